@@ -1,0 +1,32 @@
+# Shared by the Quick start commands: installs the Debian packages a step needs when missing.
+# Usage: source this file, then `ensure_packages NAME...`.
+
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "Missing packages (${missing[*]}) and no sudo to install them." >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  echo "==> Installing Debian packages: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# What building the editor needs; the font stands in for the window's "MS Sans Serif".
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine)
+# What the tests add: GoogleTest, and an X server with a client library for the real-window check.
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev)
+
+# Configures (once) and builds the tree in build/.
+build_tree() {
+  echo "==> Configuring and building in build/"
+  [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja >/dev/null
+  cmake --build build
+}

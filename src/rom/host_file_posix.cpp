@@ -1,0 +1,102 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host_file.h"
+
+namespace zelvano::host {
+
+namespace {
+
+// ENOENT names the file when its folder exists, and the path when it does not.
+bool FolderOfPathExists(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int ToFd(Handle handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+RomIoError ErrorFromHost(int hostError, const std::string& path) {
+  switch (hostError) {
+    case ENOENT:
+      return RomIoError::Known(FolderOfPathExists(path) ? RomIoError::kFileNotFound
+                                                        : RomIoError::kInvalidFilename);
+    case ENOTDIR:
+    case ENAMETOOLONG: return RomIoError::Known(RomIoError::kInvalidFilename);
+    case EMFILE:
+    case ENFILE: return RomIoError::Known(RomIoError::kTooManyOpenFiles);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return RomIoError::Known(RomIoError::kAccessDenied);
+    case ENOSPC:
+    case EDQUOT: return RomIoError::Known(RomIoError::kDiskFull);
+    default: return RomIoError::Other(hostError);
+  }
+}
+
+Handle Open(const std::string& path, Access access) {
+  const int flags = (access == Access::Read ? O_RDONLY : O_WRONLY) | O_CLOEXEC;
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw ErrorFromHost(errno, path);
+
+  // POSIX lets a folder be opened for reading; a ROM is never a folder.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw ErrorFromHost(error, path);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    throw RomIoError::Known(RomIoError::kAccessDenied);
+  }
+  return fd;
+}
+
+void Seek(Handle handle, std::int64_t position) {
+  if (::lseek(ToFd(handle), static_cast<off_t>(position), SEEK_SET) < 0) throw ErrorFromHost(errno);
+}
+
+std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t got = ::read(ToFd(handle), into.data() + done, into.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw ErrorFromHost(errno);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
+  std::size_t done = 0;
+  while (done < from.size()) {
+    const ssize_t put = ::write(ToFd(handle), from.data() + done, from.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) throw ErrorFromHost(errno);
+    if (put == 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
+void Close(Handle handle) {
+  // The descriptor is gone even when close reports an error, so it is never retried.
+  if (::close(ToFd(handle)) != 0 && errno != EINTR) throw ErrorFromHost(errno);
+}
+
+void CloseQuietly(Handle handle) noexcept { ::close(ToFd(handle)); }
+
+}  // namespace zelvano::host

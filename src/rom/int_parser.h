@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zelvano {
+
+// A text that the integer parser refuses; what() is "'<text>' is not a valid integer value".
+class ConvertError : public std::runtime_error {
+public:
+  explicit ConvertError(std::string_view text);
+};
+
+// Reads optional leading spaces, an optional sign, then decimal digits, or hexadecimal digits
+// after "$", "x", "X", "0x" or "0X". Decimal must fit 32 signed bits, hexadecimal 32 bits
+// (so "$ffffffff" is -1). Throws ConvertError for anything else, the empty text included.
+std::int32_t StrToInt(std::string_view text);
+
+// Plain decimal, no leading zeros, "-" for negatives.
+std::string IntToStr(std::int64_t value);
+
+}  // namespace zelvano

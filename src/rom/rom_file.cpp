@@ -1,0 +1,61 @@
+#include "rom_file.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace zelvano {
+
+RomFileObject::~RomFileObject() { Abandon(); }
+
+void RomFileObject::Bind(std::string path) {
+  Abandon();
+  path_ = std::move(path);
+}
+
+void RomFileObject::Open(host::Access access, State state) {
+  Abandon();
+  handle_ = host::Open(path_, access);
+  state_ = state;
+}
+
+void RomFileObject::OpenForRead() { Open(host::Access::Read, State::OpenForRead); }
+
+void RomFileObject::OpenForWrite() { Open(host::Access::Write, State::OpenForWrite); }
+
+host::Handle RomFileObject::RequireOpen() const {
+  // A step on a file that is not open is a programming error, not a file failure.
+  if (state_ == State::Closed) throw std::logic_error("ROM file step on a closed file");
+  return handle_;
+}
+
+host::Handle RomFileObject::RequireOpen(State wanted) const {
+  if (state_ != wanted) throw std::logic_error("ROM file step on a file not open for it");
+  return handle_;
+}
+
+void RomFileObject::Seek(std::int64_t position) { host::Seek(RequireOpen(), position); }
+
+void RomFileObject::ReadExact(std::span<std::uint8_t> into) {
+  if (host::Read(RequireOpen(State::OpenForRead), into) < into.size())
+    throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+}
+
+void RomFileObject::WriteExact(std::span<const std::uint8_t> from) {
+  if (host::Write(RequireOpen(State::OpenForWrite), from) < from.size())
+    throw RomIoError::Known(RomIoError::kDiskFull);
+}
+
+void RomFileObject::Close() {
+  const host::Handle handle = RequireOpen();
+  handle_ = host::kNoHandle;
+  state_ = State::Closed;
+  host::Close(handle);
+}
+
+void RomFileObject::Abandon() noexcept {
+  if (handle_ != host::kNoHandle) host::CloseQuietly(handle_);
+  handle_ = host::kNoHandle;
+  state_ = State::Closed;
+}
+
+}  // namespace zelvano

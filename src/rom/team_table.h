@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zelvano {
+
+inline constexpr int kTeamCount = 5;
+inline constexpr int kMembersPerTeam = 5;
+inline constexpr int kCharacteristicCount = 4;
+inline constexpr int kTeamRecordSize = kMembersPerTeam * kCharacteristicCount;
+
+// The team list's names, index 0 to 4; paired with TeamOffsets by index alone.
+inline constexpr std::array<std::string_view, kTeamCount> kTeamNames = {
+    "Nekketsu", "Hanazono", "Reihou", "Rengou", "Oklahoma"};
+
+// The characteristic names in record order: c = 0 HP, 1 SPEED, 2 POWER, 3 DEFENSE.
+inline constexpr std::array<std::string_view, kCharacteristicCount> kCharacteristicNames = {
+    "HP", "SPEED", "POWER", "DEFENSE"};
+
+// Each team's record position in the ROM, as "$"-hexadecimal texts; never changed.
+extern const std::array<std::string, kTeamCount> TeamOffsets;
+
+// One team's 20 bytes; position k (1 to 20) is element k - 1.
+using TeamRecordBytes = std::array<std::uint8_t, kTeamRecordSize>;
+
+// The one buffer through which every record is read and written.
+extern TeamRecordBytes TeamRecord;
+
+// Byte position of team `index`'s record, parsed from TeamOffsets at each call.
+std::int64_t TeamOffset(int index);
+
+// Member (1 to 5) owning record position k (1 to 20).
+constexpr int MemberOfPosition(int k) { return (k - 1) / kCharacteristicCount + 1; }
+
+// Characteristic (0 HP, 1 SPEED, 2 POWER, 3 DEFENSE) of record position k.
+constexpr int CharacteristicOfPosition(int k) { return (k - 1) % kCharacteristicCount; }
+
+// Record position of member m's characteristic c.
+constexpr int PositionOf(int member, int characteristic) {
+  return (member - 1) * kCharacteristicCount + characteristic + 1;
+}
+
+// "CharacteristicsEdit<k>": the field that shows record position k.
+std::string FieldName(int k);
+
+// "TeamMemberImg<m>": the image that shows member m's portrait.
+std::string ImageName(int member);
+
+}  // namespace zelvano
