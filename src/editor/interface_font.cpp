@@ -1,0 +1,21 @@
+#include "interface_font.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace zelvano {
+
+void EnsureInterfaceFont() {
+  static const bool loaded = [] {
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/ms_sans_serif.ttf");
+    if (QFontDatabase::addApplicationFont(file) >= 0) return true;
+    // Without it the captions still have to fit their labels, so prefer narrow faces.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
+    return false;
+  }();
+  (void)loaded;
+}
+
+}  // namespace zelvano

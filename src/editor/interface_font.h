@@ -1,0 +1,9 @@
+#pragma once
+
+namespace zelvano {
+
+// Makes the window's font available: the bitmap "MS Sans Serif" placed beside the program by the
+// build, or a narrow face of the same size where it is missing. Safe to call more than once.
+void EnsureInterfaceFont();
+
+}  // namespace zelvano

@@ -1,0 +1,127 @@
+#include "main_form.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+#include <stdexcept>
+
+#include "failure_guard.h"
+#include "interface_font.h"
+#include "portrait_image.h"
+#include "spin_field.h"
+#include "int_parser.h"
+#include "team_record_io.h"
+#include "team_table.h"
+#include "ui_main_form.h"
+
+namespace zelvano {
+
+namespace {
+
+template <typename Control>
+Control* FindControl(const QWidget& form, const std::string& name) {
+  auto* control = form.findChild<Control*>(QString::fromStdString(name));
+  if (control == nullptr) throw std::logic_error("the form has no control " + name);
+  return control;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()) {
+  EnsureInterfaceFont();
+  ui_->setupUi(this);
+
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(size());
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  // Screen readers cannot see the grid, so every field and portrait says what it is.
+  for (int k = 1; k <= kTeamRecordSize; ++k) {
+    const QString words = QStringLiteral("Member %1 %2")
+                              .arg(MemberOfPosition(k))
+                              .arg(QString::fromUtf8(kCharacteristicNames[CharacteristicOfPosition(k)]));
+    CharacteristicsEdit(k)->setAccessibleName(words);
+    CharacteristicsEdit(k)->setToolTip(words);
+  }
+  for (int m = 1; m <= kMembersPerTeam; ++m)
+    TeamMemberImg(m)->setAccessibleName(QStringLiteral("Member %1 portrait").arg(m));
+  ui_->TeamSelect->setAccessibleName(QStringLiteral("Select Team"));
+
+  // A click takes the focus first, so a field being edited clamps before the handler runs.
+  ui_->LoadRomButton->setFocusPolicy(Qt::StrongFocus);
+  ui_->SaveCurrentButton->setFocusPolicy(Qt::StrongFocus);
+
+  connect(ui_->LoadRomButton, &QPushButton::clicked, this, Guarded(this, &TMainForm::LoadRomButtonClick));
+  connect(ui_->SaveCurrentButton, &QPushButton::clicked, this,
+          Guarded(this, &TMainForm::SaveCurrentButtonClick));
+  connect(ui_->TeamSelect, &QComboBox::currentIndexChanged, this, Guarded(this, &TMainForm::TeamSelectSelect));
+}
+
+TMainForm::~TMainForm() = default;
+
+SpinField* TMainForm::CharacteristicsEdit(int k) const { return FindControl<SpinField>(*this, FieldName(k)); }
+
+PortraitImage* TMainForm::TeamMemberImg(int m) const { return FindControl<PortraitImage>(*this, ImageName(m)); }
+
+QFileDialog* TMainForm::OpenRom() {
+  if (openRom_ == nullptr) {
+    openRom_ = new QFileDialog(this);
+    openRom_->setObjectName(QStringLiteral("OpenRom"));
+    openRom_->setFileMode(QFileDialog::ExistingFile);
+    openRom_->setAcceptMode(QFileDialog::AcceptOpen);
+    openRom_->setNameFilter(QStringLiteral("NES Rom (*.nes)"));
+  }
+  return openRom_;
+}
+
+void TMainForm::LoadRomButtonClick() {
+  QFileDialog* dialog = OpenRom();
+  if (!RomFileName.empty()) dialog->selectFile(QFile::decodeName(RomFileName.c_str()));
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+
+  // The path is adopted and the controls enabled before the read, so they stay so if it fails.
+  RomFileName = QFile::encodeName(dialog->selectedFiles().constFirst()).toStdString();
+  ui_->TeamSelect->setEnabled(true);
+  ui_->SaveCurrentButton->setEnabled(true);
+  for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setEnabled(true);
+  LoadCurrentTeam();
+}
+
+void TMainForm::TeamSelectSelect() { LoadCurrentTeam(); }
+
+void TMainForm::SaveCurrentButtonClick() {
+  const int team = ui_->TeamSelect->currentIndex();
+  // Values that were not read from this team of this ROM would overwrite it with another's.
+  if (shownTeam_ != team)
+    throw std::runtime_error("Nothing saved: the values shown were not read from " +
+                             ui_->TeamSelect->currentText().toStdString() + " in this ROM");
+  WriteTeamRecord(team, [this](TeamRecordBytes& record) {
+    for (int k = 1; k <= kTeamRecordSize; ++k)
+      record[k - 1] = static_cast<std::uint8_t>(StrToInt(CharacteristicsEdit(k)->text().toStdString()) & 0xFF);
+  });
+}
+
+void TMainForm::LoadCurrentTeam() {
+  const int team = ui_->TeamSelect->currentIndex();
+  shownTeam_.reset();
+  ReadTeamRecord(team);
+  for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setText(QString::number(TeamRecord[k - 1]));
+  shownTeam_ = team;
+
+  const QString teamFolder = PortraitDir() + ui_->TeamSelect->currentText().toLower() + QLatin1Char('/');
+  for (int m = 1; m <= kMembersPerTeam; ++m)
+    TeamMemberImg(m)->LoadFromFile(teamFolder + QStringLiteral("0%1.bmp").arg(m));
+}
+
+QString TMainForm::PortraitDir() { return QCoreApplication::applicationDirPath() + QStringLiteral("/img/"); }
+
+}  // namespace zelvano

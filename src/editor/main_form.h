@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QFileDialog;
+class QPushButton;
+
+namespace Ui {
+class TMainForm;
+}
+
+namespace zelvano {
+
+class PortraitImage;
+class SpinField;
+
+// The editor's one window: a team's five portraits and 20 fields, the team list and the two
+// buttons. Controls are reached by their names, as the form description gives them.
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // Asks for a ROM file, adopts it, enables the controls and shows the selected team.
+  void LoadRomButtonClick();
+
+  // Shows the newly selected team from the current ROM.
+  void TeamSelectSelect();
+
+  // Writes the 20 fields into the selected team's record.
+  void SaveCurrentButtonClick();
+
+  // Reads the selected team's record into the fields, then loads its five portraits.
+  void LoadCurrentTeam();
+
+  // The field that shows record position k (1 to 20).
+  SpinField* CharacteristicsEdit(int k) const;
+
+  // The image that shows member m's portrait (1 to 5).
+  PortraitImage* TeamMemberImg(int m) const;
+
+  // The ROM file dialog, made on first use so that start-up does not pay for it.
+  QFileDialog* OpenRom();
+
+  // The folder of team portrait folders: img/ beside the running program.
+  static QString PortraitDir();
+
+private:
+  std::unique_ptr<Ui::TMainForm> ui_;
+  QFileDialog* openRom_ = nullptr;  // owned by this window once made
+  // The team whose record the fields were last read from, in the current ROM; Save writes only
+  // into that team, so values never land in a record they did not come from.
+  std::optional<int> shownTeam_;
+};
+
+}  // namespace zelvano

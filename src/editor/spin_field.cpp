@@ -1,0 +1,81 @@
+#include "spin_field.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <algorithm>
+#include <optional>
+
+#include "int_parser.h"
+
+namespace zelvano {
+
+namespace {
+
+std::optional<std::int32_t> NumberIn(const QString& text) {
+  try {
+    return StrToInt(text.toStdString());
+  } catch (const ConvertError&) {
+    return std::nullopt;  // not a number: the field leaves such a text alone
+  }
+}
+
+}  // namespace
+
+SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent) {
+  setText(QStringLiteral("0"));
+}
+
+std::int64_t SpinField::Clamped(std::int64_t value) const {
+  return std::clamp<std::int64_t>(value, minimum_, maximum_);
+}
+
+int SpinField::value() const {
+  return static_cast<int>(Clamped(NumberIn(text()).value_or(minimum_)));
+}
+
+void SpinField::setValue(int value) { setText(QString::number(Clamped(value))); }
+
+void SpinField::setText(const QString& text) { lineEdit()->setText(text); }
+
+void SpinField::stepBy(int steps) {
+  const std::int64_t current = NumberIn(text()).value_or(minimum_);
+  setText(QString::number(Clamped(current + steps)));
+}
+
+QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
+  return StepUpEnabled | StepDownEnabled;
+}
+
+bool SpinField::IsAllowedCharacter(QChar character) const {
+  if (character.isDigit() && character.unicode() < 128) return true;
+  if (character == QLatin1Char('+') || character == QLatin1Char('-')) return true;
+  return QLocale().decimalPoint() == QString(character);
+}
+
+void SpinField::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const QString typed = event->text();
+  // Control characters (Backspace, Ctrl+V, ...) and keys without text (arrows) pass; so do
+  // Alt combinations, which are shortcuts rather than typing.
+  const bool typing = !typed.isEmpty() && typed.front() >= QLatin1Char(' ') &&
+                      !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
+  if (enter || (typing && !std::all_of(typed.begin(), typed.end(),
+                                       [this](QChar c) { return IsAllowedCharacter(c); }))) {
+    event->accept();
+    QApplication::beep();
+    emit keyRefused();
+    return;
+  }
+  QAbstractSpinBox::keyPressEvent(event);
+}
+
+void SpinField::focusOutEvent(QFocusEvent* event) {
+  if (const auto number = NumberIn(text()); number && Clamped(*number) != *number)
+    setText(QString::number(Clamped(*number)));
+  QAbstractSpinBox::focusOutEvent(event);
+}
+
+}  // namespace zelvano
