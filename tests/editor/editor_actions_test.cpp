@@ -1,0 +1,409 @@
+// The editor's whole road through the real window, the real dialogs and real files. Each test
+// lays out a fresh img/ beside this program (the portraits the build drew), so a test may break
+// one portrait without touching the program's own.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "error_box_catcher.h"
+#include "main_form.h"
+#include "modal_driver.h"
+#include "named_row.h"
+#include "portrait_image.h"
+#include "spin_field.h"
+#include "team_record_io.h"
+#include "temp_folder.h"
+
+namespace zelvano {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::ErrorBoxCatcher;
+using testing::PrintTo;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WhenModal;
+using testing::WriteFile;
+
+const fs::path kBuiltPortraits = ZELVANO_BUILT_PORTRAITS;
+const fs::path kDemoRom = ZELVANO_DEMO_ROM;
+
+fs::path PortraitsHere() { return fs::path(QCoreApplication::applicationDirPath().toStdString()) / "img"; }
+
+std::string PortraitPath(const std::string& team, int member) {
+  return (PortraitsHere() / team / ("0" + std::to_string(member) + ".bmp")).string();
+}
+
+QImage Picture(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
+
+QImage PortraitFile(const std::string& team, int member) {
+  return QImage(QString::fromStdString(PortraitPath(team, member))).convertToFormat(QImage::Format_RGB32);
+}
+
+Bytes RecordIn(const Bytes& rom, int team) {
+  const auto at = rom.begin() + TeamOffset(team);
+  return Bytes(at, at + kTeamRecordSize);
+}
+
+class EditorActions : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RomFileName.clear();
+    fs::remove_all(PortraitsHere());
+    fs::copy(kBuiltPortraits, PortraitsHere(), fs::copy_options::recursive);
+    rom_ = folder_ / "game.nes";
+    fs::copy_file(kDemoRom, rom_);
+    demo_ = ReadFile(rom_);
+
+    form_ = std::make_unique<TMainForm>();
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void TearDown() override {
+    form_.reset();
+    RomFileName.clear();
+  }
+
+  template <typename T = QWidget>
+  T* Find(const char* name) const {
+    return form_->findChild<T*>(QString::fromLatin1(name));
+  }
+
+  // Clicks Load Rom and drives the real dialog: picks `path`, or cancels when it is empty.
+  void ClickLoadRom(const std::string& path) {
+    bool seen = false;
+    WhenModal<QFileDialog>(
+        [path](QFileDialog& dialog) {
+          if (path.empty()) {
+            dialog.reject();
+            return;
+          }
+          // Type the path into the name box, as a user would; the dialog then checks it on Open.
+          auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+          ASSERT_NE(name, nullptr);
+          name->setText(QString::fromStdString(path));
+          static_cast<QDialog&>(dialog).accept();
+        },
+        &seen);
+    QTest::mouseClick(Find<QPushButton>("LoadRomButton"), Qt::LeftButton);
+    ASSERT_TRUE(seen) << "the open dialog did not come up";
+    ReactivateForm();
+  }
+
+  // Focus moves only inside the active window; a closed dialog hands activation back later.
+  void ReactivateForm() {
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form_->isActiveWindow(); }));
+  }
+
+  // Picks a team in the list with the keyboard, as a user would.
+  void PickTeam(int team) {
+    auto* list = Find<QComboBox>("TeamSelect");
+    list->setFocus();
+    while (list->currentIndex() != team)
+      QTest::keyClick(list, list->currentIndex() < team ? Qt::Key_Down : Qt::Key_Up);
+  }
+
+  // Puts `text` into field k by pasting, the way any text can reach a field.
+  void Paste(int k, const QString& text) {
+    SpinField* field = form_->CharacteristicsEdit(k);
+    field->setFocus();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(field->text(), text);
+  }
+
+  void ClickSave() { QTest::mouseClick(Find<QPushButton>("SaveCurrentButton"), Qt::LeftButton); }
+
+  std::vector<std::string> FieldTexts() const {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= kTeamRecordSize; ++k) texts.push_back(form_->CharacteristicsEdit(k)->text().toStdString());
+    return texts;
+  }
+
+  static std::vector<std::string> Texts(const Bytes& record) {
+    std::vector<std::string> texts;
+    for (const auto byte : record) texts.push_back(std::to_string(byte));
+    return texts;
+  }
+
+  bool ShowsPortraitsOf(const std::string& team, int from, int to) const {
+    for (int m = from; m <= to; ++m)
+      if (Picture(form_->TeamMemberImg(m)->pixmap()) != PortraitFile(team, m)) return false;
+    return true;
+  }
+
+  TempFolder folder_;
+  std::string rom_;
+  Bytes demo_;
+  ErrorBoxCatcher errors_;
+  std::unique_ptr<TMainForm> form_;
+};
+
+TEST_F(EditorActions, DemoRomShowsEveryTeamsValuesAndPortraits) {
+  ClickLoadRom(rom_);
+  EXPECT_EQ(RomFileName, rom_);
+  EXPECT_TRUE(Find("TeamSelect")->isEnabled());
+  EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
+  for (int k = 1; k <= kTeamRecordSize; ++k) EXPECT_TRUE(form_->CharacteristicsEdit(k)->isEnabled()) << k;
+
+  for (int team = 0; team < kTeamCount; ++team) {
+    PickTeam(team);
+    const std::string folder = QString::fromUtf8(kTeamNames[team]).toLower().toStdString();
+    EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, team))) << folder;
+    EXPECT_TRUE(ShowsPortraitsOf(folder, 1, 5)) << folder;
+  }
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
+TEST_F(EditorActions, SavingChangesExactlyThatTeamsTwentyBytes) {
+  for (const int team : {0, kTeamCount - 1}) {
+    SCOPED_TRACE(kTeamNames[team]);
+    fs::copy_file(kDemoRom, rom_, fs::copy_options::overwrite_existing);
+    ClickLoadRom(rom_);
+    PickTeam(team);
+    Bytes wanted(kTeamRecordSize);
+    for (int k = 1; k <= kTeamRecordSize; ++k) {
+      wanted[k - 1] = static_cast<std::uint8_t>(k * 12 + team);
+      form_->CharacteristicsEdit(k)->setText(QString::number(wanted[k - 1]));
+    }
+    ClickSave();
+    EXPECT_TRUE(errors_.Take().empty());  // a save that works says nothing
+
+    const Bytes after = ReadFile(rom_);
+    ASSERT_EQ(after.size(), demo_.size());
+    EXPECT_EQ(RecordIn(after, team), wanted);
+    Bytes others = after;
+    std::copy(demo_.begin() + TeamOffset(team), demo_.begin() + TeamOffset(team) + kTeamRecordSize,
+              others.begin() + TeamOffset(team));
+    EXPECT_EQ(others, demo_) << "a byte outside the record changed";
+
+    PickTeam(team == 0 ? 1 : 0);
+    PickTeam(team);
+    EXPECT_EQ(FieldTexts(), Texts(wanted)) << "the saved values do not read back";
+  }
+}
+
+struct SavedText {
+  const char* name;
+  const char* pasted;
+  std::uint8_t saved;
+};
+
+class EditorSavesText : public EditorActions, public ::testing::WithParamInterface<SavedText> {};
+
+TEST_P(EditorSavesText, AsItsByte) {
+  ClickLoadRom(rom_);
+  Paste(1, QString::fromUtf8(GetParam().pasted));
+  ClickSave();
+  EXPECT_TRUE(errors_.Take().empty());
+  EXPECT_EQ(ReadFile(rom_)[TeamOffset(0)], GetParam().saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EditorSavesText,
+                         ::testing::Values(SavedText{"DollarHex", "$ff", 255}, SavedText{"ZeroXHex", "0x10", 16},
+                                           SavedText{"LeadingZeros", "007", 7},
+                                           SavedText{"AboveMaximumClampsOnLeaving", "300", 255},
+                                           SavedText{"BelowMinimumClampsOnLeaving", "-4", 0},
+                                           SavedText{"LeadingSpaces", "  42", 42}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedText {
+  const char* name;
+  const char* pasted;
+};
+
+class EditorRefusesText : public EditorActions, public ::testing::WithParamInterface<RefusedText> {};
+
+TEST_P(EditorRefusesText, AndWritesNothing) {
+  ClickLoadRom(rom_);
+  form_->CharacteristicsEdit(2)->setText(QStringLiteral("99"));
+  Paste(7, QString::fromUtf8(GetParam().pasted));
+  ClickSave();
+  EXPECT_EQ(errors_.Take(),
+            std::vector<std::string>{"'" + std::string(GetParam().pasted) + "' is not a valid integer value."});
+  EXPECT_EQ(ReadFile(rom_), demo_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EditorRefusesText,
+                         ::testing::Values(RefusedText{"Empty", ""}, RefusedText{"Word", "lots"},
+                                           RefusedText{"LoneMinus", "-"}, RefusedText{"TrailingSpace", "12 "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorActions, CancellingTheDialogChangesNothing) {
+  ClickLoadRom("");
+  EXPECT_TRUE(RomFileName.empty());
+  EXPECT_FALSE(Find("TeamSelect")->isEnabled());
+  EXPECT_FALSE(Find("SaveCurrentButton")->isEnabled());
+  EXPECT_EQ(FieldTexts(), std::vector<std::string>(kTeamRecordSize, "0"));
+
+  ClickLoadRom(rom_);
+  form_->CharacteristicsEdit(5)->setText(QStringLiteral("77"));
+  const auto shown = FieldTexts();
+  ClickLoadRom("");
+  EXPECT_EQ(RomFileName, rom_);
+  EXPECT_EQ(FieldTexts(), shown);
+  EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
+TEST_F(EditorActions, DialogFiltersNesFilesAndProposesThePreviousPath) {
+  ClickLoadRom(rom_);
+  QFileDialog* dialog = form_->OpenRom();
+  EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("NES Rom (*.nes)")});
+  QStringList proposed;
+  WhenModal<QFileDialog>([&](QFileDialog& open) {
+    proposed = open.selectedFiles();
+    open.reject();
+  });
+  QTest::mouseClick(Find<QPushButton>("LoadRomButton"), Qt::LeftButton);
+  EXPECT_EQ(proposed, QStringList{QString::fromStdString(rom_)});
+}
+
+TEST_F(EditorActions, TooShortRomEnablesTheControlsReportsAndRefusesToSave) {
+  const Bytes shortRom(demo_.begin(), demo_.begin() + TeamOffset(0) + 10);
+  WriteFile(rom_, shortRom);
+  ClickLoadRom(rom_);
+  EXPECT_EQ(errors_.Take(), std::vector<std::string>{"Read beyond end of file."});
+  EXPECT_EQ(RomFileName, rom_);
+  EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
+  EXPECT_TRUE(form_->CharacteristicsEdit(20)->isEnabled());
+  EXPECT_EQ(FieldTexts(), std::vector<std::string>(kTeamRecordSize, "0"));
+
+  // The zeros on screen were never read from this ROM: saving them would corrupt it.
+  ClickSave();
+  EXPECT_EQ(errors_.Take(),
+            std::vector<std::string>{"Nothing saved: the values shown were not read from Nekketsu in this ROM."});
+  EXPECT_EQ(ReadFile(rom_), shortRom);
+}
+
+TEST_F(EditorActions, FailedTeamChangeKeepsTheValuesAndRefusesToSaveThem) {
+  const Bytes rom(demo_.begin(), demo_.begin() + TeamOffset(4) + 5);  // too short for Oklahoma
+  WriteFile(rom_, rom);
+  ClickLoadRom(rom_);
+  PickTeam(3);
+  const auto rengou = FieldTexts();
+  PickTeam(4);
+  EXPECT_EQ(errors_.Take(), std::vector<std::string>{"Read beyond end of file."});
+  EXPECT_EQ(Find<QComboBox>("TeamSelect")->currentText(), QStringLiteral("Oklahoma"));
+  EXPECT_EQ(FieldTexts(), rengou);
+
+  ClickSave();
+  EXPECT_EQ(errors_.Take(),
+            std::vector<std::string>{"Nothing saved: the values shown were not read from Oklahoma in this ROM."});
+  EXPECT_EQ(ReadFile(rom_), rom);
+
+  PickTeam(3);  // a successful read makes saving possible again
+  form_->CharacteristicsEdit(1)->setText(QStringLiteral("1"));
+  ClickSave();
+  EXPECT_TRUE(errors_.Take().empty());
+  EXPECT_EQ(ReadFile(rom_)[TeamOffset(3)], 1);
+}
+
+TEST_F(EditorActions, DeletedRomReportsFileNotFoundAndTheNextClickWorks) {
+  ClickLoadRom(rom_);
+  fs::remove(rom_);
+  PickTeam(1);
+  EXPECT_EQ(errors_.Take(), std::vector<std::string>{"File not found."});
+  WriteFile(rom_, demo_);
+  PickTeam(2);
+  EXPECT_TRUE(errors_.Take().empty());
+  EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, 2)));
+}
+
+TEST_F(EditorActions, LoadingAnotherRomShowsTheSameTeamFromIt) {
+  ClickLoadRom(rom_);
+  PickTeam(2);
+  Bytes other = demo_;
+  for (int i = 0; i < kTeamRecordSize; ++i) other[TeamOffset(2) + i] = static_cast<std::uint8_t>(200 + i);
+  const std::string otherRom = folder_ / "other.nes";
+  WriteFile(otherRom, other);
+  ClickLoadRom(otherRom);
+  EXPECT_EQ(Find<QComboBox>("TeamSelect")->currentIndex(), 2);
+  EXPECT_EQ(FieldTexts(), Texts(RecordIn(other, 2)));
+}
+
+TEST_F(EditorActions, SwitchingTeamsDropsUnsavedEdits) {
+  ClickLoadRom(rom_);
+  form_->CharacteristicsEdit(3)->setText(QStringLiteral("250"));
+  PickTeam(1);
+  PickTeam(0);
+  EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, 0)));
+  EXPECT_EQ(ReadFile(rom_), demo_);
+}
+
+struct BrokenPortrait {
+  const char* name;
+  const char* team;
+  int teamIndex;
+  int member;         // the first portrait that fails
+  bool wholeFolder;   // remove the team's folder rather than one file
+  bool garbage;       // write a file that is no bitmap instead of removing it
+};
+
+class EditorPortraitFails : public EditorActions, public ::testing::WithParamInterface<BrokenPortrait> {};
+
+TEST_P(EditorPortraitFails, AfterTheValuesAndStopsTheRest) {
+  const BrokenPortrait& broken = GetParam();
+  const std::string path = PortraitPath(broken.team, broken.member);
+  if (broken.wholeFolder) {
+    fs::remove_all(PortraitsHere() / broken.team);
+  } else if (broken.garbage) {
+    WriteFile(path, Bytes(100, 'x'));
+  } else {
+    fs::remove(path);
+  }
+  ClickLoadRom(rom_);
+  PickTeam(broken.teamIndex);
+
+  const std::string expected = broken.garbage ? "Bitmap image is not valid."
+                                              : "Cannot open file \"" + path + "\". No such file or directory.";
+  EXPECT_EQ(errors_.Take(), std::vector<std::string>{expected});
+  EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, broken.teamIndex)));
+  EXPECT_TRUE(ShowsPortraitsOf(broken.team, 1, broken.member - 1)) << "the portraits before it";
+  // Picking walks the list, so the pictures before were those of the team just above it.
+  const std::string previous = QString::fromUtf8(kTeamNames[broken.teamIndex - 1]).toLower().toStdString();
+  EXPECT_TRUE(ShowsPortraitsOf(previous, broken.member, 5)) << "the failing one and those after it";
+
+  ClickSave();  // the values were read from this team, so saving them is fine
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EditorPortraitFails,
+    ::testing::Values(BrokenPortrait{"MissingFile", "hanazono", 1, 3, false, false},
+                      BrokenPortrait{"MissingTeamFolder", "reihou", 2, 1, true, false},
+                      BrokenPortrait{"NotABitmap", "rengou", 3, 2, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorActions, LargePortraitGrowsOnlyTheAutoSizedImages) {
+  QImage large(40, 50, QImage::Format_RGB32);
+  large.fill(Qt::darkCyan);
+  for (const int m : {1, 2}) ASSERT_TRUE(large.save(QString::fromStdString(PortraitPath("oklahoma", m)), "BMP"));
+  ClickLoadRom(rom_);
+  PickTeam(4);
+  EXPECT_TRUE(errors_.Take().empty());
+  EXPECT_EQ(form_->TeamMemberImg(1)->geometry(), QRect(8, 24, 26, 31));
+  EXPECT_EQ(form_->TeamMemberImg(2)->geometry(), QRect(8, 64, 40, 50));
+  EXPECT_EQ(Picture(form_->TeamMemberImg(1)->pixmap()), large);  // drawn unscaled, clipped by the image
+  EXPECT_EQ(form_->TeamMemberImg(3)->size(), QSize(26, 31));
+}
+
+}  // namespace
+}  // namespace zelvano

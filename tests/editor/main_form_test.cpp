@@ -1,0 +1,174 @@
+#include "main_form.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "portrait_image.h"
+#include "spin_field.h"
+#include "team_table.h"
+
+namespace zelvano {
+namespace {
+
+struct Control {
+  std::string name;
+  const char* kind;
+  const char* parent;
+  QRect geometry;
+  const char* text;  // caption, title or text; nullptr where there is none
+};
+
+// Every control of the window, as it must be laid out.
+std::vector<Control> ExpectedControls() {
+  std::vector<Control> controls = {
+      {"CharactersGroupBox", "QGroupBox", "TMainForm", {8, 8, 265, 225}, "Characters"},
+      {"HPLabel", "QLabel", "CharactersGroupBox", {40, 16, 15, 13}, "HP"},
+      {"SPEEDLabel", "QLabel", "CharactersGroupBox", {96, 16, 36, 13}, "SPEED"},
+      {"POWERLabel", "QLabel", "CharactersGroupBox", {152, 16, 41, 13}, "POWER"},
+      {"DEFENSELabel", "QLabel", "CharactersGroupBox", {208, 16, 50, 13}, "DEFENSE"},
+      {"ActionsGroupBox", "QGroupBox", "TMainForm", {8, 248, 265, 97}, "Actions"},
+      {"TeamLabel", "QLabel", "ActionsGroupBox", {8, 16, 63, 13}, "Select Team:"},
+      {"LoadRomButton", "QPushButton", "ActionsGroupBox", {6, 64, 75, 25}, "Load Rom"},
+      {"SaveCurrentButton", "QPushButton", "ActionsGroupBox", {182, 64, 75, 25}, "Save Current"},
+      {"TeamSelect", "QComboBox", "ActionsGroupBox", {8, 36, 249, 21}, "Nekketsu"},
+  };
+  const int imageTops[] = {24, 64, 104, 144, 186};
+  for (int m = 1; m <= kMembersPerTeam; ++m)
+    controls.push_back({ImageName(m), "zelvano::PortraitImage", "CharactersGroupBox", {8, imageTops[m - 1], 26, 31}, nullptr});
+  const int columns[] = {40, 96, 152, 208};
+  const int rows[] = {32, 72, 112, 152, 195};
+  for (int k = 1; k <= kTeamRecordSize; ++k)
+    controls.push_back({FieldName(k), "zelvano::SpinField", "CharactersGroupBox",
+                        {columns[CharacteristicOfPosition(k)], rows[MemberOfPosition(k) - 1], 49, 22}, "0"});
+  return controls;
+}
+
+QString TextOf(const QWidget& widget) {
+  if (auto* box = qobject_cast<const QGroupBox*>(&widget)) return box->title();
+  if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+  if (auto* list = qobject_cast<const QComboBox*>(&widget)) return list->currentText();
+  if (auto* field = qobject_cast<const SpinField*>(&widget)) return field->text();
+  return {};
+}
+
+class MainFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form_.show();
+    form_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  }
+  template <typename T = QWidget>
+  T* Find(const std::string& name) {
+    return form_.findChild<T*>(QString::fromStdString(name));
+  }
+
+  TMainForm form_;
+};
+
+TEST_F(MainFormTest, EveryControlHasItsNameKindParentPlaceAndText) {
+  for (const Control& expected : ExpectedControls()) {
+    SCOPED_TRACE(expected.name);
+    QWidget* control = Find(expected.name);
+    ASSERT_NE(control, nullptr);
+    EXPECT_STREQ(control->metaObject()->className(), expected.kind);
+    EXPECT_EQ(control->parentWidget()->objectName().toStdString(), expected.parent);
+    EXPECT_EQ(control->geometry(), expected.geometry);
+    if (expected.text != nullptr) {
+      EXPECT_EQ(TextOf(*control).toStdString(), expected.text);
+    }
+  }
+}
+
+TEST_F(MainFormTest, WindowIsFixedCentredAndTitled) {
+  EXPECT_EQ(form_.windowTitle(), QStringLiteral("Zelvano Editor"));
+  EXPECT_EQ(form_.size(), QSize(281, 353));
+  EXPECT_EQ(form_.minimumSize(), form_.maximumSize());
+  EXPECT_TRUE(form_.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(form_.windowFlags() & Qt::WindowMaximizeButtonHint);
+  const QRect screen = form_.screen()->availableGeometry();
+  EXPECT_LE((form_.geometry().center() - screen.center()).manhattanLength(), 4);  // rounding only
+}
+
+TEST_F(MainFormTest, StartsWithOnlyLoadRomUsable) {
+  auto* load = Find<QPushButton>("LoadRomButton");
+  EXPECT_TRUE(load->isEnabled());
+  EXPECT_FALSE(Find("SaveCurrentButton")->isEnabled());
+  EXPECT_FALSE(Find("TeamSelect")->isEnabled());
+  for (int k = 1; k <= kTeamRecordSize; ++k) EXPECT_FALSE(form_.CharacteristicsEdit(k)->isEnabled()) << k;
+  for (int m = 1; m <= kMembersPerTeam; ++m) EXPECT_TRUE(form_.TeamMemberImg(m)->pixmap().isNull()) << m;
+
+  // Tab goes round and round the one control that can take the focus.
+  load->setFocus();
+  for (int i = 0; i < 30; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), load) << "after " << i + 1 << " tabs";
+  }
+}
+
+TEST_F(MainFormTest, TeamListOffersTheFiveTeamsToPickOnly) {
+  auto* list = Find<QComboBox>("TeamSelect");
+  ASSERT_EQ(list->count(), kTeamCount);
+  for (int team = 0; team < kTeamCount; ++team) EXPECT_EQ(list->itemText(team).toStdString(), kTeamNames[team]);
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_FALSE(list->isEditable());
+}
+
+TEST_F(MainFormTest, FieldsRangeFromZeroTo255) {
+  for (int k = 1; k <= kTeamRecordSize; ++k) {
+    EXPECT_EQ(form_.CharacteristicsEdit(k)->minimum(), 0) << k;
+    EXPECT_EQ(form_.CharacteristicsEdit(k)->maximum(), 255) << k;
+  }
+}
+
+TEST_F(MainFormTest, TabOrderRunsThroughTheGridThenTheActions) {
+  for (int k = 1; k <= kTeamRecordSize; ++k) form_.CharacteristicsEdit(k)->setEnabled(true);
+  Find("SaveCurrentButton")->setEnabled(true);
+  Find("TeamSelect")->setEnabled(true);
+  std::vector<std::string> expected;
+  for (int k = 2; k <= kTeamRecordSize; ++k) expected.push_back(FieldName(k));
+  expected.insert(expected.end(), {"LoadRomButton", "SaveCurrentButton", "TeamSelect", "CharacteristicsEdit1"});
+
+  form_.CharacteristicsEdit(1)->setFocus();
+  for (const std::string& next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focus = QApplication::focusWidget();
+    // A spin field's inner line edit holds the focus on its behalf.
+    if (focus != nullptr && focus->parentWidget() && qobject_cast<SpinField*>(focus->parentWidget()))
+      focus = focus->parentWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->objectName().toStdString(), next);
+  }
+}
+
+TEST_F(MainFormTest, CaptionsFitTheirLabels) {
+  for (const char* name : {"HPLabel", "SPEEDLabel", "POWERLabel", "DEFENSELabel", "TeamLabel"}) {
+    auto* label = Find<QLabel>(name);
+    const QFontMetrics metrics(label->font());
+    EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width()) << name;
+    EXPECT_LE(metrics.height(), label->height()) << name;
+  }
+}
+
+TEST_F(MainFormTest, ControlsSayWhatTheyAreToScreenReaders) {
+  EXPECT_EQ(form_.CharacteristicsEdit(11)->accessibleName(), QStringLiteral("Member 3 POWER"));
+  EXPECT_EQ(form_.CharacteristicsEdit(11)->toolTip(), QStringLiteral("Member 3 POWER"));
+  EXPECT_EQ(form_.CharacteristicsEdit(20)->accessibleName(), QStringLiteral("Member 5 DEFENSE"));
+  EXPECT_EQ(form_.TeamMemberImg(3)->accessibleName(), QStringLiteral("Member 3 portrait"));
+  EXPECT_EQ(Find("TeamSelect")->accessibleName(), QStringLiteral("Select Team"));
+}
+
+TEST_F(MainFormTest, UsesTheBundledInterfaceFont) {
+  EXPECT_EQ(QFontInfo(form_.font()).family(), QStringLiteral("MS Sans Serif"));
+}
+
+}  // namespace
+}  // namespace zelvano
