@@ -22,11 +22,16 @@ ensure_packages() {
 # What building the editor needs; the font stands in for the window's "MS Sans Serif".
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine)
 # What the tests add: GoogleTest, and an X server with a client library for the real-window check.
-TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev)
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config)
 
-# Configures (once) and builds the tree in build/.
+# Configures and builds the tree in build/. Configuring again each time lets it find what a
+# later command installed (the test tools after a first start, say).
 build_tree() {
   echo "==> Configuring and building in build/"
-  [ -f build/CMakeCache.txt ] || cmake -S . -B build -G Ninja >/dev/null
+  if [ -f build/CMakeCache.txt ]; then
+    cmake -S . -B build >/dev/null
+  else
+    cmake -S . -B build -G Ninja >/dev/null
+  fi
   cmake --build build
 }
