@@ -21,6 +21,21 @@ bool FolderOfPathExists(const std::string& path) {
 
 int ToFd(Handle handle) { return static_cast<int>(handle); }
 
+// Repeats a read or write call until `size` bytes have moved or the host moves no more; a
+// refused call fails with the host's own error.
+template <typename Call>
+std::size_t Transfer(std::size_t size, Call call) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t moved = call(done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) throw ErrorFromHost(errno);
+    if (moved == 0) break;
+    done += static_cast<std::size_t>(moved);
+  }
+  return done;
+}
+
 }  // namespace
 
 RomIoError ErrorFromHost(int hostError, const std::string& path) {
@@ -69,27 +84,15 @@ void Seek(Handle handle, std::int64_t position) {
 }
 
 std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
-  std::size_t done = 0;
-  while (done < into.size()) {
-    const ssize_t got = ::read(ToFd(handle), into.data() + done, into.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw ErrorFromHost(errno);
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
+  return Transfer(into.size(), [&](std::size_t done) {
+    return ::read(ToFd(handle), into.data() + done, into.size() - done);
+  });
 }
 
 std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
-  std::size_t done = 0;
-  while (done < from.size()) {
-    const ssize_t put = ::write(ToFd(handle), from.data() + done, from.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) throw ErrorFromHost(errno);
-    if (put == 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  return done;
+  return Transfer(from.size(), [&](std::size_t done) {
+    return ::write(ToFd(handle), from.data() + done, from.size() - done);
+  });
 }
 
 void Close(Handle handle) {
