@@ -5,16 +5,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 
 #include <stdexcept>
 
 #include "failure_guard.h"
+#include "int_parser.h"
 #include "interface_font.h"
 #include "portrait_image.h"
 #include "spin_field.h"
-#include "int_parser.h"
 #include "team_record_io.h"
 #include "team_table.h"
 #include "ui_main_form.h"
@@ -117,7 +118,7 @@ void TMainForm::LoadCurrentTeam() {
   for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setText(QString::number(TeamRecord[k - 1]));
   shownTeam_ = team;
 
-  const QString teamFolder = PortraitDir() + ui_->TeamSelect->currentText().toLower() + QLatin1Char('/');
+  const QString teamFolder = PortraitDir() + QLocale().toLower(ui_->TeamSelect->currentText()) + QLatin1Char('/');
   for (int m = 1; m <= kMembersPerTeam; ++m)
     TeamMemberImg(m)->LoadFromFile(teamFolder + QStringLiteral("0%1.bmp").arg(m));
 }
