@@ -67,7 +67,9 @@ bool IsCompleteBitmap(const QByteArray& data) {
 }
 
 QImage LoadBitmapFile(const QString& path) {
-  if (QFileInfo(path).isDir()) CannotOpen(path, QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message()));
+  // Opening a folder for reading succeeds on POSIX, so say what the host would have said.
+  if (QFileInfo(path).isDir())
+    CannotOpen(path, QString::fromStdString(std::make_error_code(std::errc::is_a_directory).message()));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) CannotOpen(path, file.errorString());
   const QByteArray data = file.readAll();
