@@ -1,22 +1,17 @@
 #include "bitmap_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
-#include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace zelvano {
 
 namespace {
-
-std::uint32_t Little(const QByteArray& data, qsizetype at, int bytes) {
-  std::uint32_t value = 0;
-  for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(data[at + i]);
-  return value;
-}
 
 // The host's reason, as the user should read it: no trailing blanks or periods.
 QString Reason(QString text) {
@@ -30,40 +25,54 @@ QString Reason(QString text) {
                          .toStdString());
 }
 
-constexpr std::uint32_t kUncompressed = 0;
-constexpr std::uint32_t kBitFields = 3;
+// Decodes `data` into a picture of the declared size and format whose every byte was set to
+// `fill` first. Qt's reader decodes into a picture of the right size and format in place.
+QImage DecodeOver(const QByteArray& data, QSize size, QImage::Format format, uchar fill) {
+  QImage picture(size, format);
+  if (picture.isNull()) return {};
+  std::memset(picture.bits(), fill, static_cast<std::size_t>(picture.sizeInBytes()));
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "BMP");
+  if (!reader.read(&picture)) return {};
+  return picture;
+}
+
+// True when the two pictures agree on every pixel's bits; the padding at each row's end is
+// never drawn, so it may differ.
+bool SamePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format() || a.colorTable() != b.colorTable()) return false;
+  const qsizetype rowBits = static_cast<qsizetype>(a.width()) * a.depth();
+  const qsizetype wholeBytes = rowBits / 8;
+  const int restBits = static_cast<int>(rowBits % 8);
+  const auto restMask = static_cast<uchar>(0xff << (8 - restBits));
+  for (int y = 0; y < a.height(); ++y) {
+    const uchar* rowA = a.constScanLine(y);
+    const uchar* rowB = b.constScanLine(y);
+    if (std::memcmp(rowA, rowB, static_cast<std::size_t>(wholeBytes)) != 0) return false;
+    if (restBits != 0 && ((rowA[wholeBytes] ^ rowB[wholeBytes]) & restMask) != 0) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
-bool IsCompleteBitmap(const QByteArray& data) {
-  constexpr qsizetype kFileHeader = 14;
-  if (data.size() < kFileHeader + 12 || data[0] != 'B' || data[1] != 'M') return false;
-  const std::uint32_t pixelsAt = Little(data, 10, 4);
-  const std::uint32_t infoSize = Little(data, kFileHeader, 4);
-
-  std::int64_t width = 0;
-  std::int64_t height = 0;
-  std::uint32_t bitsPerPixel = 0;
-  std::uint32_t compression = kUncompressed;
-  if (infoSize == 12) {  // the old OS/2 core header
-    width = Little(data, 18, 2);
-    height = Little(data, 20, 2);
-    bitsPerPixel = Little(data, 24, 2);
-  } else if (infoSize >= 40 && data.size() >= kFileHeader + 40) {
-    width = static_cast<std::int32_t>(Little(data, 18, 4));
-    height = std::abs(static_cast<std::int64_t>(static_cast<std::int32_t>(Little(data, 22, 4))));
-    bitsPerPixel = Little(data, 28, 2);
-    compression = Little(data, 30, 4);
-  } else {
-    return false;
-  }
-  if (width <= 0 || height <= 0 || bitsPerPixel == 0 || bitsPerPixel > 32) return false;
-  if (pixelsAt < kFileHeader + infoSize || pixelsAt > static_cast<std::uint64_t>(data.size())) return false;
-
-  // Run-length data has no fixed size; Qt's reader checks it as it decodes.
-  if (compression != kUncompressed && compression != kBitFields) return true;
-  const std::int64_t stride = (width * bitsPerPixel + 31) / 32 * 4;
-  return pixelsAt + stride * height <= data.size();
+QImage DecodeWholeBitmap(const QByteArray& data) {
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader header(&buffer, "BMP");
+  const QSize size = header.size();
+  if (!size.isValid() || size.isEmpty() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide)
+    return {};
+  const QImage::Format format = header.imageFormat();
+  // A pixel the file never sets keeps its fill, so the two decodes differ exactly there.
+  QImage low = DecodeOver(data, size, format, 0x00);
+  if (low.isNull()) return {};
+  const QImage high = DecodeOver(data, size, format, 0xff);
+  if (high.isNull() || !SamePixels(low, high)) return {};
+  return low;
 }
 
 QImage LoadBitmapFile(const QString& path) {
@@ -75,9 +84,8 @@ QImage LoadBitmapFile(const QString& path) {
   const QByteArray data = file.readAll();
   if (file.error() != QFileDevice::NoError) CannotOpen(path, file.errorString());
 
-  QImage picture;
-  if (!IsCompleteBitmap(data) || !picture.loadFromData(data, "BMP"))
-    throw PictureError("Bitmap image is not valid");
+  QImage picture = DecodeWholeBitmap(data);
+  if (picture.isNull()) throw PictureError("Bitmap image is not valid");
   return picture;
 }
 

@@ -19,7 +19,7 @@ inline constexpr Handle kNoHandle = -1;
 enum class Access { Read, Write };
 
 // Opens an existing file, never creating or truncating it and asking for no exclusive access.
-// A folder is refused with access denied.
+// Anything but a regular file (a folder, a FIFO, a device) is refused at once with access denied.
 Handle Open(const std::string& path, Access access);
 
 // Moves to an absolute byte position; a position at or past the end is accepted.

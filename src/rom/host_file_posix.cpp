@@ -58,23 +58,33 @@ RomIoError ErrorFromHost(int hostError, const std::string& path) {
 }
 
 Handle Open(const std::string& path, Access access) {
-  const int flags = (access == Access::Read ? O_RDONLY : O_WRONLY) | O_CLOEXEC;
+  // Without O_NONBLOCK a FIFO would block the open until a peer came; the kind is checked next.
+  const int flags = (access == Access::Read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int fd = -1;
   do {
     fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
+  // A FIFO with no reader refuses a non-blocking open for writing with ENXIO; it is no ROM either.
+  if (fd < 0 && errno == ENXIO) throw RomIoError::Known(RomIoError::kAccessDenied);
   if (fd < 0) throw ErrorFromHost(errno, path);
 
-  // POSIX lets a folder be opened for reading; a ROM is never a folder.
+  // A ROM is a regular file: POSIX lets a folder be opened for reading, and a FIFO or device
+  // would block or stream endlessly.
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
     throw ErrorFromHost(error, path);
   }
-  if (S_ISDIR(info.st_mode)) {
+  if (!S_ISREG(info.st_mode)) {
     ::close(fd);
     throw RomIoError::Known(RomIoError::kAccessDenied);
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    const int error = errno;
+    ::close(fd);
+    throw ErrorFromHost(error, path);
   }
   return fd;
 }

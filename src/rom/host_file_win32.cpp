@@ -62,6 +62,11 @@ Handle Open(const std::string& path, Access access) {
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  // A pipe or a console device is no ROM.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    throw RomIoError::Known(RomIoError::kAccessDenied);
+  }
   return reinterpret_cast<Handle>(handle);
 }
 

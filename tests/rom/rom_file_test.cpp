@@ -1,4 +1,6 @@
 #include <dirent.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "child_process.h"
@@ -225,9 +228,56 @@ TEST_F(RomAccess, ReadOnlyFileReadsButRefusesTheWrite) {
 }
 
 TEST_F(RomAccess, FullDiskFailsWithDiskFull) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
-  RomFileName = "/dev/full";
-  EXPECT_EQ(WriteOutcome(0, 1), "101 Disk full");
+  // A tiny file system of its own, filled up, in a child's private mount namespace.
+  const std::string mountPoint = folder_ / "small";
+  std::filesystem::create_directory(mountPoint);
+  const auto outcome = RunInChild(
+      [&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8k") != 0)
+          return std::string("no mount");
+        RomFileName = mountPoint + "/game.nes";
+        WriteFile(RomFileName, {});
+        std::ofstream filler(mountPoint + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (int i = 0; i < 8 && filler.write(block.data(), 4096); ++i) {
+        }
+        filler.close();
+        return WriteOutcome(0, 1);
+      },
+      /*unprivileged=*/false);
+  ASSERT_TRUE(outcome.has_value());
+  if (*outcome == "no mount") GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  EXPECT_EQ(*outcome, "101 Disk full");
+}
+
+// Opens that would block for ever or read endlessly; the child is killed if one hangs.
+TEST_F(RomAccess, SpecialFilesAreRefusedPromptly) {
+  const std::string fifo = folder_ / "pipe.nes";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string deviceLink = folder_ / "zero.nes";
+  std::filesystem::create_symlink("/dev/zero", deviceLink);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), deviceLink}) {
+    const auto outcome = RunInChild(
+        [&] {
+          ::alarm(5);
+          RomFileName = path;
+          return ReadOutcome(0) + ", " + WriteOutcome(0, 1);
+        },
+        /*unprivileged=*/false);
+    ASSERT_TRUE(outcome.has_value()) << path << " hung or crashed";
+    EXPECT_EQ(*outcome, "5 File access denied, 5 File access denied") << path;
+  }
+}
+
+TEST_F(RomAccess, LinkToARomReadsAndWritesIt) {
+  const Bytes before = Pattern(kTableEnd);
+  WriteFile(folder_ / "real.nes", before);
+  std::filesystem::create_symlink(folder_ / "real.nes", RomFileName);
+  ASSERT_EQ(ReadOutcome(1), "ok");
+  EXPECT_TRUE(std::equal(TeamRecord.begin(), TeamRecord.end(), before.begin() + TeamOffset(1)));
+  ASSERT_EQ(WriteOutcome(1, 0x5A), "ok");
+  EXPECT_EQ(ReadFile(folder_ / "real.nes")[static_cast<std::size_t>(TeamOffset(1))], 0x5A);
 }
 
 TEST_F(RomAccess, NoFreeDescriptorFailsWithTooManyOpenFiles) {
