@@ -19,8 +19,9 @@ ensure_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-# What building the editor needs; the font stands in for the window's "MS Sans Serif".
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine)
+# What building the editor and the command line needs; the font stands in for the window's "MS Sans
+# Serif".
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohmann-json3-dev zlib1g-dev)
 # What the tests add: GoogleTest, and an X server with a client library for the real-window check.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config)
 

@@ -22,6 +22,25 @@ enum class Access { Read, Write };
 // Anything but a regular file (a folder, a FIFO, a device) is refused at once with access denied.
 Handle Open(const std::string& path, Access access);
 
+// Creates a new, empty regular file for writing; fails when anything has the name already.
+Handle CreateNew(const std::string& path);
+
+// The file's size in bytes.
+std::int64_t Size(Handle handle);
+
+// Asks the host to put what was written on the disk before returning.
+void Flush(Handle handle);
+
+// Gives the file at `from` the name `to`, in one step. Without `replace` an existing `to` is
+// never touched and the call fails.
+void Rename(const std::string& from, const std::string& to, bool replace);
+
+// Removes a file on a path that is already failing; never throws.
+void RemoveQuietly(const std::string& path) noexcept;
+
+// True when something (a file, a folder) has the name.
+bool Exists(const std::string& path);
+
 // Moves to an absolute byte position; a position at or past the end is accepted.
 void Seek(Handle handle, std::int64_t position);
 

@@ -89,6 +89,42 @@ Handle Open(const std::string& path, Access access) {
   return fd;
 }
 
+Handle CreateNew(const std::string& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw ErrorFromHost(errno, path);
+  return fd;
+}
+
+std::int64_t Size(Handle handle) {
+  struct stat info {};
+  if (::fstat(ToFd(handle), &info) != 0) throw ErrorFromHost(errno);
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+void Flush(Handle handle) {
+  if (::fsync(ToFd(handle)) != 0) throw ErrorFromHost(errno);
+}
+
+void Rename(const std::string& from, const std::string& to, bool replace) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
+    return;
+  }
+  // link() refuses an existing name, so nothing is ever replaced by accident.
+  if (::link(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
+  ::unlink(from.c_str());
+}
+
+void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
 void Seek(Handle handle, std::int64_t position) {
   if (::lseek(ToFd(handle), static_cast<off_t>(position), SEEK_SET) < 0) throw ErrorFromHost(errno);
 }

@@ -70,6 +70,33 @@ Handle Open(const std::string& path, Access access) {
   return reinterpret_cast<Handle>(handle);
 }
 
+Handle CreateNew(const std::string& path) {
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  return reinterpret_cast<Handle>(handle);
+}
+
+std::int64_t Size(Handle handle) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(ToHandle(handle), &size)) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+  return size.QuadPart;
+}
+
+void Flush(Handle handle) {
+  if (!::FlushFileBuffers(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
+
+void Rename(const std::string& from, const std::string& to, bool replace) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()), to);
+}
+
+void RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
+
+bool Exists(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 void Seek(Handle handle, std::int64_t position) {
   LARGE_INTEGER to;
   to.QuadPart = position;

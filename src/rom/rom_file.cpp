@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "write_fault.h"
+
 namespace zelvano {
 
 RomFileObject::~RomFileObject() { Abandon(); }
@@ -41,9 +43,12 @@ void RomFileObject::ReadExact(std::span<std::uint8_t> into) {
 }
 
 void RomFileObject::WriteExact(std::span<const std::uint8_t> from) {
+  if (ConsumeWriteFault()) throw RomIoError::Other(5);
   if (host::Write(RequireOpen(State::OpenForWrite), from) < from.size())
     throw RomIoError::Known(RomIoError::kDiskFull);
 }
+
+std::int64_t RomFileObject::Size() const { return host::Size(RequireOpen()); }
 
 void RomFileObject::Close() {
   const host::Handle handle = RequireOpen();

@@ -37,6 +37,9 @@ public:
   // Writes all of `from` at the current position; a short write fails with "Disk full".
   void WriteExact(std::span<const std::uint8_t> from);
 
+  // The open file's size in bytes.
+  std::int64_t Size() const;
+
   // Closes the file and returns to the closed state.
   void Close();
 

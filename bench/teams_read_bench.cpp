@@ -1,0 +1,39 @@
+// What zelvano-teams reads of a ROM (the signature and the five records), on a 110 KiB ROM and
+// on a 1 GiB sparse one: the cost should not grow with the file.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "team_table_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string MakeRom(std::uintmax_t size) {
+  const fs::path rom = fs::temp_directory_path() / ("zelvano-teams-bench-" + std::to_string(::getpid()) + "-" +
+                                                    std::to_string(size) + ".nes");
+  {
+    std::ofstream out(rom, std::ios::binary | std::ios::trunc);
+    out.write("NES\x1a", 4);
+  }
+  fs::resize_file(rom, size);
+  return rom.string();
+}
+
+void ReadAllFiveRecords(benchmark::State& state) {
+  const std::string rom = MakeRom(static_cast<std::uintmax_t>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zelvano::HasInesSignature(rom));
+    benchmark::DoNotOptimize(zelvano::ReadTeamTable(rom, zelvano::RomLayout::WithHeader));
+  }
+  fs::remove(rom);
+}
+BENCHMARK(ReadAllFiveRecords)->Arg(110 * 1024)->Arg(1 << 30)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,19 @@
+#pragma once
+
+// CSV: a header "team,member,hp,speed,power,defense", then a row a member. On import the header
+// may name its columns in any order and leave any stat column out.
+
+#include <string>
+#include <string_view>
+
+#include "table_edit.h"
+
+namespace zelvano::cli {
+
+// The header and 25 rows, CRLF-free, in table order.
+std::string WriteCsvTable(const TeamTable& table);
+
+// The edits a CSV file asks for; throws DataError as "<fileName>:<line>: <reason>".
+TableEdit ReadCsvTable(std::string_view text, const std::string& fileName);
+
+}  // namespace zelvano::cli

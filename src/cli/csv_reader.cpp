@@ -1,0 +1,70 @@
+#include "csv_reader.h"
+
+#include "data_error.h"
+
+namespace zelvano::cli {
+
+std::vector<CsvRow> ReadCsv(std::string_view text, const std::string& fileName) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::vector<CsvRow> rows;
+  CsvRow row{1, {}};
+  std::string field;
+  bool rowHasText = false;
+  int line = 1;
+  std::size_t i = 0;
+
+  const auto endField = [&] {
+    row.fields.push_back(std::move(field));
+    field.clear();
+  };
+  const auto endRow = [&] {
+    endField();
+    if (rowHasText || row.fields.size() > 1) rows.push_back(std::move(row));
+    row = CsvRow{line, {}};
+    rowHasText = false;
+  };
+
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"' && field.empty()) {
+      rowHasText = true;
+      const int opened = line;
+      ++i;
+      while (true) {
+        if (i >= text.size()) throw DataError(fileName + ":" + std::to_string(opened) + ": a quoted field is not closed");
+        if (text[i] == '"') {
+          if (i + 1 < text.size() && text[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        if (text[i] == '\n') ++line;
+        field += text[i++];
+      }
+      if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+        throw DataError(fileName + ":" + std::to_string(line) + ": text after a closing quote");
+      continue;
+    }
+    if (c == ',') {
+      endField();
+      ++i;
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+    } else if (c == '\n') {
+      ++line;
+      ++i;
+      endRow();
+    } else {
+      rowHasText = true;
+      field += c;
+      ++i;
+    }
+  }
+  if (rowHasText || !row.fields.empty() || !field.empty()) endRow();
+  return rows;
+}
+
+}  // namespace zelvano::cli

@@ -1,0 +1,3 @@
+#include "teams_command.h"
+
+int main(int argc, char** argv) { return zelvano::cli::RunTeamsCommand(argc, argv); }

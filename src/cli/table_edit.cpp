@@ -1,0 +1,78 @@
+#include "table_edit.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "data_error.h"
+#include "int_parser.h"
+
+namespace zelvano::cli {
+
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+int ParseTeam(std::string_view text) {
+  for (int index = 0; index < kTeamCount; ++index)
+    if (SameIgnoringCase(text, kTeamNames[static_cast<std::size_t>(index)])) return index;
+  if (text.size() == 1 && text[0] >= '1' && text[0] <= '0' + kTeamCount) return text[0] - '1';
+  throw DataError(Quoted(text) + " is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)");
+}
+
+int ParseMember(std::string_view text) {
+  try {
+    const std::int32_t member = StrToInt(text);
+    if (member >= 1 && member <= kMembersPerTeam) return member;
+  } catch (const ConvertError&) {
+  }
+  throw DataError(Quoted(text) + " is not a member (1 to 5)");
+}
+
+int FindCharacteristic(std::string_view text) {
+  for (int c = 0; c < kCharacteristicCount; ++c)
+    if (SameIgnoringCase(text, kCharacteristicNames[static_cast<std::size_t>(c)])) return c;
+  return -1;
+}
+
+std::uint8_t ParseValue(std::string_view text) {
+  std::int32_t value = 0;
+  try {
+    value = StrToInt(text);
+  } catch (const ConvertError& error) {
+    throw DataError(error.what());
+  }
+  // A file is not a field still being typed into: out of range is an error, never clamped.
+  if (value < 0 || value > 255) throw DataError(std::string(text) + " is not in 0 to 255");
+  return static_cast<std::uint8_t>(value);
+}
+
+TeamTable Applied(TeamTable table, const TableEdit& edit) {
+  for (const ValueEdit& value : edit) ValueOf(table, value.team, value.member, value.characteristic) = value.value;
+  return table;
+}
+
+std::vector<std::string> DescribeChanges(const TeamTable& before, const TeamTable& after) {
+  std::vector<std::string> lines;
+  for (int team = 0; team < kTeamCount; ++team)
+    for (int member = 1; member <= kMembersPerTeam; ++member)
+      for (int c = 0; c < kCharacteristicCount; ++c) {
+        const int was = ValueOf(before, team, member, c);
+        const int now = ValueOf(after, team, member, c);
+        if (was == now) continue;
+        lines.push_back(std::string(kTeamNames[static_cast<std::size_t>(team)]) + " member " +
+                        std::to_string(member) + " " +
+                        std::string(kCharacteristicNames[static_cast<std::size_t>(c)]) + ": " +
+                        std::to_string(was) + " -> " + std::to_string(now));
+      }
+  return lines;
+}
+
+}  // namespace zelvano::cli

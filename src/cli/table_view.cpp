@@ -1,0 +1,21 @@
+#include "table_view.h"
+
+#include <cstdio>
+
+#include "table_edit.h"
+
+namespace zelvano::cli {
+
+std::string ShowTeam(const TeamTable& table, int team) {
+  std::string out = std::string(kTeamNames[static_cast<std::size_t>(team)]) + "\n";
+  out += "  member   HP  SPEED  POWER  DEFENSE\n";
+  char line[64];
+  for (int member = 1; member <= kMembersPerTeam; ++member) {
+    std::snprintf(line, sizeof line, "  %6d %4d %6d %6d %8d\n", member, ValueOf(table, team, member, 0),
+                  ValueOf(table, team, member, 1), ValueOf(table, team, member, 2), ValueOf(table, team, member, 3));
+    out += line;
+  }
+  return out;
+}
+
+}  // namespace zelvano::cli

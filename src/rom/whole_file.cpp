@@ -1,0 +1,70 @@
+#include "whole_file.h"
+
+#include <atomic>
+#include <chrono>
+
+#include "host_file.h"
+#include "rom_file.h"
+
+namespace zelvano {
+
+namespace {
+
+// A name beside `path` that no other writer picks: the clock and a counter.
+std::string TemporaryNameBeside(const std::string& path, int attempt) {
+  static std::atomic<unsigned> counter{0};
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  return path + ".tmp-" + std::to_string(stamp % 1000000007) + "-" + std::to_string(counter++) + "-" +
+         std::to_string(attempt);
+}
+
+}  // namespace
+
+ByteString ReadWholeFile(const std::string& path) {
+  RomFileObject file;
+  file.Bind(path);
+  file.OpenForRead();
+  const std::int64_t size = file.Size();
+  ByteString bytes(static_cast<std::size_t>(size));
+  file.ReadExact(bytes);
+  file.Close();
+  return bytes;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  RomFileObject file;
+  file.Bind(path);
+  file.OpenForRead();
+  const std::int64_t size = file.Size();
+  file.Close();
+  return size;
+}
+
+bool PathExists(const std::string& path) { return host::Exists(path); }
+
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
+  std::string temporary;
+  host::Handle handle = host::kNoHandle;
+  for (int attempt = 0; handle == host::kNoHandle; ++attempt) {
+    temporary = TemporaryNameBeside(path, attempt);
+    try {
+      handle = host::CreateNew(temporary);
+    } catch (const RomIoError&) {
+      if (attempt >= 8 || !host::Exists(temporary)) throw;
+    }
+  }
+  try {
+    if (host::Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
+    host::Flush(handle);
+    const host::Handle closing = handle;
+    handle = host::kNoHandle;
+    host::Close(closing);
+    host::Rename(temporary, path, replace);
+  } catch (...) {
+    if (handle != host::kNoHandle) host::CloseQuietly(handle);
+    host::RemoveQuietly(temporary);
+    throw;
+  }
+}
+
+}  // namespace zelvano

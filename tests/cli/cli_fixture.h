@@ -1,0 +1,64 @@
+#pragma once
+
+// A ROM in a temporary folder and the real zelvano-teams run on it as a process.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "team_table.h"
+#include "temp_folder.h"
+
+namespace zelvano::testing {
+
+inline constexpr std::size_t kTableStart = 0x1AC85;
+inline constexpr std::size_t kTableEnd = kTableStart + kTeamCount * kTeamRecordSize;
+
+// An iNES signature, then bytes whose neighbours differ up to a little past the table.
+inline Bytes SampleRom(bool signature = true) {
+  Bytes rom = Pattern(kTableEnd + 64);
+  if (signature) {
+    rom[0] = 'N';
+    rom[1] = 'E';
+    rom[2] = 'S';
+    rom[3] = 0x1A;
+  }
+  return rom;
+}
+
+// Where a member's stat lies in a ROM with its header (c: 0 HP, 1 SPEED, 2 POWER, 3 DEFENSE).
+inline std::size_t StatOffset(int team, int member, int c) {
+  return kTableStart + static_cast<std::size_t>(team * kTeamRecordSize + (member - 1) * kCharacteristicCount + c);
+}
+
+// The positions at which two byte strings differ, with the second's byte there.
+inline std::map<std::size_t, int> Differences(const Bytes& before, const Bytes& after) {
+  std::map<std::size_t, int> changed;
+  for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+    const int a = i < before.size() ? before[i] : -1;
+    const int b = i < after.size() ? after[i] : -1;
+    if (a != b) changed[i] = b;
+  }
+  return changed;
+}
+
+class TeamsProgram : public ::testing::Test {
+protected:
+  void SetUp() override { WriteFile(rom_, SampleRom()); }
+
+  // Runs the program in the temporary folder: names in `arguments` are relative to it.
+  ProgramRun Run(const std::vector<std::string>& arguments, const Environment& environment = {}) {
+    return RunProgram(program_, arguments, folder_.path(), environment);
+  }
+
+  std::string At(const std::string& name) const { return folder_ / name; }
+
+  TempFolder folder_;
+  std::string rom_ = folder_ / "game.nes";
+  std::string program_ = ZELVANO_TEAMS_PROGRAM;
+};
+
+}  // namespace zelvano::testing

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "named_row.h"
+
+namespace zelvano::testing {
+namespace {
+
+// Nekketsu member 1 in the sample ROM, and the bytes of Reihou member 2.
+const int kNekketsu1Hp = SampleRom()[StatOffset(0, 1, 0)];
+const int kReihou2Speed = SampleRom()[StatOffset(2, 2, 1)];
+
+struct Command {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;  // the whole of standard output, or, after "~", a part of it
+  std::string err;
+  std::map<std::size_t, int> changed;  // the ROM's bytes afterwards that differ from before
+};
+using testing::PrintTo;
+
+class TeamsCommandTable : public TeamsProgram, public ::testing::WithParamInterface<Command> {};
+
+TEST_P(TeamsCommandTable, ExitsPrintsAndChangesAsExpected) {
+  const Command& command = GetParam();
+  const Bytes before = ReadFile(rom_);
+  const ProgramRun run = Run(command.arguments);
+  EXPECT_EQ(run.status, command.status);
+  if (command.out.starts_with("~"))
+    EXPECT_NE(run.out.find(command.out.substr(1)), std::string::npos) << run.out;
+  else
+    EXPECT_EQ(run.out, command.out);
+  EXPECT_EQ(run.err, command.err);
+  EXPECT_EQ(Differences(before, ReadFile(rom_)), command.changed);
+}
+
+const std::string kNoRom = "zelvano-teams: absent.nes: File not found.\n";
+const std::string kUsage = "Run 'zelvano-teams --help' for usage.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TeamsCommandTable,
+    ::testing::Values(
+        Command{"ShowOneTeam", {"show", "game.nes", "REIHOU"}, 0, "~Reihou\n  member   HP  SPEED  POWER  DEFENSE\n", "", {}},
+        Command{"ShowAllFive", {"show", "game.nes"}, 0, "~\nOklahoma\n", "", {}},
+        Command{"ShowByNumber", {"show", "game.nes", "5"}, 0, "~Oklahoma\n", "", {}},
+        Command{"ShowUnknownTeam", {"show", "game.nes", "Tokyo"}, 1, "",
+                "zelvano-teams: 'Tokyo' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)\n", {}},
+        Command{"ShowMissingRom", {"show", "absent.nes"}, 1, "", kNoRom, {}},
+        Command{"SetDecimal", {"set", "game.nes", "nekketsu", "1", "HP", "120"}, 0,
+                "Nekketsu member 1 HP: " + std::to_string(kNekketsu1Hp) + " -> 120\n", "", {{StatOffset(0, 1, 0), 120}}},
+        Command{"SetHexadecimalByNumber", {"set", "game.nes", "3", "2", "speed", "$28"}, 0,
+                "Reihou member 2 SPEED: " + std::to_string(kReihou2Speed) + " -> 40\n", "", {{StatOffset(2, 2, 1), 40}}},
+        Command{"SetLastByteOfTheTable", {"set", "game.nes", "oklahoma", "5", "defense", "0x00"}, 0, "~-> 0\n", "",
+                {{StatOffset(4, 5, 3), 0}}},
+        Command{"SetSameValueChangesNothing",
+                {"set", "game.nes", "nekketsu", "1", "hp", std::to_string(kNekketsu1Hp)}, 0, "No values changed.\n", "", {}},
+        Command{"SetDryRun", {"set", "game.nes", "nekketsu", "1", "hp", "7", "--dry-run"}, 0, "~Dry run: nothing written.\n",
+                "", {}},
+        Command{"SetValueTooLarge", {"set", "game.nes", "nekketsu", "1", "hp", "256"}, 1, "",
+                "zelvano-teams: 256 is not in 0 to 255\n", {}},
+        Command{"SetNegativeValue", {"set", "game.nes", "nekketsu", "1", "hp", "-1"}, 1, "",
+                "zelvano-teams: -1 is not in 0 to 255\n", {}},
+        Command{"SetWordValue", {"set", "game.nes", "nekketsu", "1", "hp", "abc"}, 1, "",
+                "zelvano-teams: 'abc' is not a valid integer value\n", {}},
+        Command{"SetUnknownStat", {"set", "game.nes", "nekketsu", "1", "luck", "1"}, 1, "",
+                "zelvano-teams: 'luck' is not a stat (hp, speed, power or defense)\n", {}},
+        Command{"SetMemberOutOfRange", {"set", "game.nes", "nekketsu", "6", "hp", "1"}, 1, "",
+                "zelvano-teams: '6' is not a member (1 to 5)\n", {}},
+        Command{"SetMissingRom", {"set", "absent.nes", "nekketsu", "1", "hp", "1"}, 1, "", kNoRom, {}},
+        Command{"SetMissingArgument", {"set", "game.nes", "nekketsu", "1", "hp"}, 2, "",
+                "zelvano-teams: VALUE is required\n" + kUsage, {}},
+        Command{"ExtraArgument", {"show", "game.nes", "1", "2"}, 2, "",
+                "zelvano-teams: The following argument was not expected: 2\n" + kUsage, {}},
+        Command{"UnknownCommand", {"shwo", "game.nes"}, 2, "",
+                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff)\n" + kUsage, {}},
+        Command{"UnknownOption", {"show", "game.nes", "--colour"}, 2, "",
+                "zelvano-teams: The following argument was not expected: --colour\n" + kUsage, {}},
+        Command{"HeaderlessWithForce", {"set", "game.nes", "1", "1", "hp", "1", "--headerless", "--force"}, 2, "",
+                "zelvano-teams: --headerless excludes --force\n" + kUsage, {}},
+        Command{"DiffOfTheSameRom", {"diff", "game.nes", "game.nes"}, 0, "", "", {}},
+        Command{"DiffWithAMissingRom", {"diff", "game.nes", "absent.nes"}, 2, "", kNoRom, {}},
+        Command{"Version", {"--version"}, 0, "zelvano-teams 1.0\n", "", {}},
+        Command{"HelpNamesEveryCommand", {"--help"}, 0, "~  diff ", "", {}},
+        Command{"CommandHelpTeaches", {"import", "--help"}, 0, "~Examples:\n  zelvano-teams import", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TeamsProgram, HelpNamesEachCommand) {
+  const ProgramRun run = Run({"--help"});
+  for (const char* command : {"show", "export", "import", "set", "diff"})
+    EXPECT_NE(run.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+}
+
+TEST_F(TeamsProgram, DiffListsEachValueThatDiffers) {
+  Bytes edited = SampleRom();
+  edited[StatOffset(2, 2, 1)] = 40;
+  edited[StatOffset(4, 5, 0)] = 1;
+  edited[0x10] ^= 0xFF;  // outside the table: not a team value
+  WriteFile(At("edited.nes"), edited);
+  const ProgramRun run = Run({"diff", "game.nes", "edited.nes"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Reihou member 2 SPEED: " + std::to_string(kReihou2Speed) + " -> 40\nOklahoma member 5 HP: " +
+                         std::to_string(SampleRom()[StatOffset(4, 5, 0)]) + " -> 1\n");
+}
+
+TEST_F(TeamsProgram, ExportsEachFormatInItsPinnedShape) {
+  const Bytes rom = SampleRom();
+  const ProgramRun csv = Run({"export", "game.nes", "--format", "csv"});
+  EXPECT_EQ(csv.status, 0);
+  EXPECT_TRUE(csv.out.starts_with("team,member,hp,speed,power,defense\nNekketsu,1," + std::to_string(rom[StatOffset(0, 1, 0)]) +
+                                  "," + std::to_string(rom[StatOffset(0, 1, 1)]) + ","))
+      << csv.out;
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 26);
+
+  const ProgramRun json = Run({"export", "game.nes", "--format", "json"});
+  EXPECT_NE(json.out.find("{\"team\": \"Nekketsu\", \"members\": [\n      {\"member\": 1, \"hp\": " +
+                          std::to_string(rom[StatOffset(0, 1, 0)]) + ", \"speed\": "),
+            std::string::npos)
+      << json.out;
+
+  const ProgramRun text = Run({"export", "game.nes"});
+  EXPECT_TRUE(text.out.starts_with("# team    member   HP  SPEED  POWER  DEFENSE\nNekketsu       1 ")) << text.out;
+}
+
+TEST_F(TeamsProgram, ExportToAFileTakesTheFormatFromItsName) {
+  ASSERT_EQ(Run({"export", "game.nes", "--output", "teams.json"}).status, 0);
+  EXPECT_TRUE(SlurpText(At("teams.json")).starts_with("{\n  \"teams\": ["));
+}
+
+// Export, then import the same file: nothing changes; edit one value: exactly that byte changes.
+TEST_F(TeamsProgram, EachFormatRoundTrips) {
+  struct Edit {
+    const char* file;
+    std::string from, to;
+  };
+  const std::string hp = std::to_string(kNekketsu1Hp);
+  for (const Edit& edit : {Edit{"teams.txt", "Nekketsu       1 " + std::string(4 - hp.size(), ' ') + hp,
+                                "Nekketsu       1  201"},
+                           Edit{"teams.csv", "Nekketsu,1," + hp + ",", "Nekketsu,1,201,"},
+                           Edit{"teams.json", "{\"member\": 1, \"hp\": " + hp + ",", "{\"member\": 1, \"hp\": 201,"}}) {
+    WriteFile(rom_, SampleRom());
+    ASSERT_EQ(Run({"export", "game.nes", "--output", edit.file}).status, 0);
+    const ProgramRun same = Run({"import", "game.nes", edit.file});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "No values changed.\n") << edit.file;
+    EXPECT_EQ(ReadFile(rom_), SampleRom()) << edit.file;
+
+    std::string text = SlurpText(At(edit.file));
+    const std::size_t at = text.find(edit.from);
+    ASSERT_NE(at, std::string::npos) << edit.file << ": " << text;
+    text.replace(at, edit.from.size(), edit.to);
+    WriteFile(At(edit.file), Bytes(text.begin(), text.end()));
+    const ProgramRun changed = Run({"import", "game.nes", edit.file});
+    EXPECT_EQ(changed.out, "Nekketsu member 1 HP: " + hp + " -> 201\n") << edit.file;
+    EXPECT_EQ(Differences(SampleRom(), ReadFile(rom_)), (std::map<std::size_t, int>{{StatOffset(0, 1, 0), 201}}))
+        << edit.file;
+  }
+}
+
+TEST_F(TeamsProgram, ImportTakesAnySubsetInAnyCase) {
+  WriteFile(At("some.csv"), Bytes{});
+  const std::string csv = "\xEF\xBB\xBF" "Member,DEFENSE,Team\r\n2,$10,\"reihou\"\r\n5,17,OKLAHOMA\r\n";
+  WriteFile(At("some.csv"), Bytes(csv.begin(), csv.end()));
+  const std::string text = "# only one stat\nrengou 3 - - 99 -   # power\n";
+  WriteFile(At("some.txt"), Bytes(text.begin(), text.end()));
+  const std::string json = R"({"teams": [{"team": "hanazono", "members": [{"member": 4, "SPEED": 12}]}]})";
+  WriteFile(At("some.json"), Bytes(json.begin(), json.end()));
+
+  ASSERT_EQ(Run({"import", "game.nes", "some.csv"}).status, 0);
+  ASSERT_EQ(Run({"import", "game.nes", "some.txt"}).status, 0);
+  ASSERT_EQ(Run({"import", "game.nes", "some.json"}).status, 0);
+  EXPECT_EQ(Differences(SampleRom(), ReadFile(rom_)),
+            (std::map<std::size_t, int>{{StatOffset(2, 2, 3), 16},
+                                        {StatOffset(4, 5, 3), 17},
+                                        {StatOffset(3, 3, 2), 99},
+                                        {StatOffset(1, 4, 1), 12}}));
+}
+
+TEST_F(TeamsProgram, ImportWithoutATellingNameNeedsTheFormat) {
+  WriteFile(At("teams.dat"), Bytes{'r', 'e', 'i', 'h', 'o', 'u', ' ', '1', ' ', '1', ' ', '2', ' ', '3', ' ', '4', '\n'});
+  const ProgramRun refused = Run({"import", "game.nes", "teams.dat"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "zelvano-teams: cannot tell the format of teams.dat from its name (.txt, .csv, .json); "
+                         "give --format text|csv|json\n");
+  EXPECT_EQ(Run({"import", "game.nes", "teams.dat", "--format", "text"}).status, 0);
+  EXPECT_EQ(ReadFile(rom_)[StatOffset(2, 1, 3)], 4);
+}
+
+struct BrokenInput {
+  const char* name;
+  const char* file;
+  std::string text;
+  std::string message;
+};
+
+class TeamsBrokenInput : public TeamsProgram, public ::testing::WithParamInterface<BrokenInput> {};
+
+TEST_P(TeamsBrokenInput, IsRefusedNamingItsPlaceAndWritesNothing) {
+  const BrokenInput& input = GetParam();
+  WriteFile(At(input.file), Bytes(input.text.begin(), input.text.end()));
+  const ProgramRun run = Run({"import", "game.nes", input.file});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zelvano-teams: " + input.message + "\n");
+  EXPECT_EQ(ReadFile(rom_), SampleRom());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TeamsBrokenInput,
+    ::testing::Values(
+        // Each has a good line first, so a refusal also shows that nothing was written part way.
+        BrokenInput{"CsvWord", "s.csv", "team,member,hp\nNekketsu,1,7\n\n\nNekketsu,2,7\nReihou,1,7\nReihou,2,7\nReihou,3,abc\n",
+                    "s.csv:8: 'abc' is not a valid integer value"},
+        BrokenInput{"CsvOutOfRange", "s.csv", "team,member,hp\nNekketsu,1,7\nNekketsu,2,256\n", "s.csv:3: 256 is not in 0 to 255"},
+        BrokenInput{"CsvUnknownTeam", "s.csv", "team,member,hp\nTokyo,1,7\n",
+                    "s.csv:2: 'Tokyo' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)"},
+        BrokenInput{"CsvUnknownColumn", "s.csv", "team,member,luck\n", "s.csv:1: unknown column 'luck'"},
+        BrokenInput{"CsvNoMemberColumn", "s.csv", "team,hp\nNekketsu,1\n", "s.csv:1: no 'member' column"},
+        BrokenInput{"CsvDuplicateColumn", "s.csv", "team,member,hp,HP\n", "s.csv:1: column 'HP' appears twice"},
+        BrokenInput{"CsvDuplicateRow", "s.csv", "team,member,hp\nNekketsu,1,7\nnekketsu,1,8\n",
+                    "s.csv:3: Nekketsu member 1 appears twice"},
+        BrokenInput{"CsvShortRow", "s.csv", "team,member,hp\nNekketsu,1\n", "s.csv:2: 2 fields where the header has 3"},
+        BrokenInput{"CsvOpenQuote", "s.csv", "team,member,hp\nNekketsu,1,\"7\n", "s.csv:2: a quoted field is not closed"},
+        BrokenInput{"CsvEmpty", "s.csv", "", "s.csv: no header (team,member,hp,speed,power,defense)"},
+        BrokenInput{"TextWord", "s.txt", "# c\nNekketsu 1 1 2 3 4\nNekketsu 2 1 x 3 4\n", "s.txt:3: 'x' is not a valid integer value"},
+        BrokenInput{"TextTooFewValues", "s.txt", "Nekketsu 1 1 2 3\n",
+                    "s.txt:1: expected a team, a member and 4 values (HP SPEED POWER DEFENSE, '-' for none), found 5 words"},
+        BrokenInput{"TextUnknownMember", "s.txt", "Nekketsu 0 1 2 3 4\n", "s.txt:1: '0' is not a member (1 to 5)"},
+        BrokenInput{"TextDuplicate", "s.txt", "Nekketsu 1 1 2 3 4\nNEKKETSU 1 - - - 4\n",
+                    "s.txt:2: Nekketsu member 1 appears twice"},
+        BrokenInput{"JsonOutOfRange", "edit.json",
+                    R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 1}, {"member": 2}, {"member": 3, "hp": 256}]}]})",
+                    "edit.json: teams[0].members[2].hp: 256 is not in 0 to 255"},
+        BrokenInput{"JsonNotAnInteger", "edit.json", R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": "90"}]}]})",
+                    "edit.json: teams[0].members[0].hp: \"90\" is not an integer"},
+        BrokenInput{"JsonFraction", "edit.json", R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 9.5}]}]})",
+                    "edit.json: teams[0].members[0].hp: 9.5 is not an integer"},
+        BrokenInput{"JsonUnknownKey", "edit.json", R"({"teams": [{"team": "Nekketsu", "colour": "red"}]})",
+                    "edit.json: teams[0].colour: unknown key"},
+        BrokenInput{"JsonUnknownStat", "edit.json", R"({"teams": [{"team": "Reihou", "members": [{"member": 1, "luck": 3}]}]})",
+                    "edit.json: teams[0].members[0].luck: unknown key"},
+        BrokenInput{"JsonMissingTeam", "edit.json", R"({"teams": [{"members": []}]})", "edit.json: teams[0]: no \"team\""},
+        BrokenInput{"JsonMissingMember", "edit.json", R"({"teams": [{"team": "Reihou", "members": [{"hp": 3}]}]})",
+                    "edit.json: teams[0].members[0]: no \"member\""},
+        BrokenInput{"JsonDuplicateTeam", "edit.json", R"({"teams": [{"team": "Reihou"}, {"team": "REIHOU"}]})",
+                    "edit.json: teams[1].team: Reihou appears twice"},
+        BrokenInput{"JsonDuplicateKey", "edit.json",
+                    R"({"teams": [{"team": "Reihou", "members": [{"member": 1}, {"member": 2, "hp": 3, "hp": 4}]}]})",
+                    "edit.json: teams[0].members[1].hp: appears twice"},
+        BrokenInput{"JsonSyntax", "edit.json", "{\"teams\": [\n  {\"team\": \"Reihou\",,}\n]}",
+                    "edit.json:2:21: syntax error while parsing object key - unexpected ','; expected string literal"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TeamsProgram, WritingCommandsRefuseAFileWithoutTheInesSignatureFirst) {
+  const Bytes plain = SampleRom(/*signature=*/false);
+  WriteFile(rom_, plain);
+  WriteFile(At("bad.csv"), Bytes{'x'});
+  const std::string refusal =
+      "zelvano-teams: game.nes does not look like an NES ROM (no iNES header); --headerless or --force\n";
+  // Refused before the broken input file is even read.
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"set", "game.nes", "1", "1", "hp", "999"},
+        std::vector<std::string>{"set", "game.nes", "1", "1", "hp", "1", "--dry-run"},
+        std::vector<std::string>{"import", "game.nes", "bad.csv", "--dry-run"}}) {
+    const ProgramRun run = Run(command);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_EQ(run.err, refusal) << command[0];
+  }
+  EXPECT_EQ(ReadFile(rom_), plain);
+  EXPECT_EQ(Run({"show", "game.nes"}).status, 0);
+
+  ASSERT_EQ(Run({"set", "game.nes", "1", "1", "hp", "9", "--force"}).status, 0);
+  EXPECT_EQ(Differences(plain, ReadFile(rom_)), (std::map<std::size_t, int>{{StatOffset(0, 1, 0), 9}}));
+}
+
+TEST_F(TeamsProgram, HeaderlessDumpsHaveEveryOffsetSixteenLess) {
+  Bytes dump = SampleRom();
+  dump.erase(dump.begin(), dump.begin() + 16);
+  WriteFile(rom_, dump);
+  ASSERT_EQ(Run({"set", "game.nes", "nekketsu", "1", "hp", "7", "--headerless"}).status, 0);
+  EXPECT_EQ(Differences(dump, ReadFile(rom_)), (std::map<std::size_t, int>{{StatOffset(0, 1, 0) - 16, 7}}));
+  const ProgramRun show = Run({"export", "game.nes", "--headerless", "--format", "csv"});
+  EXPECT_NE(show.out.find("Nekketsu,1,7,"), std::string::npos) << show.out;
+}
+
+TEST_F(TeamsProgram, ShortRomIsReadBeyondItsEnd) {
+  const Bytes rom = SampleRom();
+  WriteFile(rom_, Bytes(rom.begin(), rom.begin() + kTableEnd - 1));
+  const ProgramRun run = Run({"set", "game.nes", "1", "1", "hp", "3"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zelvano-teams: game.nes: Read beyond end of file.\n");
+  EXPECT_EQ(ReadFile(rom_).size(), kTableEnd - 1);
+}
+
+// A second record's write fails (a seam in the file layer): the first is put back.
+TEST_F(TeamsProgram, AFailedSecondWritePutsTheFirstRecordBack) {
+  const std::string csv = "team,member,hp\nNekketsu,1,1\nReihou,1,2\n";
+  WriteFile(At("two.csv"), Bytes(csv.begin(), csv.end()));
+  const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, {"import", "game.nes", "two.csv"}, folder_.path(),
+                                    {{"ZELVANO_FAIL_WRITE", "2"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zelvano-teams: game.nes: I/O error 5 while writing Reihou; Nekketsu put back as before: "
+                     "the ROM is unchanged\n");
+  EXPECT_EQ(ReadFile(rom_), SampleRom());
+}
+
+TEST_F(TeamsProgram, AFailedFirstWriteSaysWhy) {
+  const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, {"set", "game.nes", "1", "1", "hp", "1"},
+                                    folder_.path(), {{"ZELVANO_FAIL_WRITE", "1"}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zelvano-teams: game.nes: I/O error 5.\n");
+  EXPECT_EQ(ReadFile(rom_), SampleRom());
+}
+
+TEST_F(TeamsProgram, AGibibyteSparseRomReadsAndWritesOnlyItsTable) {
+  {
+    std::ofstream make(rom_, std::ios::binary | std::ios::trunc);
+    make.write("NES\x1a", 4);
+  }
+  std::filesystem::resize_file(rom_, std::uintmax_t{1} << 30);
+  ASSERT_EQ(Run({"set", "game.nes", "rengou", "2", "power", "77"}).status, 0);
+  const ProgramRun show = Run({"show", "game.nes", "rengou"});
+  EXPECT_NE(show.out.find("       2    0      0     77        0\n"), std::string::npos) << show.out;
+  EXPECT_EQ(std::filesystem::file_size(rom_), std::uintmax_t{1} << 30);
+  struct stat info {};
+  ASSERT_EQ(::stat(rom_.c_str(), &info), 0);
+  EXPECT_LT(info.st_blocks * 512, 1 << 20) << "the sparse ROM was filled in";
+}
+
+}  // namespace
+}  // namespace zelvano::testing
