@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "bps.h"
 #include "csv_format.h"
+#include "in_place_write.h"
+#include "ips.h"
 #include "data_error.h"
 #include "json_format.h"
 #include "rom_io_error.h"
@@ -100,8 +103,36 @@ void PrintLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) std::cout << line << '\n';
 }
 
-// Prints what changes, then writes it unless this is a dry run.
-void WriteChanges(const RomOptions& rom, const TeamTable& before, const TeamTable& after, bool dryRun) {
+void WriteBytes(const std::string& path, const ByteString& bytes, bool replace) {
+  try {
+    WriteWholeFile(path, bytes, replace);
+  } catch (const RomIoError& error) {
+    FailOn(path, error);
+  }
+}
+
+// A file the command is to create: one already there is replaced only when asked.
+void RequireNewOrForced(const std::string& path, bool force) {
+  if (!force && PathExists(path)) throw DataError(ShortName(path) + " already exists; --force replaces it");
+}
+
+// Writes, and flushes, an IPS patch that puts back the records about to change.
+void WriteUndoPatch(const RomOptions& rom, const std::string& undoPath, const TeamTable& before,
+                    const TeamTable& after) {
+  std::vector<patch::IpsRecord> records;
+  for (int index = 0; index < kTeamCount; ++index) {
+    const auto at = static_cast<std::size_t>(index);
+    if (before[at] != after[at])
+      records.push_back({static_cast<std::uint32_t>(TeamOffset(index, rom.layout())),
+                         patch::Bytes(before[at].begin(), before[at].end())});
+  }
+  WriteBytes(undoPath, patch::WriteIps(records), rom.force);
+}
+
+// Prints what changes, then writes it unless this is a dry run; with `undoPath`, the patch that
+// takes the change back is on disk before the ROM is touched.
+void WriteChanges(const RomOptions& rom, const TeamTable& before, const TeamTable& after, bool dryRun,
+                  const std::string& undoPath) {
   const std::vector<std::string> changes = DescribeChanges(before, after);
   if (changes.empty()) {
     std::cout << "No values changed.\n";
@@ -112,6 +143,7 @@ void WriteChanges(const RomOptions& rom, const TeamTable& before, const TeamTabl
     std::cout << "Dry run: nothing written.\n";
     return;
   }
+  if (!undoPath.empty()) WriteUndoPatch(rom, undoPath, before, after);
   try {
     WriteTeamTableChanges(rom.rom, before, after, rom.layout());
   } catch (const RomIoError& error) {
@@ -177,8 +209,10 @@ int Export(const RomOptions& rom, const std::string& formatName, const std::stri
   return 0;
 }
 
-int Import(const RomOptions& rom, const std::string& file, const std::string& formatName, bool dryRun) {
+int Import(const RomOptions& rom, const std::string& file, const std::string& formatName, bool dryRun,
+           const std::string& undoPath) {
   RequireRomToWrite(rom);
+  if (!undoPath.empty()) RequireNewOrForced(undoPath, rom.force);
   const std::optional<Format> format = formatName.empty() ? FormatOfName(file) : FormatNamed(formatName);
   if (!format)
     throw UsageError("cannot tell the format of " + ShortName(file) +
@@ -188,7 +222,7 @@ int Import(const RomOptions& rom, const std::string& file, const std::string& fo
                          : *format == Format::Json ? ReadJsonTable(text, ShortName(file))
                                                    : ReadTextTable(text, ShortName(file));
   const TeamTable before = ReadTable(rom);
-  WriteChanges(rom, before, Applied(before, edit), dryRun);
+  WriteChanges(rom, before, Applied(before, edit), dryRun, undoPath);
   return 0;
 }
 
@@ -196,15 +230,16 @@ struct SetArguments {
   std::string team, member, stat, value;
 };
 
-int Set(const RomOptions& rom, const SetArguments& set, bool dryRun) {
+int Set(const RomOptions& rom, const SetArguments& set, bool dryRun, const std::string& undoPath) {
   RequireRomToWrite(rom);
+  if (!undoPath.empty()) RequireNewOrForced(undoPath, rom.force);
   const int team = ParseTeam(set.team);
   const int member = ParseMember(set.member);
   const int characteristic = FindCharacteristic(set.stat);
   if (characteristic < 0) throw DataError("'" + set.stat + "' is not a stat (hp, speed, power or defense)");
   const std::uint8_t value = ParseValue(set.value);
   const TeamTable before = ReadTable(rom);
-  WriteChanges(rom, before, Applied(before, {{team, member, characteristic, value}}), dryRun);
+  WriteChanges(rom, before, Applied(before, {{team, member, characteristic, value}}), dryRun, undoPath);
   return 0;
 }
 
@@ -214,6 +249,102 @@ int Diff(const RomOptions& a, const std::string& b) {
   const std::vector<std::string> changes = DescribeChanges(ReadTable(a), ReadTable(other));
   PrintLines(changes);
   return changes.empty() ? 0 : 1;
+}
+
+ByteString ReadBytes(const std::string& path) {
+  try {
+    return ReadWholeFile(path);
+  } catch (const RomIoError& error) {
+    FailOn(path, error);
+  }
+}
+
+std::string Hex(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+struct PatchArguments {
+  std::string original, edited, output, format, patchFile;
+  bool whole = false;
+  bool inPlace = false;
+};
+
+int MakePatch(const RomOptions& rom, const PatchArguments& args) {
+  std::string format = args.format;
+  if (format.empty()) {
+    const std::string name = Lower(args.output);
+    if (name.ends_with(".ips")) format = "ips";
+    if (name.ends_with(".bps")) format = "bps";
+  }
+  if (format.empty())
+    throw UsageError("cannot tell the patch format of " + ShortName(args.output) +
+                     " from its name (.ips, .bps); give --format ips|bps");
+  RequireNewOrForced(args.output, rom.force);
+  const ByteString original = ReadBytes(args.original);
+  const ByteString edited = ReadBytes(args.edited);
+  if (original.size() != edited.size())
+    throw DataError(ShortName(args.original) + " and " + ShortName(args.edited) + " differ in size (" +
+                    std::to_string(original.size()) + " and " + std::to_string(edited.size()) + " bytes)");
+  if (!args.whole) {
+    const auto first = static_cast<std::size_t>(TeamOffset(0, rom.layout()));
+    const std::size_t end = first + kTeamCount * kTeamRecordSize;
+    std::size_t outside = 0;
+    std::size_t firstOutside = 0;
+    for (std::size_t i = 0; i < original.size(); ++i)
+      if (original[i] != edited[i] && (i < first || i >= end) && outside++ == 0) firstOutside = i;
+    if (outside > 0)
+      throw DataError(std::to_string(outside) + (outside == 1 ? " byte differs" : " bytes differ") +
+                      " outside the team records, the first at " + Hex(firstOutside) +
+                      "; --whole makes a patch of every difference");
+  }
+  try {
+    WriteBytes(args.output, format == "ips" ? patch::MakeIps(original, edited) : patch::MakeBps(original, edited),
+               rom.force);
+  } catch (const patch::PatchError& error) {
+    throw DataError(ShortName(args.output) + ": " + error.what());
+  }
+  return 0;
+}
+
+int ApplyPatch(const RomOptions& rom, const PatchArguments& args) {
+  if (!args.inPlace) RequireNewOrForced(args.output, rom.force);
+  const ByteString patchBytes = ReadBytes(args.patchFile);
+  const ByteString source = ReadBytes(rom.rom);
+  ByteString target;
+  try {
+    if (patch::IsIps(patchBytes)) {
+      const patch::IpsPatch ips = patch::ReadIps(patchBytes);
+      if (args.inPlace && ips.truncateTo)
+        throw patch::PatchError("the patch cuts the file to " + std::to_string(*ips.truncateTo) +
+                                " bytes; --in-place keeps the size, use --output");
+      target = patch::ApplyIps(source, ips);
+    } else if (patch::IsBps(patchBytes)) {
+      target = patch::ApplyBps(source, patchBytes);
+    } else {
+      throw patch::PatchError("not an IPS or BPS patch");
+    }
+    if (args.inPlace && target.size() != source.size())
+      throw patch::PatchError("the patch changes the file's size (" + std::to_string(source.size()) + " to " +
+                              std::to_string(target.size()) + " bytes); --in-place keeps the size, use --output");
+  } catch (const patch::PatchError& error) {
+    throw DataError(ShortName(args.patchFile) + ": " + error.what());
+  }
+
+  if (!args.inPlace) {
+    WriteBytes(args.output, target, rom.force);
+    return 0;
+  }
+  try {
+    WriteRegionsInPlace(rom.rom, DifferingRegions(source, target));
+  } catch (const RomIoError& error) {
+    FailOn(rom.rom, error);
+  } catch (const PartialWriteError& error) {
+    throw DataError(ShortName(rom.rom) + ": " + error.what());
+  }
+  if (ReadBytes(rom.rom) != target) throw DataError(ShortName(rom.rom) + ": the bytes read back differ from what was written");
+  return 0;
 }
 
 const char* const kFooter = R"(Teams are named in any case (nekketsu, Oklahoma) or numbered 1 to 5 in table order:
@@ -226,6 +357,8 @@ Examples:
   zelvano-teams import game.nes teams.csv --dry-run
   zelvano-teams set game.nes nekketsu 1 hp 120
   zelvano-teams diff game.nes edited.nes
+  zelvano-teams patch original.nes game.nes --output balance.bps
+  zelvano-teams apply clean.nes balance.bps --output patched.nes
 
 Writing commands change only the team records, in place, and refuse a file without an iNES
 header unless given --headerless or --force.
@@ -238,15 +371,17 @@ Run 'zelvano-teams COMMAND --help' for a command's options.
 }  // namespace
 
 int RunTeamsCommand(int argc, const char* const* argv) {
-  CLI::App app{"Shows, exports, imports and compares the five team records of a ROM.", kProgram};
+  CLI::App app{"Shows, exports, imports and compares the five team records of a ROM, and makes and applies patches.",
+               kProgram};
   app.set_version_flag("--version", std::string(kProgram) + " " + ZELVANO_VERSION);
   app.require_subcommand(1);
   app.footer(kFooter);
 
   RomOptions rom;
-  std::string team, format, output, file, otherRom;
+  std::string team, format, output, file, otherRom, undoPath;
   bool dryRun = false;
   SetArguments set;
+  PatchArguments patchArgs;
 
   auto* show = app.add_subcommand("show", "Print one team's records, or all five, as a table");
   AddRomOptions(*show, rom, false);
@@ -269,6 +404,8 @@ int RunTeamsCommand(int argc, const char* const* argv) {
   import->add_option("--format", format, "text, csv or json, when FILE's extension does not say")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   import->add_flag("--dry-run", dryRun, "Print what would change and write nothing");
+  import->add_option("--undo-patch", undoPath,
+                     "First write an IPS patch that takes the change back (--force replaces one already there)");
   import->footer(
       "FILE may name any teams, members and stats; the rest stay as they are. The whole file is\n"
       "checked first: when anything in it is wrong, nothing is written. Values must lie in 0 to 255.\n"
@@ -282,6 +419,8 @@ int RunTeamsCommand(int argc, const char* const* argv) {
   setCommand->add_option("STAT", set.stat, "hp, speed, power or defense")->required();
   setCommand->add_option("VALUE", set.value, "0 to 255")->required();
   setCommand->add_flag("--dry-run", dryRun, "Print what would change and write nothing");
+  setCommand->add_option("--undo-patch", undoPath,
+                         "First write an IPS patch that takes the change back (--force replaces one already there)");
   setCommand->footer("Example:\n  zelvano-teams set game.nes nekketsu 1 hp 120\n  zelvano-teams set game.nes 3 5 speed $40\n");
 
   auto* diff = app.add_subcommand("diff", "List each team value that differs between two ROMs");
@@ -292,10 +431,39 @@ int RunTeamsCommand(int argc, const char* const* argv) {
                "Example:\n  zelvano-teams diff game.nes edited.nes\n");
 
   // CLI11 would take an unknown command for a stray argument; name it for what it is.
-  const std::vector<CLI::App*> commands = {show, exportCommand, import, setCommand, diff};
+  auto* patchCommand = app.add_subcommand("patch", "Make an IPS or BPS patch that turns ORIGINAL into EDITED");
+  patchCommand->add_option("ORIGINAL", patchArgs.original, "The file as it was")->required();
+  patchCommand->add_option("EDITED", patchArgs.edited, "The same file, edited; of the same size")->required();
+  patchCommand->add_option("--output", patchArgs.output, "The patch to write")->required();
+  patchCommand->add_option("--format", patchArgs.format, "ips or bps; else from --output's extension")
+      ->check(CLI::IsMember({"ips", "bps"}));
+  patchCommand->add_flag("--whole", patchArgs.whole, "Take in every difference, not only the team records");
+  patchCommand->add_flag("--headerless", rom.headerless, "Both files are dumps without the 16-byte iNES header");
+  patchCommand->add_flag("--force", rom.force, "Replace an existing patch file");
+  patchCommand->footer(
+      "Only the team records may differ unless --whole is given. IPS reaches the first 16 MiB of a\n"
+      "file; BPS also checks, when applied, that it is applied to the right file.\n\n"
+      "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
+
+  auto* apply = app.add_subcommand("apply", "Apply an IPS or BPS patch to a ROM");
+  apply->add_option("ROM", rom.rom, "The file to patch")->required();
+  apply->add_option("PATCH", patchArgs.patchFile, "An IPS or BPS patch (told apart by its contents)")->required();
+  auto* applyOutput = apply->add_option("--output", patchArgs.output, "Write the patched file here; ROM stays as it is");
+  auto* applyInPlace =
+      apply->add_flag("--in-place", patchArgs.inPlace, "Write only the bytes that change into ROM itself");
+  applyOutput->excludes(applyInPlace);
+  apply->add_flag("--force", rom.force, "Replace an existing --output file")->needs(applyOutput);
+  apply->footer(
+      "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
+      "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"
+      "appears whole or not at all. --in-place refuses a patch that changes the file's size.\n\n"
+      "Examples:\n  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
+      "  zelvano-teams apply game.nes undo.ips --in-place\n");
+
+  const std::vector<CLI::App*> commands = {show, exportCommand, import, setCommand, diff, patchCommand, apply};
   if (argc > 1 && argv[1][0] != '-' &&
       std::none_of(commands.begin(), commands.end(), [&](CLI::App* command) { return command->check_name(argv[1]); })) {
-    std::cerr << kProgram << ": '" << argv[1] << "' is not a command (show, export, import, set, diff)\n"
+    std::cerr << kProgram << ": '" << argv[1] << "' is not a command (show, export, import, set, diff, patch, apply)\n"
               << "Run '" << kProgram << " --help' for usage.\n";
     return 2;
   }
@@ -312,8 +480,13 @@ int RunTeamsCommand(int argc, const char* const* argv) {
   try {
     if (show->parsed()) return Show(rom, team);
     if (exportCommand->parsed()) return Export(rom, format, output);
-    if (import->parsed()) return Import(rom, file, format, dryRun);
-    if (setCommand->parsed()) return Set(rom, set, dryRun);
+    if (import->parsed()) return Import(rom, file, format, dryRun, undoPath);
+    if (setCommand->parsed()) return Set(rom, set, dryRun, undoPath);
+    if (patchCommand->parsed()) return MakePatch(rom, patchArgs);
+    if (apply->parsed()) {
+      if (!patchArgs.inPlace && patchArgs.output.empty()) throw UsageError("apply needs --output OUT or --in-place");
+      return ApplyPatch(rom, patchArgs);
+    }
     if (isDiff) return Diff(rom, otherRom);
   } catch (const UsageError& error) {
     std::cerr << kProgram << ": " << error.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "in_place_write.h"
 #include "rom_file.h"
 
 namespace zelvano {
@@ -15,23 +16,6 @@ public:
   ~Session() { file.Abandon(); }
   RomFileObject file;
 };
-
-void WriteRecord(const std::string& path, int index, const TeamRecordBytes& record, RomLayout layout) {
-  Session session(path);
-  session.file.OpenForWrite();
-  session.file.Seek(TeamOffset(index, layout));
-  session.file.WriteExact(record);
-  session.file.Close();
-}
-
-std::string RecordList(const std::vector<int>& indices) {
-  std::string list;
-  for (const int index : indices) {
-    if (!list.empty()) list += ", ";
-    list += kTeamNames[static_cast<std::size_t>(index)];
-  }
-  return list;
-}
 
 }  // namespace
 
@@ -67,28 +51,19 @@ TeamTable ReadTeamTable(const std::string& path, RomLayout layout) {
 
 void WriteTeamTableChanges(const std::string& path, const TeamTable& before, const TeamTable& after,
                            RomLayout layout) {
-  std::vector<int> written;
+  std::vector<ByteRegion> regions;
   for (int index = 0; index < kTeamCount; ++index) {
     const auto at = static_cast<std::size_t>(index);
     if (before[at] == after[at]) continue;
-    try {
-      WriteRecord(path, index, after[at], layout);
-    } catch (const RomIoError& error) {
-      if (written.empty()) throw;
-      const std::string failure = std::string(error.what()) + " while writing " + std::string(kTeamNames[at]);
-      try {
-        for (const int done : written) WriteRecord(path, done, before[static_cast<std::size_t>(done)], layout);
-      } catch (const RomIoError& restore) {
-        throw TableWriteError(failure + "; putting back " + RecordList(written) + " failed too (" + restore.what() +
-                              "): the ROM is partly written");
-      }
-      throw TableWriteError(failure + "; " + RecordList(written) + " put back as before: the ROM is unchanged");
-    }
-    written.push_back(index);
+    regions.push_back({TeamOffset(index, layout), ByteString(before[at].begin(), before[at].end()),
+                       ByteString(after[at].begin(), after[at].end()), std::string(kTeamNames[at])});
   }
-
-  const TeamTable check = ReadTeamTable(path, layout);
-  if (check != after) throw TableWriteError("the records read back differ from what was written");
+  try {
+    WriteRegionsInPlace(path, regions);
+  } catch (const PartialWriteError& error) {
+    throw TableWriteError(error.what());
+  }
+  if (ReadTeamTable(path, layout) != after) throw TableWriteError("the records read back differ from what was written");
 }
 
 }  // namespace zelvano

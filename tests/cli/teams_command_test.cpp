@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Command{"ExtraArgument", {"show", "game.nes", "1", "2"}, 2, "",
                 "zelvano-teams: The following argument was not expected: 2\n" + kUsage, {}},
         Command{"UnknownCommand", {"shwo", "game.nes"}, 2, "",
-                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff)\n" + kUsage, {}},
+                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply)\n" + kUsage, {}},
         Command{"UnknownOption", {"show", "game.nes", "--colour"}, 2, "",
                 "zelvano-teams: The following argument was not expected: --colour\n" + kUsage, {}},
         Command{"HeaderlessWithForce", {"set", "game.nes", "1", "1", "hp", "1", "--headerless", "--force"}, 2, "",
@@ -307,7 +307,7 @@ TEST_F(TeamsProgram, AFailedSecondWritePutsTheFirstRecordBack) {
                                     {{"ZELVANO_FAIL_WRITE", "2"}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "zelvano-teams: game.nes: I/O error 5 while writing Reihou; Nekketsu put back as before: "
-                     "the ROM is unchanged\n");
+                     "the file is unchanged\n");
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }
 

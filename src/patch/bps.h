@@ -1,0 +1,26 @@
+#pragma once
+
+// BPS: "BPS1", variable-length sizes and actions, then the CRC-32s of the source, the target and
+// the patch itself, little-endian.
+
+#include "patch_error.h"
+
+namespace zelvano::patch {
+
+// The largest target a patch may declare; far beyond any ROM, and a bound on memory.
+inline constexpr std::uint64_t kMaxBpsTarget = std::uint64_t{1} << 30;
+
+// True when `patch` starts with BPS's signature.
+bool IsBps(ByteView patch);
+
+// Checks the patch's own CRC-32, then the source's size and CRC-32, builds the target with all
+// four actions and checks its CRC-32. Throws PatchError, saying which check failed.
+Bytes ApplyBps(ByteView source, ByteView patch);
+
+// The patch that turns `source` into `target`, of SourceRead and TargetRead actions only.
+Bytes MakeBps(ByteView source, ByteView target);
+
+// The CRC-32 of `bytes`, as BPS and zip use it.
+std::uint32_t Crc32(ByteView bytes);
+
+}  // namespace zelvano::patch

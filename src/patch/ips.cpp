@@ -1,0 +1,138 @@
+#include "ips.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zelvano::patch {
+
+namespace {
+
+constexpr std::uint32_t kEofOffset = 0x454F46;  // reads as "EOF"
+constexpr std::size_t kMaxRecord = 0xFFFF;
+
+std::string Hex(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+void PutBig(Bytes& out, std::uint32_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// Reads the patch front to back; every read checks that the bytes are there.
+class Reader {
+public:
+  explicit Reader(ByteView data) : data_(data) {}
+  std::size_t left() const { return data_.size() - at_; }
+  std::uint32_t Big(int bytes) {
+    Need(static_cast<std::size_t>(bytes));
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = (value << 8) | data_[at_++];
+    return value;
+  }
+  ByteView Take(std::size_t size) {
+    Need(size);
+    const ByteView taken = data_.subspan(at_, size);
+    at_ += size;
+    return taken;
+  }
+  bool StartsWith(std::string_view text) const {
+    return left() >= text.size() && std::equal(text.begin(), text.end(), data_.begin() + static_cast<long>(at_));
+  }
+
+private:
+  void Need(std::size_t size) const {
+    if (left() < size) throw PatchError("the IPS patch is cut short");
+  }
+  ByteView data_;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+bool IsIps(ByteView patch) {
+  return patch.size() >= 5 && std::equal(patch.begin(), patch.begin() + 5, "PATCH");
+}
+
+IpsPatch ReadIps(ByteView data) {
+  if (!IsIps(data)) throw PatchError("not an IPS patch");
+  Reader reader(data.subspan(5));
+  IpsPatch patch;
+  while (true) {
+    // "EOF" ends the records: no record may start at the offset that reads so.
+    if (reader.StartsWith("EOF")) {
+      reader.Take(3);
+      if (reader.left() == 3) patch.truncateTo = reader.Big(3);
+      if (reader.left() != 0)
+        throw PatchError("the IPS patch has " + std::to_string(reader.left()) + " stray bytes after EOF");
+      return patch;
+    }
+    if (reader.left() < 5) throw PatchError("the IPS patch is cut short (no EOF)");
+    IpsRecord record{reader.Big(3), {}};
+    const std::uint32_t length = reader.Big(2);
+    if (length > 0) {
+      const ByteView bytes = reader.Take(length);
+      record.bytes.assign(bytes.begin(), bytes.end());
+    } else {
+      const std::uint32_t count = reader.Big(2);
+      const std::uint8_t value = reader.Take(1)[0];
+      if (count == 0) throw PatchError("the IPS patch has an empty run at " + Hex(record.offset));
+      record.bytes.assign(count, value);
+    }
+    patch.records.push_back(std::move(record));
+  }
+}
+
+Bytes ApplyIps(ByteView source, const IpsPatch& patch) {
+  Bytes target(source.begin(), source.end());
+  for (const IpsRecord& record : patch.records) {
+    const std::size_t end = record.offset + record.bytes.size();
+    if (end > target.size()) target.resize(end, 0);
+    std::copy(record.bytes.begin(), record.bytes.end(), target.begin() + record.offset);
+  }
+  if (patch.truncateTo && *patch.truncateTo < target.size()) target.resize(*patch.truncateTo);
+  return target;
+}
+
+Bytes WriteIps(const std::vector<IpsRecord>& records) {
+  Bytes out{'P', 'A', 'T', 'C', 'H'};
+  for (const IpsRecord& record : records) {
+    PutBig(out, record.offset, 3);
+    PutBig(out, static_cast<std::uint32_t>(record.bytes.size()), 2);
+    out.insert(out.end(), record.bytes.begin(), record.bytes.end());
+  }
+  out.insert(out.end(), {'E', 'O', 'F'});
+  return out;
+}
+
+Bytes MakeIps(ByteView source, ByteView target) {
+  if (source.size() != target.size()) throw PatchError("the files differ in size");
+  std::vector<IpsRecord> records;
+  std::size_t i = 0;
+  while (i < target.size()) {
+    if (source[i] == target[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < target.size() && source[end] != target[end]) ++end;
+    if (end - 1 >= kIpsReach)
+      throw PatchError("a difference at " + Hex(std::max<std::size_t>(i, kIpsReach)) +
+                       " lies beyond IPS's 16 MiB reach; BPS has no such limit");
+    // Split into records of at most 65,535 bytes; none may start at the offset that reads "EOF",
+    // so such a record begins one byte earlier, carrying that byte's target value.
+    std::size_t start = i;
+    while (start < end) {
+      std::size_t from = start == kEofOffset ? start - 1 : start;
+      const std::size_t to = std::min(end, from + kMaxRecord);
+      records.push_back({static_cast<std::uint32_t>(from), Bytes(target.begin() + static_cast<long>(from),
+                                                                 target.begin() + static_cast<long>(to))});
+      start = to;
+    }
+    i = end;
+  }
+  return WriteIps(records);
+}
+
+}  // namespace zelvano::patch
