@@ -44,10 +44,13 @@ RomIoError ErrorFromHost(int hostError, const std::string&) {
     case ERROR_FILE_NOT_FOUND: return RomIoError::Known(RomIoError::kFileNotFound);
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY: return RomIoError::Known(RomIoError::kInvalidFilename);
     case ERROR_TOO_MANY_OPEN_FILES: return RomIoError::Known(RomIoError::kTooManyOpenFiles);
     case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT: return RomIoError::Known(RomIoError::kAccessDenied);
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return RomIoError::Known(RomIoError::kDiskFull);

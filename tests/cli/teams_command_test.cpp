@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -329,9 +331,26 @@ TEST_F(TeamsProgram, AGibibyteSparseRomReadsAndWritesOnlyItsTable) {
   const ProgramRun show = Run({"show", "game.nes", "rengou"});
   EXPECT_NE(show.out.find("       2    0      0     77        0\n"), std::string::npos) << show.out;
   EXPECT_EQ(std::filesystem::file_size(rom_), std::uintmax_t{1} << 30);
+#ifndef _WIN32
   struct stat info {};
   ASSERT_EQ(::stat(rom_.c_str(), &info), 0);
   EXPECT_LT(info.st_blocks * 512, 1 << 20) << "the sparse ROM was filled in";
+#endif
+}
+
+TEST_F(TeamsProgram, ANameBeyondAsciiSurvivesTheCommandLine) {
+  const std::string name = "\xE3\x83\x81\xE3\x83\xBC\xE3\x83\xA0.nes";  // チーム.nes, UTF-8
+  const std::filesystem::path path = folder_.path() / std::u8string(name.begin(), name.end());
+  {
+    std::ofstream out(path, std::ios::binary);
+    const Bytes rom = SampleRom();
+    out.write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
+  }
+  const ProgramRun set = Run({"set", name, "nekketsu", "1", "hp", "77"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(Run({"export", name, "--format", "csv"}).out.find("Nekketsu,1,77,") != std::string::npos, true);
+  const ProgramRun missing = Run({"show", "missing-" + name});
+  EXPECT_EQ(missing.err, "zelvano-teams: missing-" + name + ": File not found.\n");
 }
 
 }  // namespace

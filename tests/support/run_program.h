@@ -50,7 +50,18 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
                              const std::filesystem::path& folder, const Environment& environment = {}) {
   const auto out = folder / ".run.out";
   const auto err = folder / ".run.err";
+#ifdef _WIN32
+  // Under Wine a program built on the host has a host path: reach it through drive Z:.
+  std::string native = program;
+  if (native.starts_with("/")) {
+    native = "Z:" + native;
+    for (char& c : native)
+      if (c == '/') c = '\\';
+  }
+  std::string command = Quote(native);
+#else
   std::string command = Quote(program);
+#endif
   for (const std::string& argument : arguments) command += " " + Quote(argument);
   command += " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
 #ifdef _WIN32
