@@ -1,6 +1,8 @@
 #include "main_form.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -80,6 +82,12 @@ QFileDialog* TMainForm::OpenRom() {
     openRom_->setFileMode(QFileDialog::ExistingFile);
     openRom_->setAcceptMode(QFileDialog::AcceptOpen);
     openRom_->setNameFilter(QStringLiteral("NES Rom (*.nes)"));
+    // The name box's completion list is a window of its own: closing the dialog does not close
+    // it, and a list left open would swallow the next click on the window.
+    connect(openRom_, &QDialog::finished, openRom_, [dialog = openRom_] {
+      for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+        if (QWidget* list = completer->popup(); list != nullptr && list->isVisible()) list->hide();
+    });
   }
   return openRom_;
 }

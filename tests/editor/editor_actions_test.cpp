@@ -6,15 +6,18 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "error_box_catcher.h"
@@ -262,6 +265,98 @@ TEST_F(EditorActions, CancellingTheDialogChangesNothing) {
   EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
   EXPECT_TRUE(errors_.Take().empty());
 }
+
+// Every way of closing the open dialog, driven with the keyboard and mouse as a user would.
+struct DialogClose {
+  const char* name;
+  std::function<void(QFileDialog&, const std::string& rom)> close;
+};
+
+QWidget* NameBox(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+// Types the ROM's full path into the name box and waits for the completion list to show it.
+void TypePathUntilTheListShows(QFileDialog& dialog, const std::string& rom) {
+  QWidget* name = NameBox(dialog);
+  name->setFocus();
+  QTest::keyClicks(name, QString::fromStdString(rom));
+  ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
+      << "the completion list did not come up";
+}
+
+class EditorDialogClose : public EditorActions, public ::testing::WithParamInterface<DialogClose> {};
+
+TEST_P(EditorDialogClose, LeavesNothingOnScreenAndTheNextClickWorks) {
+  ClickLoadRom(rom_);  // the dialog is made and used once, then reused below
+  bool seen = false;
+  const std::string rom = rom_;
+  WhenModal<QFileDialog>([rom](QFileDialog& dialog) { GetParam().close(dialog, rom); }, &seen);
+  QTest::mouseClick(Find<QPushButton>("LoadRomButton"), Qt::LeftButton);
+  ASSERT_TRUE(seen);
+  QTest::qWait(50);
+
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(window != form_.get() && window->isVisible())
+        << "left on screen: " << window->metaObject()->className() << " " << window->objectName().toStdString();
+
+  ReactivateForm();
+  SpinField* field = form_->CharacteristicsEdit(6);
+  QTest::mouseClick(field, Qt::LeftButton);
+  EXPECT_TRUE(field->hasFocus());
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_7);
+  EXPECT_EQ(field->text(), "7");
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EditorDialogClose,
+    ::testing::Values(
+        DialogClose{"EnterWhileTheListShows",
+                    [](QFileDialog& dialog, const std::string& rom) {
+                      TypePathUntilTheListShows(dialog, rom);
+                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
+                      if (dialog.isVisible()) QTest::keyClick(NameBox(dialog), Qt::Key_Return);
+                    }},
+        DialogClose{"EnterAfterTheListClosed",
+                    [](QFileDialog& dialog, const std::string& rom) {
+                      TypePathUntilTheListShows(dialog, rom);
+                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                      QTest::keyClick(NameBox(dialog), Qt::Key_Return);
+                    }},
+        DialogClose{"Escape",
+                    [](QFileDialog& dialog, const std::string& rom) {
+                      TypePathUntilTheListShows(dialog, rom);
+                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                      QTest::keyClick(NameBox(dialog), Qt::Key_Escape);
+                    }},
+        DialogClose{"Cancel",
+                    [](QFileDialog& dialog, const std::string& rom) {
+                      TypePathUntilTheListShows(dialog, rom);
+                      auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                      QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
+                      // The first click only closes the list, as on any desktop; the second cancels.
+                      QTest::mouseClick(cancel, Qt::LeftButton);
+                      if (dialog.isVisible()) QTest::mouseClick(cancel, Qt::LeftButton);
+                    }},
+        DialogClose{"DoubleClickOnAFile",
+                    [](QFileDialog& dialog, const std::string& rom) {
+                      dialog.setDirectory(QString::fromStdString(fs::path(rom).parent_path().string()));
+                      auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+                      QModelIndex file;
+                      ASSERT_TRUE(QTest::qWaitFor([&] {
+                        const QModelIndex root = view->rootIndex();
+                        for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                          const QModelIndex at = view->model()->index(row, 0, root);
+                          if (at.data().toString() == QStringLiteral("game.nes")) file = at;
+                        }
+                        return file.isValid();
+                      }));
+                      const QPoint middle = view->visualRect(file).center();
+                      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, middle);
+                      QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, middle);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorActions, DialogFiltersNesFilesAndProposesThePreviousPath) {
   ClickLoadRom(rom_);
