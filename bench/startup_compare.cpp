@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
   const long peak[2] = {Median(peaks[0]), Median(peaks[1])};
   std::printf("%-16s median %7.1f ms, peak %6ld KiB\n", "editor", time[0], peak[0]);
   std::printf("%-16s median %7.1f ms, peak %6ld KiB\n", "floor", time[1], peak[1]);
-  std::printf("start-up ratio %.3f (goal within 1.15), peak memory above the floor %+.1f MB (goal within 5)\n",
+  std::printf("start-up ratio %.3f (goal within 1.10), peak memory above the floor %+.1f MB (goal within 5)\n",
               time[0] / time[1], static_cast<double>(peak[0] - peak[1]) / 1024.0);
   return 0;
 }

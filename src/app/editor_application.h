@@ -11,6 +11,9 @@ public:
   EditorApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+  EditorApplication(int& argc, char** argv, bool styleAsked);
 };
 
 }  // namespace zelvano

@@ -35,6 +35,7 @@ QImage DecodeOver(const QByteArray& data, QSize size, QImage::Format format, uch
   buffer.setData(data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, "BMP");
+  reader.setAutoDetectImageFormat(false);
   if (!reader.read(&picture)) return {};
   return picture;
 }
@@ -63,6 +64,8 @@ QImage DecodeWholeBitmap(const QByteArray& data) {
   buffer.setData(data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader header(&buffer, "BMP");
+  // Only the built-in bitmap reader: asking every image plugin would load them all.
+  header.setAutoDetectImageFormat(false);
   const QSize size = header.size();
   if (!size.isValid() || size.isEmpty() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide)
     return {};
