@@ -1,15 +1,47 @@
+#include <QTimer>
+
+#include <cstdio>
 #include <memory>
 
+#include "command_line.h"
 #include "editor_application.h"
+#include "failure_guard.h"
 #include "main_form.h"
 #include "team_record_io.h"
 
+namespace {
+
+int Answer(const zelvano::EditorRequest& request) {
+  if (request.kind == zelvano::EditorRequest::Kind::Usage) {
+    std::fprintf(stderr, "zelvano_editor: %s; usage: zelvano_editor [ROM] (--help for more)\n",
+                 request.problem.toLocal8Bit().constData());
+    return 2;
+  }
+  const QString text = request.kind == zelvano::EditorRequest::Kind::Help ? zelvano::EditorHelp()
+                                                                          : zelvano::EditorVersion() + '\n';
+  std::fputs(text.toLocal8Bit().constData(), stdout);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // --help and --version answer before Qt starts, so they work with no display at all.
+  if (const auto early = zelvano::EarlyRequest(argc, argv)) return Answer(*early);
+
   zelvano::EditorApplication application(argc, argv);
+  const zelvano::EditorRequest request = zelvano::ReadEditorArguments(application.arguments().mid(1));
+  if (request.kind != zelvano::EditorRequest::Kind::Run) return Answer(request);
 
   // The first window created is the main one; closing it ends the loop.
   auto MainForm = std::make_unique<zelvano::TMainForm>();
   MainForm->show();
+  if (!request.rom.isEmpty()) {
+    // Once the window is up, as if the file had been chosen with Load Rom.
+    QTimer::singleShot(0, MainForm.get(), [form = MainForm.get(), rom = request.rom] {
+      zelvano::RunGuarded([&] { form->OpenRomFile(rom); });
+    });
+  }
   const int exitCode = application.exec();
 
   MainForm.reset();

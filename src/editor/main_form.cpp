@@ -5,11 +5,16 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFile>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QUrl>
 
 #include <stdexcept>
 
@@ -58,6 +63,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
   for (int m = 1; m <= kMembersPerTeam; ++m)
     TeamMemberImg(m)->setAccessibleName(QStringLiteral("Member %1 portrait").arg(m));
   ui_->TeamSelect->setAccessibleName(QStringLiteral("Select Team"));
+  setAcceptDrops(true);
 
   // A click takes the focus first, so a field being edited clamps before the handler runs.
   ui_->LoadRomButton->setFocusPolicy(Qt::StrongFocus);
@@ -96,9 +102,12 @@ void TMainForm::LoadRomButtonClick() {
   QFileDialog* dialog = OpenRom();
   if (!RomFileName.empty()) dialog->selectFile(QFile::decodeName(RomFileName.c_str()));
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+  OpenRomFile(dialog->selectedFiles().constFirst());
+}
 
+void TMainForm::OpenRomFile(const QString& path) {
   // The path is adopted and the controls enabled before the read, so they stay so if it fails.
-  RomFileName = QFile::encodeName(dialog->selectedFiles().constFirst()).toStdString();
+  RomFileName = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
   ui_->TeamSelect->setEnabled(true);
   ui_->SaveCurrentButton->setEnabled(true);
   for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setEnabled(true);
@@ -129,6 +138,32 @@ void TMainForm::LoadCurrentTeam() {
   const QString teamFolder = PortraitDir() + QLocale().toLower(ui_->TeamSelect->currentText()) + QLatin1Char('/');
   for (int m = 1; m <= kMembersPerTeam; ++m)
     TeamMemberImg(m)->LoadFromFile(teamFolder + QStringLiteral("0%1.bmp").arg(m));
+}
+
+namespace {
+
+// The one local file a drag carries, or an empty text.
+QString DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().constFirst();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  RunGuarded([&] { OpenRomFile(file); });
 }
 
 QString TMainForm::PortraitDir() { return QCoreApplication::applicationDirPath() + QStringLiteral("/img/"); }

@@ -30,6 +30,10 @@ public:
   // Asks for a ROM file, adopts it, enables the controls and shows the selected team.
   void LoadRomButtonClick();
 
+  // Adopts `path` (relative to the current folder) as the ROM, exactly as if it had been chosen
+  // in the dialog: enables the controls and shows the selected team.
+  void OpenRomFile(const QString& path);
+
   // Shows the newly selected team from the current ROM.
   void TeamSelectSelect();
 
@@ -50,6 +54,11 @@ public:
 
   // The folder of team portrait folders: img/ beside the running program.
   static QString PortraitDir();
+
+protected:
+  // One local file dropped on the window opens as the ROM; anything else is refused.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   std::unique_ptr<Ui::TMainForm> ui_;

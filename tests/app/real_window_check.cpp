@@ -1,6 +1,8 @@
 // Starts the real program on an X display, waits for its window, checks its title and client
 // size, closes it as a window manager would (WM_DELETE_WINDOW) and expects exit code 0.
-// Usage: real_window_check PROGRAM   (run under xvfb-run)
+// Arguments after PROGRAM go to it. With --error-box first, an error box (captioned with the
+// program's title) must come up and is closed; without it, none may come up.
+// Usage: real_window_check [--error-box] PROGRAM [ARGUMENT...]   (run under xvfb-run)
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +22,7 @@ extern char** environ;
 namespace {
 
 constexpr const char* kTitle = "Zelvano Editor";
+constexpr const char* kErrorBoxTitle = "zelvano_editor";
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -39,8 +42,9 @@ std::string Title(xcb_connection_t* x, xcb_window_t window, xcb_atom_t property,
                      static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
 }
 
-// The viewable top-level window named kTitle, or XCB_WINDOW_NONE.
-xcb_window_t FindWindow(xcb_connection_t* x, xcb_window_t root, xcb_atom_t netName, xcb_atom_t utf8) {
+// The viewable top-level window named `title`, or XCB_WINDOW_NONE.
+xcb_window_t FindWindow(xcb_connection_t* x, xcb_window_t root, xcb_atom_t netName, xcb_atom_t utf8,
+                        const char* title = kTitle) {
   Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr), &std::free);
   if (!tree) return XCB_WINDOW_NONE;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -48,11 +52,23 @@ xcb_window_t FindWindow(xcb_connection_t* x, xcb_window_t root, xcb_atom_t netNa
     Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, children[i]), nullptr), &std::free);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-    if (Title(x, children[i], netName, utf8) == kTitle ||
-        Title(x, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == kTitle)
+    if (Title(x, children[i], netName, utf8) == title ||
+        Title(x, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING) == title)
       return children[i];
   }
   return XCB_WINDOW_NONE;
+}
+
+void Close(xcb_connection_t* x, xcb_window_t window) {
+  xcb_client_message_event_t close{};
+  close.response_type = XCB_CLIENT_MESSAGE;
+  close.format = 32;
+  close.window = window;
+  close.type = Atom(x, "WM_PROTOCOLS");
+  close.data.data32[0] = Atom(x, "WM_DELETE_WINDOW");
+  close.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+  xcb_flush(x);
 }
 
 int Fail(const char* what, pid_t child) {
@@ -64,7 +80,10 @@ int Fail(const char* what, pid_t child) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) return Fail("usage: real_window_check PROGRAM", 0);
+  int first = 1;
+  const bool errorBox = argc > 1 && std::strcmp(argv[1], "--error-box") == 0;
+  if (errorBox) ++first;
+  if (argc <= first) return Fail("usage: real_window_check [--error-box] PROGRAM [ARGUMENT...]", 0);
   xcb_connection_t* x = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(x)) return Fail("no X display (run under xvfb-run)", 0);
   std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(x, &xcb_disconnect);
@@ -73,8 +92,7 @@ int main(int argc, char* argv[]) {
   const xcb_atom_t utf8 = Atom(x, "UTF8_STRING");
 
   pid_t child = 0;
-  char* childArgv[] = {argv[1], nullptr};
-  if (::posix_spawn(&child, argv[1], nullptr, nullptr, childArgv, environ) != 0)
+  if (::posix_spawn(&child, argv[first], nullptr, nullptr, argv + first, environ) != 0)
     return Fail("cannot start the program", 0);
 
   xcb_window_t window = XCB_WINDOW_NONE;
@@ -91,15 +109,22 @@ int main(int argc, char* argv[]) {
   std::printf("client area %u x %u\n", geometry->width, geometry->height);
   if (geometry->width != 281 || geometry->height != 353) return Fail("client area is not 281 x 353", child);
 
-  xcb_client_message_event_t close{};
-  close.response_type = XCB_CLIENT_MESSAGE;
-  close.format = 32;
-  close.window = window;
-  close.type = Atom(x, "WM_PROTOCOLS");
-  close.data.data32[0] = Atom(x, "WM_DELETE_WINDOW");
-  close.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(x, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
-  xcb_flush(x);
+  // The ROM named on the command line is opened once the window is up; give it time to fail.
+  xcb_window_t box = XCB_WINDOW_NONE;
+  for (int tries = 0; tries < (errorBox ? 200 : 20) && box == XCB_WINDOW_NONE; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    box = FindWindow(x, root, netName, utf8, kErrorBoxTitle);
+  }
+  if (errorBox && box == XCB_WINDOW_NONE) return Fail("no error box came up", child);
+  if (!errorBox && box != XCB_WINDOW_NONE) return Fail("an error box came up", child);
+  if (box != XCB_WINDOW_NONE) {
+    std::printf("an error box is up\n");
+    Close(x, box);
+    for (int tries = 0; tries < 200 && FindWindow(x, root, netName, utf8, kErrorBoxTitle) != XCB_WINDOW_NONE; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  Close(x, window);
 
   int status = 0;
   for (int tries = 0; tries < 200; ++tries) {

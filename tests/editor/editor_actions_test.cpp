@@ -11,8 +11,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <memory>
 
 #include "error_box_catcher.h"
+#include "failure_guard.h"
 #include "main_form.h"
 #include "modal_driver.h"
 #include "named_row.h"
@@ -356,6 +359,76 @@ INSTANTIATE_TEST_SUITE_P(
                       QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, middle);
                       QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, middle);
                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EditorActions, ARomNamedRelativeToTheCurrentFolderOpensAsFromTheDialog) {
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(folder_.path().string()));
+  form_->OpenRomFile(QStringLiteral("game.nes"));
+  QDir::setCurrent(before);
+  EXPECT_EQ(RomFileName, rom_);
+  EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
+  EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, 0)));
+  EXPECT_TRUE(ShowsPortraitsOf("nekketsu", 1, 5));
+
+  QStringList proposed;
+  WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+    proposed = dialog.selectedFiles();
+    dialog.reject();
+  });
+  QTest::mouseClick(Find<QPushButton>("LoadRomButton"), Qt::LeftButton);
+  EXPECT_EQ(proposed, QStringList{QString::fromStdString(rom_)});
+}
+
+TEST_F(EditorActions, AMissingRomNamedAtStartReportsAsLoadRomWould) {
+  // As the program does with the ROM named on its command line.
+  RunGuarded([&] { form_->OpenRomFile(QString::fromStdString(folder_ / "absent.nes")); });
+  EXPECT_EQ(errors_.Take(), std::vector<std::string>{"File not found."});
+  EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
+}
+
+// Drags as a file manager makes them, sent to the window as the system would.
+struct Drop {
+  const char* name;
+  std::function<QList<QUrl>(const std::string& rom)> urls;
+  bool opens;
+};
+
+class EditorDrop : public EditorActions, public ::testing::WithParamInterface<Drop> {};
+
+TEST_P(EditorDrop, OpensOneLocalFileAndRefusesTheRest) {
+  QMimeData data;
+  data.setUrls(GetParam().urls(rom_));
+  const QPoint middle = form_->rect().center();
+  QDragEnterEvent enter(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &enter);
+  EXPECT_EQ(enter.isAccepted(), GetParam().opens);
+  if (enter.isAccepted()) {
+    QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form_.get(), &drop);
+  }
+  EXPECT_EQ(RomFileName, GetParam().opens ? rom_ : std::string());
+  EXPECT_EQ(Find("SaveCurrentButton")->isEnabled(), GetParam().opens);
+  if (GetParam().opens) {
+    EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, 0)));
+  }
+  EXPECT_TRUE(errors_.Take().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, EditorDrop,
+    ::testing::Values(
+        Drop{"OneLocalFile", [](const std::string& rom) { return QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(rom))}; },
+             true},
+        Drop{"TwoFiles",
+             [](const std::string& rom) {
+               const QUrl file = QUrl::fromLocalFile(QString::fromStdString(rom));
+               return QList<QUrl>{file, file};
+             },
+             false},
+        Drop{"NotALocalFile", [](const std::string&) { return QList<QUrl>{QUrl(QStringLiteral("https://example.org/game.nes"))}; },
+             false},
+        Drop{"NoFileAtAll", [](const std::string&) { return QList<QUrl>{}; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorActions, DialogFiltersNesFilesAndProposesThePreviousPath) {
