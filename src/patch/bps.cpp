@@ -1,6 +1,6 @@
 #include "bps.h"
 
-#include <zlib.h>
+#include "crc32.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,17 +93,6 @@ std::uint64_t Moved(std::uint64_t cursor, std::uint64_t encoded, std::uint64_t l
 }
 
 }  // namespace
-
-std::uint32_t Crc32(ByteView bytes) {
-  uLong crc = ::crc32(0L, Z_NULL, 0);
-  // zlib takes at most 4 GiB a call.
-  for (std::size_t at = 0; at < bytes.size();) {
-    const auto chunk = static_cast<uInt>(std::min<std::size_t>(bytes.size() - at, 1u << 30));
-    crc = ::crc32(crc, bytes.data() + at, chunk);
-    at += chunk;
-  }
-  return static_cast<std::uint32_t>(crc);
-}
 
 bool IsBps(ByteView patch) { return patch.size() >= 4 && std::equal(patch.begin(), patch.begin() + 4, "BPS1"); }
 

@@ -20,7 +20,4 @@ Bytes ApplyBps(ByteView source, ByteView patch);
 // The patch that turns `source` into `target`, of SourceRead and TargetRead actions only.
 Bytes MakeBps(ByteView source, ByteView target);
 
-// The CRC-32 of `bytes`, as BPS and zip use it.
-std::uint32_t Crc32(ByteView bytes);
-
 }  // namespace zelvano::patch

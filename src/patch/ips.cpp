@@ -107,16 +107,17 @@ Bytes WriteIps(const std::vector<IpsRecord>& records) {
 }
 
 Bytes MakeIps(ByteView source, ByteView target) {
-  if (source.size() != target.size()) throw PatchError("the files differ in size");
+  // Bytes past the source's end always differ; a shorter target is cut with the length after EOF.
+  const auto differs = [&](std::size_t i) { return i >= source.size() || source[i] != target[i]; };
   std::vector<IpsRecord> records;
   std::size_t i = 0;
   while (i < target.size()) {
-    if (source[i] == target[i]) {
+    if (!differs(i)) {
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < target.size() && source[end] != target[end]) ++end;
+    while (end < target.size() && differs(end)) ++end;
     if (end - 1 >= kIpsReach)
       throw PatchError("a difference at " + Hex(std::max<std::size_t>(i, kIpsReach)) +
                        " lies beyond IPS's 16 MiB reach; BPS has no such limit");
@@ -132,7 +133,12 @@ Bytes MakeIps(ByteView source, ByteView target) {
     }
     i = end;
   }
-  return WriteIps(records);
+  Bytes patch = WriteIps(records);
+  if (target.size() < source.size()) {
+    if (target.size() >= kIpsReach) throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
+    PutBig(patch, static_cast<std::uint32_t>(target.size()), 3);
+  }
+  return patch;
 }
 
 }  // namespace zelvano::patch

@@ -32,8 +32,9 @@ IpsPatch ReadIps(ByteView patch);
 // The records in order over a copy of `source`; one past the end extends it (zeros between).
 Bytes ApplyIps(ByteView source, const IpsPatch& patch);
 
-// The patch that turns `source` into `target`, files of the same size; throws PatchError when a
-// difference lies beyond IPS's reach.
+// The patch that turns `source` into `target`: records for the bytes that differ or lie past the
+// source's end, and a cut when the target is shorter. Throws PatchError when a difference lies
+// beyond IPS's reach.
 Bytes MakeIps(ByteView source, ByteView target);
 
 // A patch of the given records as they stand (a record of 65,535 bytes at most each).

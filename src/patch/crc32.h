@@ -1,0 +1,14 @@
+#pragma once
+
+#include "patch_error.h"
+
+namespace zelvano::patch {
+
+// The CRC-32 of `bytes`, as BPS and zip use it: zlib's, where the build has zlib.
+std::uint32_t Crc32(ByteView bytes);
+
+// The same CRC-32 from a table of our own, for builds with no zlib (WebAssembly: Debian has no
+// zlib built for it); tested against zlib's.
+std::uint32_t Crc32ByTable(ByteView bytes);
+
+}  // namespace zelvano::patch
