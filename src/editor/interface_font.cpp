@@ -18,4 +18,11 @@ void EnsureInterfaceFont() {
   (void)loaded;
 }
 
+QFont InterfaceFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("MS Sans Serif")});
+  font.setPointSize(8);
+  return font;
+}
+
 }  // namespace zelvano

@@ -1,6 +1,7 @@
 #include "main_form.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -42,7 +43,15 @@ Control* FindControl(const QWidget& form, const std::string& name) {
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()) {
   EnsureInterfaceFont();
-  ui_->setupUi(this);
+  {
+    // Qt lays out each new line edit's text in the application's font before it takes the
+    // form's. Lending the application the form's font while the controls are made spares loading
+    // a second face at start-up that this window never shows; dialogs get theirs back after.
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(InterfaceFont());
+    ui_->setupUi(this);
+    QApplication::setFont(applicationFont);
+  }
 
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

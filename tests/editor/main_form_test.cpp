@@ -1,6 +1,7 @@
 #include "main_form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "interface_font.h"
 #include "portrait_image.h"
 #include "spin_field.h"
 #include "team_table.h"
@@ -168,6 +170,17 @@ TEST_F(MainFormTest, ControlsSayWhatTheyAreToScreenReaders) {
 
 TEST_F(MainFormTest, UsesTheBundledInterfaceFont) {
   EXPECT_EQ(QFontInfo(form_.font()).family(), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(form_.font(), InterfaceFont()) << "the form description and InterfaceFont() disagree";
+}
+
+// The window lends the application its font while it is made; dialogs and error boxes keep the
+// application's own.
+TEST_F(MainFormTest, LeavesTheApplicationsFontAsItWas) {
+  const QFont before = QApplication::font();
+  TMainForm another;
+  EXPECT_EQ(QApplication::font(), before);
+  EXPECT_NE(QApplication::font().family(), QStringLiteral("MS Sans Serif"));
+  for (int k = 1; k <= kTeamRecordSize; ++k) EXPECT_EQ(another.CharacteristicsEdit(k)->font(), InterfaceFont()) << k;
 }
 
 }  // namespace
