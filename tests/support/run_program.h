@@ -4,6 +4,7 @@
 // and its exit status, as a script calling it would.
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,23 @@ inline std::string Quote(const std::string& argument) {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+#ifdef _WIN32
+inline std::wstring Wide(const std::string& utf8) {
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
+  wide.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
+  return wide;
+}
+
+// A handle the child inherits as its standard output or error.
+inline HANDLE OutputFile(const std::filesystem::path& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+#endif
+
 // Runs `program` in `folder` (relative names in `arguments` are taken from there), with the
 // variables of `environment` set for it alone.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -51,6 +69,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   const auto out = folder / ".run.out";
   const auto err = folder / ".run.err";
 #ifdef _WIN32
+  // Started directly, not through cmd.exe, so nothing but the program reads the arguments.
   // Under Wine a program built on the host has a host path: reach it through drive Z:.
   std::string native = program;
   if (native.starts_with("/")) {
@@ -58,22 +77,40 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     for (char& c : native)
       if (c == '/') c = '\\';
   }
-  std::string command = Quote(native);
+  std::string line = Quote(native);
+  for (const std::string& argument : arguments) line += " " + Quote(argument);
+  std::wstring commandLine = Wide(line);
+
+  std::wstring block;
+  wchar_t* inherited = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1)
+    block += std::wstring(entry) + L'\0';
+  ::FreeEnvironmentStringsW(inherited);
+  for (const auto& [name, value] : environment) block += Wide(name + "=" + value) + L'\0';
+  block += L'\0';
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  startup.hStdOutput = OutputFile(out);
+  startup.hStdError = OutputFile(err);
+  PROCESS_INFORMATION child{};
+  int status = -1;
+  if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                       folder.wstring().c_str(), &startup, &child)) {
+    ::WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    if (::GetExitCodeProcess(child.hProcess, &code)) status = static_cast<int>(code);
+    ::CloseHandle(child.hThread);
+    ::CloseHandle(child.hProcess);
+  }
+  ::CloseHandle(startup.hStdOutput);
+  ::CloseHandle(startup.hStdError);
 #else
   std::string command = Quote(program);
-#endif
   for (const std::string& argument : arguments) command += " " + Quote(argument);
   command += " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
-#ifdef _WIN32
-  std::string prefix = "cd /d \"" + folder.string() + "\" && ";
-  for (const auto& [name, value] : environment) prefix += "set " + name + "=" + value + "&& ";
-  // cmd.exe strips the outer quotes of the whole line, so it is quoted once more.
-  command = "\"" + prefix + command + "\"";
-  const int wide = ::MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, nullptr, 0);
-  std::wstring text(static_cast<std::size_t>(wide), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, command.c_str(), -1, text.data(), wide);
-  const int status = ::_wsystem(text.c_str());
-#else
   std::string prefix = "cd \"" + folder.string() + "\" && ";
   for (const auto& [name, value] : environment) prefix += name + "='" + value + "' ";
   const int raw = std::system((prefix + command + " < /dev/null").c_str());
