@@ -67,10 +67,19 @@ const field = (member, stat) => page.getByLabel(`Member ${member} ${stat}`, { ex
 // The alert is read by its role's attribute: while empty it is hidden, so not in the accessibility tree.
 const alertText = () => page.locator('[role="alert"]').textContent();
 
+// Waits until the page has run every action asked of it (files are read asynchronously).
+const settled = () => page.waitForSelector('body[data-pending="0"]', { state: 'attached' });
+
 async function openRom(bytes, name = 'game.nes') {
   const path = join(folder, name);
   await writeFile(path, bytes);
   await page.getByLabel('Open ROM').setInputFiles(path);
+  await settled();
+}
+
+async function applyPatchFile(path) {
+  await page.getByLabel('Apply patch').setInputFiles(path);
+  await settled();
 }
 
 async function shownValues() {
@@ -174,8 +183,8 @@ test('a patch is applied to the ROM in memory; one made for another file is refu
   const ipsPath = join(folder, 'one.ips');
   await writeFile(ipsPath, Uint8Array.from([...Buffer.from('PATCH'), 0x01, 0xac, 0x85, 0x00, 0x01, 0x01, ...Buffer.from('EOF')]));
   await openRom(demo);
-  await page.getByLabel('Apply patch').setInputFiles(ipsPath);
-  await page.waitForFunction(() => document.querySelector('[aria-label="Member 1 HP"]').value === '1');
+  await applyPatchFile(ipsPath);
+  assert.equal(await field(1, 'HP').inputValue(), '1');
   assert.equal(await page.locator('#changed').textContent(), '1 value changed');
   assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
 
@@ -185,7 +194,7 @@ test('a patch is applied to the ROM in memory; one made for another file is refu
   await writeFile(bpsPath, bps.bytes);
   await openRom(demo);
   await openRom(edited);
-  await page.getByLabel('Apply patch').setInputFiles(bpsPath);
+  await applyPatchFile(bpsPath);
   const expected = crc32(demo).toString(16).toUpperCase().padStart(8, '0');
   const has = crc32(edited).toString(16).toUpperCase().padStart(8, '0');
   assert.equal(await alertText(),
@@ -199,6 +208,6 @@ test('dropping one file on the page opens it', async () => {
     transfer.items.add(new File([new Uint8Array(data)], 'dropped.nes'));
     document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, bytes);
-  await page.waitForFunction(() => !document.querySelector('#team').disabled);
+  await settled();
   assert.deepEqual(await shownValues(), recordOf(demo, 0));
 });

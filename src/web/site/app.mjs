@@ -15,6 +15,17 @@ let shownTeam = null;  // the team whose values the fields were last read from
 
 function say(text) { $('alert').textContent = text; }
 
+// Files are read asynchronously; actions on them run one after another, in the order the user
+// asked, and body[data-pending] says how many are still to run.
+let queue = Promise.resolve();
+let pending = 0;
+function inTurn(work) {
+  document.body.dataset.pending = String(++pending);
+  queue = queue.then(work).catch((error) => say(String(error))).finally(() => {
+    document.body.dataset.pending = String(--pending);
+  });
+}
+
 function buildForm() {
   const rows = $('members');
   for (let member = 1; member <= 5; ++member) {
@@ -164,7 +175,7 @@ function watchDrops() {
     event.preventDefault();
     body.classList.remove('dragging');
     const files = event.dataTransfer ? event.dataTransfer.files : [];
-    if (files.length === 1) openRom(files[0]);
+    if (files.length === 1) inTurn(() => openRom(files[0]));
   });
 }
 
@@ -173,7 +184,7 @@ async function start() {
   [core] = await Promise.all([ZelvanoCore(), fetchPortraits()]);
   $('open-rom').addEventListener('change', (event) => {
     const [file] = event.target.files;
-    if (file) openRom(file);
+    if (file) inTurn(() => openRom(file));
     event.target.value = '';
   });
   $('team').addEventListener('change', () => { say(''); loadCurrentTeam(); });
@@ -183,11 +194,12 @@ async function start() {
   $('download-bps').addEventListener('click', () => downloadPatch('bps'));
   $('apply-patch').addEventListener('change', (event) => {
     const [file] = event.target.files;
-    if (file) applyPatch(file);
+    if (file) inTurn(() => applyPatch(file));
     event.target.value = '';
   });
   $('apply-patch-label').classList.add('disabled');
   watchDrops();
+  document.body.dataset.pending = '0';
   document.body.dataset.ready = 'true';
 }
 
