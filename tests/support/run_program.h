@@ -97,8 +97,19 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   startup.hStdError = OutputFile(err);
   PROCESS_INFORMATION child{};
   int status = -1;
-  if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
-                       folder.wstring().c_str(), &startup, &child)) {
+  // Wine now and then fails to start a process while many start at once; that is the host, not
+  // the program under test, so the start (and only the start) is tried again.
+  bool started = false;
+  DWORD startError = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                               block.data(), folder.wstring().c_str(), &startup, &child) != 0;
+    if (!started) {
+      startError = ::GetLastError();
+      ::Sleep(200);
+    }
+  }
+  if (started) {
     ::WaitForSingleObject(child.hProcess, INFINITE);
     DWORD code = 0;
     if (::GetExitCodeProcess(child.hProcess, &code)) status = static_cast<int>(code);
@@ -107,6 +118,7 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   }
   ::CloseHandle(startup.hStdOutput);
   ::CloseHandle(startup.hStdError);
+  if (!started) return ProgramRun{-1, {}, "could not start " + native + ": Windows error " + std::to_string(startError)};
 #else
   std::string command = Quote(program);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
