@@ -1,0 +1,67 @@
+#include "command_support.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "data_error.h"
+
+namespace zelvano::cli {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+[[noreturn]] void FailOn(const std::string& path, const RomIoError& error) {
+  throw DataError(path + ": " + error.what() + ".");
+}
+
+TeamTable ReadTable(const RomOptions& rom) {
+  try {
+    return ReadTeamTable(rom.rom, rom.layout());
+  } catch (const RomIoError& error) {
+    FailOn(rom.rom, error);
+  }
+}
+
+void RequireRomToWrite(const RomOptions& rom) {
+  if (rom.headerless || rom.force) return;
+  bool signed_ = false;
+  try {
+    signed_ = HasInesSignature(rom.rom);
+  } catch (const RomIoError& error) {
+    FailOn(rom.rom, error);
+  }
+  if (!signed_)
+    throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
+}
+
+void RequireNewOrForced(const std::string& path, bool force) {
+  if (!force && PathExists(path)) throw DataError(path + " already exists; --force replaces it");
+}
+
+ByteString ReadBytes(const std::string& path) {
+  try {
+    return ReadWholeFile(path);
+  } catch (const RomIoError& error) {
+    FailOn(path, error);
+  }
+}
+
+void WriteBytes(const std::string& path, const ByteString& bytes, bool replace) {
+  try {
+    WriteWholeFile(path, bytes, replace);
+  } catch (const RomIoError& error) {
+    FailOn(path, error);
+  }
+}
+
+std::string Hex(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+}  // namespace zelvano::cli
