@@ -1,18 +1,10 @@
 #include "command_support.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "data_error.h"
 
 namespace zelvano::cli {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 [[noreturn]] void FailOn(const std::string& path, const RomIoError& error) {
   throw DataError(path + ": " + error.what() + ".");
@@ -50,7 +42,7 @@ ByteString ReadBytes(const std::string& path) {
   }
 }
 
-void WriteBytes(const std::string& path, const ByteString& bytes, bool replace) {
+void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
   try {
     WriteWholeFile(path, bytes, replace);
   } catch (const RomIoError& error) {

@@ -4,6 +4,7 @@
 // as the window words them, after the file's name.
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -28,9 +29,6 @@ struct RomOptions {
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 };
 
-// The text in lower case (ASCII), for names given in any case.
-std::string Lower(std::string text);
-
 // Throws DataError "<path>: <the step's message>.".
 [[noreturn]] void FailOn(const std::string& path, const RomIoError& error);
 
@@ -47,7 +45,7 @@ void RequireNewOrForced(const std::string& path, bool force);
 ByteString ReadBytes(const std::string& path);
 
 // Writes a whole new file, flushed, through a temporary file beside it.
-void WriteBytes(const std::string& path, const ByteString& bytes, bool replace);
+void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, bool replace);
 
 // "0x1AC85".
 std::string Hex(std::uint64_t value);

@@ -1,7 +1,5 @@
 #include "csv_format.h"
 
-#include <algorithm>
-#include <cctype>
 #include <set>
 #include <utility>
 
@@ -11,12 +9,6 @@
 namespace zelvano::cli {
 
 namespace {
-
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 constexpr int kTeamColumn = -2;
 constexpr int kMemberColumn = -3;

@@ -4,6 +4,7 @@
 #include "data_error.h"
 #include "in_place_write.h"
 #include "ips.h"
+#include "table_edit.h"
 
 namespace zelvano::cli {
 

@@ -75,20 +75,12 @@ void WriteChanges(const RomOptions& rom, const TeamTable& before, const TeamTabl
 }
 
 std::string ReadText(const std::string& path) {
-  try {
-    const ByteString bytes = ReadWholeFile(path);
-    return std::string(bytes.begin(), bytes.end());
-  } catch (const RomIoError& error) {
-    FailOn(path, error);
-  }
+  const ByteString bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-  try {
-    WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), true);
-  } catch (const RomIoError& error) {
-    FailOn(path, error);
-  }
+  WriteBytes(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), true);
 }
 
 std::string Written(const TeamTable& table, Format format) {

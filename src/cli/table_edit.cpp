@@ -8,13 +8,15 @@
 
 namespace zelvano::cli {
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
+bool SameIgnoringCase(std::string_view a, std::string_view b) { return Lower(std::string(a)) == Lower(std::string(b)); }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 

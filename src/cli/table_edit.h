@@ -21,6 +21,9 @@ struct ValueEdit {
 
 using TableEdit = std::vector<ValueEdit>;
 
+// The text in lower case (ASCII), for names and extensions given in any case.
+std::string Lower(std::string text);
+
 // Team index for a name in any case or a number 1 to 5; throws DataError naming the text.
 int ParseTeam(std::string_view text);
 

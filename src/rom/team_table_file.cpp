@@ -7,45 +7,35 @@
 
 namespace zelvano {
 
-namespace {
-
-// Closes whatever the file object still holds when a step fails.
-class Session {
-public:
-  explicit Session(const std::string& path) { file.Bind(path); }
-  ~Session() { file.Abandon(); }
-  RomFileObject file;
-};
-
-}  // namespace
-
 std::int64_t TeamOffset(int index, RomLayout layout) {
   return TeamOffset(index) - (layout == RomLayout::Headerless ? kInesHeaderSize : 0);
 }
 
 bool HasInesSignature(const std::string& path) {
-  Session session(path);
-  session.file.OpenForRead();
+  RomFileObject file;  // drops its handle whatever step fails
+  file.Bind(path);
+  file.OpenForRead();
   std::array<std::uint8_t, 4> signature{};
   try {
-    session.file.ReadExact(signature);
+    file.ReadExact(signature);
   } catch (const RomIoError& error) {
     if (error.code() == RomIoError::kReadBeyondEnd) return false;
     throw;
   }
-  session.file.Close();
+  file.Close();
   return signature == std::array<std::uint8_t, 4>{'N', 'E', 'S', 0x1A};
 }
 
 TeamTable ReadTeamTable(const std::string& path, RomLayout layout) {
   TeamTable table{};
-  Session session(path);
-  session.file.OpenForRead();
+  RomFileObject file;  // drops its handle whatever step fails
+  file.Bind(path);
+  file.OpenForRead();
   for (int index = 0; index < kTeamCount; ++index) {
-    session.file.Seek(TeamOffset(index, layout));
-    session.file.ReadExact(table[static_cast<std::size_t>(index)]);
+    file.Seek(TeamOffset(index, layout));
+    file.ReadExact(table[static_cast<std::size_t>(index)]);
   }
-  session.file.Close();
+  file.Close();
   return table;
 }
 

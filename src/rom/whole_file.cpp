@@ -31,15 +31,6 @@ ByteString ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-std::int64_t FileSize(const std::string& path) {
-  RomFileObject file;
-  file.Bind(path);
-  file.OpenForRead();
-  const std::int64_t size = file.Size();
-  file.Close();
-  return size;
-}
-
 bool PathExists(const std::string& path) { return host::Exists(path); }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {

@@ -15,9 +15,6 @@ using ByteString = std::vector<std::uint8_t>;
 // Every byte of the regular file at `path`.
 ByteString ReadWholeFile(const std::string& path);
 
-// The size of the regular file at `path`, reading none of it.
-std::int64_t FileSize(const std::string& path);
-
 // True when something has the name `path`.
 bool PathExists(const std::string& path);
 

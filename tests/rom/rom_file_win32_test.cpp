@@ -14,6 +14,7 @@
 #include "host_file.h"
 #include "rom_access_fixture.h"
 #include "team_table_file.h"
+#include "wide_text.h"
 
 namespace zelvano {
 namespace {
@@ -25,15 +26,8 @@ using testing::ReadFile;
 using testing::ReadOutcome;
 using testing::RomAccess;
 using testing::WriteFile;
+using testing::Wide;
 using testing::WriteOutcome;
-
-std::wstring Wide(const std::string& utf8) {
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return wide;
-}
 
 TEST_F(RomAccess, ReadOnlyAttributeReadsButRefusesTheWrite) {
   const Bytes before = Pattern(kTableEnd);

@@ -15,6 +15,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "wide_text.h"
 #else
 #include <sys/wait.h>
 #endif
@@ -46,14 +48,6 @@ inline std::string Quote(const std::string& argument) {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 #ifdef _WIN32
-inline std::wstring Wide(const std::string& utf8) {
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length > 0 ? length - 1 : 0));
-  return wide;
-}
-
 // A handle the child inherits as its standard output or error.
 inline HANDLE OutputFile(const std::filesystem::path& path) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
