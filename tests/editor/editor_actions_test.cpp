@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -292,7 +293,17 @@ TEST_P(EditorDialogClose, LeavesNothingOnScreenAndTheNextClickWorks) {
   ClickLoadRom(rom_);  // the dialog is made and used once, then reused below
   bool seen = false;
   const std::string rom = rom_;
-  WhenModal<QFileDialog>([rom](QFileDialog& dialog) { GetParam().close(dialog, rom); }, &seen);
+  WhenModal<QFileDialog>(
+      [rom](QFileDialog& dialog) {
+        GetParam().close(dialog, rom);
+        // A dialog left open would block the test for good; fail it instead.
+        QTimer::singleShot(5000, &dialog, [&dialog] {
+          if (!dialog.isVisible()) return;
+          ADD_FAILURE() << "the dialog did not close";
+          dialog.reject();
+        });
+      },
+      &seen);
   QTest::mouseClick(Find<QPushButton>("LoadRomButton"), Qt::LeftButton);
   ASSERT_TRUE(seen);
   QTest::qWait(50);
@@ -325,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](QFileDialog& dialog, const std::string& rom) {
                       TypePathUntilTheListShows(dialog, rom);
                       QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                      ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
                       QTest::keyClick(NameBox(dialog), Qt::Key_Return);
                     }},
         DialogClose{"Escape",
