@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "data_error.h"
+#include "standard_stream.h"
 
 namespace zelvano::cli {
 
@@ -10,28 +11,8 @@ namespace zelvano::cli {
   throw DataError(path + ": " + error.what() + ".");
 }
 
-TeamTable ReadTable(const RomOptions& rom) {
-  try {
-    return ReadTeamTable(rom.rom, rom.layout());
-  } catch (const RomIoError& error) {
-    FailOn(rom.rom, error);
-  }
-}
-
-void RequireRomToWrite(const RomOptions& rom) {
-  if (rom.headerless || rom.force) return;
-  bool signed_ = false;
-  try {
-    signed_ = HasInesSignature(rom.rom);
-  } catch (const RomIoError& error) {
-    FailOn(rom.rom, error);
-  }
-  if (!signed_)
-    throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
-}
-
-void RequireNewOrForced(const std::string& path, bool force) {
-  if (!force && PathExists(path)) throw DataError(path + " already exists; --force replaces it");
+void RequireNewOrOverwrite(const std::string& path, bool overwrite) {
+  if (!overwrite && PathExists(path)) throw DataError(path + " already exists; --overwrite replaces it");
 }
 
 ByteString ReadBytes(const std::string& path) {
@@ -48,6 +29,15 @@ void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, bo
   } catch (const RomIoError& error) {
     FailOn(path, error);
   }
+}
+
+void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool overwrite, StandardStream& out) {
+  if (path == "-") {
+    out.Write(bytes);
+    return;
+  }
+  RequireNewOrOverwrite(path, overwrite);
+  WriteBytes(path, bytes, overwrite);
 }
 
 std::string Hex(std::uint64_t value) {

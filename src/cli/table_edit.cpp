@@ -5,6 +5,8 @@
 
 #include "data_error.h"
 #include "int_parser.h"
+#include "shown_text.h"
+#include "vocabulary_text.h"
 
 namespace zelvano::cli {
 
@@ -16,9 +18,9 @@ std::string Lower(std::string text) {
 
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) { return Lower(std::string(a)) == Lower(std::string(b)); }
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && Lower(std::string(a)) == Lower(std::string(b));
+}
 
 }  // namespace
 
@@ -26,7 +28,7 @@ int ParseTeam(std::string_view text) {
   for (int index = 0; index < kTeamCount; ++index)
     if (SameIgnoringCase(text, kTeamNames[static_cast<std::size_t>(index)])) return index;
   if (text.size() == 1 && text[0] >= '1' && text[0] <= '0' + kTeamCount) return text[0] - '1';
-  throw DataError(Quoted(text) + " is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)");
+  throw DataError(Quoted(text) + " is not a team (" + TeamNameList() + ", or 1 to 5)");
 }
 
 int ParseMember(std::string_view text) {
@@ -48,11 +50,12 @@ std::uint8_t ParseValue(std::string_view text) {
   std::int32_t value = 0;
   try {
     value = StrToInt(text);
-  } catch (const ConvertError& error) {
-    throw DataError(error.what());
+  } catch (const ConvertError&) {
+    // The parser's own words, around the text as a message may show it.
+    throw DataError(ConvertError(ShownText(text)).what());
   }
   // A file is not a field still being typed into: out of range is an error, never clamped.
-  if (value < 0 || value > 255) throw DataError(std::string(text) + " is not in 0 to 255");
+  if (value < 0 || value > 255) throw DataError(ShownText(text) + " is not in 0 to 255");
   return static_cast<std::uint8_t>(value);
 }
 
@@ -69,7 +72,7 @@ std::vector<std::string> DescribeChanges(const TeamTable& before, const TeamTabl
         const int was = ValueOf(before, team, member, c);
         const int now = ValueOf(after, team, member, c);
         if (was == now) continue;
-        lines.push_back(std::string(kTeamNames[static_cast<std::size_t>(team)]) + " member " +
+        lines.push_back(TeamName(team) + " member " +
                         std::to_string(member) + " " +
                         std::string(kCharacteristicNames[static_cast<std::size_t>(c)]) + ": " +
                         std::to_string(was) + " -> " + std::to_string(now));

@@ -1,0 +1,41 @@
+#include "import_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include "input_file.h"
+#include "table_format.h"
+#include "usage_error.h"
+
+namespace zelvano::cli {
+
+ImportCommand::ImportCommand(CLI::App& program)
+    : Command(program, "import", "Put the values a text, CSV or JSON file names into the ROM") {
+  AddRomOptions(parser(), rom_, RomUse::Write);
+  parser()
+      .add_option("FILE", file_, "Values to put in ('-' is standard input); teams, members and stats it leaves out stay")
+      ->required();
+  parser()
+      .add_option("--format", format_, "text, csv or json, when FILE's extension does not say")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+  AddChangeOptions(parser(), change_);
+  parser().footer(
+      "FILE may name any teams, members and stats; the rest stay as they are. The whole file is\n"
+      "checked first: when anything in it is wrong, nothing is written. Values must lie in 0 to 255.\n"
+      "In text files '-' leaves a value as it is. A file over 16 MiB is refused unread.\n\n"
+      "Examples:\n  zelvano-teams import game.nes teams.csv --dry-run\n  zelvano-teams import game.nes teams.csv\n"
+      "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");
+}
+
+int ImportCommand::Run(StandardStream& out) const {
+  RequireChangeCanBeWritten(rom_, change_);
+  const std::optional<TableFormat> format = format_.empty() ? TableFormatOfPath(file_) : TableFormatNamed(format_);
+  if (!format)
+    throw UsageError("cannot tell the format of " + InputName(file_) +
+                     " from its name (.txt, .csv, .json); give --format text|csv|json");
+  const TableEdit edit = ReadTableText(ReadInputFile(file_), *format, InputName(file_));
+  const TeamTable before = ReadTable(rom_);
+  WriteChanges(rom_, change_, before, Applied(before, edit), out);
+  return 0;
+}
+
+}  // namespace zelvano::cli
