@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "zelvano-teams: The following argument was not expected: 2\n" + kUsage, {}},
         Command{"UnknownCommand", {"shwo", "game.nes"}, 2, "",
                 "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply)\n" + kUsage, {}},
+        Command{"UnknownTopLevelOption", {"--colour", "show", "game.nes"}, 2, "",
+                "zelvano-teams: '--colour' is not an option (--help, --version; a command's options follow its name)\n" +
+                    kUsage,
+                {}},
         Command{"UnknownOption", {"show", "game.nes", "--colour"}, 2, "",
                 "zelvano-teams: The following argument was not expected: --colour\n" + kUsage, {}},
         Command{"HeaderlessWithForce", {"set", "game.nes", "1", "1", "hp", "1", "--headerless", "--force"}, 2, "",
