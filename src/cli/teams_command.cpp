@@ -18,10 +18,7 @@
 #include "standard_stream.h"
 #include "usage_error.h"
 #include "vocabulary_text.h"
-
-#ifndef ZELVANO_VERSION
-#define ZELVANO_VERSION "0"
-#endif
+#include "zelvano_version.h"
 
 namespace zelvano::cli {
 
