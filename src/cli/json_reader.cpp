@@ -24,17 +24,18 @@ std::string LineAndColumn(std::string_view text, std::size_t byte) {
   return std::to_string(line) + ":" + std::to_string(byte - lineStart);
 }
 
-// nlohmann's text after its own prefix and position, e.g. "syntax error while parsing value ...",
-// with the token it quotes as a message may show it.
-std::string Reason(const std::string& what) {
-  const std::size_t at = what.find(": ");
-  std::string reason = at == std::string::npos ? what : what.substr(at + 2);
-  const std::string lastRead = "; last read: '";
-  const std::size_t token = reason.find(lastRead);
-  if (token != std::string::npos && reason.ends_with("'")) {
-    const std::size_t start = token + lastRead.size();
-    reason = reason.substr(0, token) + "; last read: " + Quoted(reason.substr(start, reason.size() - 1 - start));
-  }
+// nlohmann's text without its own prefix and position ("syntax error while parsing value ...",
+// "number overflow parsing '...'"), with the token it quotes cut as a message may show it.
+std::string Reason(std::string reason) {
+  if (reason.starts_with("[json.exception.")) reason.erase(0, reason.find("] ") + 2);
+  if (reason.starts_with("parse error")) reason.erase(0, reason.find(": ") + 2);
+  // The token follows "last read: " or, for a number, "parsing "; a text after it may quote more.
+  const std::size_t lastRead = reason.find("last read: '");
+  const std::size_t open = lastRead != std::string::npos ? lastRead + 11 : reason.find('\'');
+  std::size_t close = reason.find("'; ", open + 1);
+  if (close == std::string::npos) close = reason.rfind('\'');
+  if (open != std::string::npos && close > open)
+    reason = reason.substr(0, open) + Quoted(reason.substr(open + 1, close - open - 1)) + reason.substr(close + 1);
   return reason;
 }
 
