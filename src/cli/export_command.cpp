@@ -11,9 +11,7 @@ namespace zelvano::cli {
 ExportCommand::ExportCommand(CLI::App& program)
     : Command(program, "export", "Write all five teams as text, CSV or JSON") {
   AddRomOptions(parser(), rom_, RomUse::Read);
-  parser()
-      .add_option("--format", format_, "text (the default), csv or json; else from --output's extension")
-      ->check(CLI::IsMember({"text", "csv", "json"}));
+  AddTableFormatOption(parser(), format_, "text (the default), csv or json; else from --output's extension");
   auto* output = parser().add_option("--output", output_, "Write to this file instead of standard output ('-' is standard output)");
   parser().add_flag("--overwrite", overwrite_, "Replace an existing --output file")->needs(output);
   parser().footer(

@@ -14,9 +14,7 @@ ImportCommand::ImportCommand(CLI::App& program)
   parser()
       .add_option("FILE", file_, "Values to put in ('-' is standard input); teams, members and stats it leaves out stay")
       ->required();
-  parser()
-      .add_option("--format", format_, "text, csv or json, when FILE's extension does not say")
-      ->check(CLI::IsMember({"text", "csv", "json"}));
+  AddTableFormatOption(parser(), format_, "text, csv or json, when FILE's extension does not say");
   AddChangeOptions(parser(), change_);
   parser().footer(
       "FILE may name any teams, members and stats; the rest stay as they are. The whole file is\n"

@@ -1,10 +1,16 @@
 #include "table_format.h"
 
+#include <CLI/CLI.hpp>
+
 #include "csv_format.h"
 #include "json_format.h"
 #include "text_format.h"
 
 namespace zelvano::cli {
+
+void AddTableFormatOption(CLI::App& command, std::string& format, const std::string& description) {
+  command.add_option("--format", format, description)->check(CLI::IsMember({"text", "csv", "json"}));
+}
 
 std::optional<TableFormat> TableFormatNamed(const std::string& name) {
   if (name == "text") return TableFormat::Text;

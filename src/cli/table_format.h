@@ -7,9 +7,16 @@
 
 #include "table_edit.h"
 
+namespace CLI {
+class App;
+}
+
 namespace zelvano::cli {
 
 enum class TableFormat { Text, Csv, Json };
+
+// Declares --format (text, csv or json) on `command`.
+void AddTableFormatOption(CLI::App& command, std::string& format, const std::string& description);
 
 // The format --format names ("text", "csv", "json"), if any.
 std::optional<TableFormat> TableFormatNamed(const std::string& name);

@@ -57,6 +57,16 @@ protected:
 
   std::string At(const std::string& name) const { return folder_ / name; }
 
+  // Imports `text` from the file `name`: refused with `message`, nothing printed, the ROM as it was.
+  void ExpectImportRefused(const std::string& name, const std::string& text, const std::string& message) {
+    WriteFile(At(name), Bytes(text.begin(), text.end()));
+    const ProgramRun run = Run({"import", "game.nes", name});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zelvano-teams: " + message + "\n");
+    EXPECT_EQ(ReadFile(rom_), SampleRom());
+  }
+
 #ifndef _WIN32
   // Runs `line` through the POSIX shell in the temporary folder, as a user types it, with the
   // program's folder first on PATH; its own redirections go where it says.

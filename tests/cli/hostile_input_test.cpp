@@ -36,14 +36,7 @@ using testing::PrintTo;
 class HostileImport : public TeamsProgram, public ::testing::WithParamInterface<HostileInput> {};
 
 TEST_P(HostileImport, IsRefusedBrieflyAndWritesNothing) {
-  const HostileInput& input = GetParam();
-  const std::string text = input.make();
-  WriteFile(At(input.file), Bytes(text.begin(), text.end()));
-  const ProgramRun run = Run({"import", "game.nes", input.file});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "zelvano-teams: " + input.message + "\n");
-  EXPECT_EQ(ReadFile(rom_), SampleRom());
+  ExpectImportRefused(GetParam().file, GetParam().make(), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

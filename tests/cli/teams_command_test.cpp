@@ -209,13 +209,7 @@ struct BrokenInput {
 class TeamsBrokenInput : public TeamsProgram, public ::testing::WithParamInterface<BrokenInput> {};
 
 TEST_P(TeamsBrokenInput, IsRefusedNamingItsPlaceAndWritesNothing) {
-  const BrokenInput& input = GetParam();
-  WriteFile(At(input.file), Bytes(input.text.begin(), input.text.end()));
-  const ProgramRun run = Run({"import", "game.nes", input.file});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "zelvano-teams: " + input.message + "\n");
-  EXPECT_EQ(ReadFile(rom_), SampleRom());
+  ExpectImportRefused(GetParam().file, GetParam().text, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
