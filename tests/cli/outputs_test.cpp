@@ -104,14 +104,33 @@ TEST_F(Outputs, DashWritesTheResultToStandardOutput) {
   EXPECT_FALSE(std::filesystem::exists(At("-")));
 }
 
-// On Windows CLI11 would read "/headerless" as the option and refuse "/users/...".
-TEST_F(Outputs, APathStartingWithASlashIsAPath) {
-  std::string rooted = folder_.path().string();
+// The folder as a path that starts with "/".
+std::string RootedPath(const std::filesystem::path& folder) {
 #ifdef _WIN32
-  rooted = rooted.substr(rooted.find(':') + 1);  // the same folder, from the current drive's root
+  // Under Wine such a path names the host's own file system; Wine says where the folder lies there.
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unixName != nullptr) {
+    char* name = unixName(folder.wstring().c_str());
+    std::string rooted = name != nullptr ? name : "";
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return rooted;
+  }
+  // On Windows it starts at the current drive's root.
+  std::string rooted = folder.string();
+  rooted = rooted.substr(rooted.find(':') + 1);
   for (char& c : rooted)
     if (c == '\\') c = '/';
+  return rooted;
+#else
+  return folder.string();
 #endif
+}
+
+// On Windows CLI11 would read "/headerless" as the option and refuse "/users/...".
+TEST_F(Outputs, APathStartingWithASlashIsAPath) {
+  const std::string rooted = RootedPath(folder_.path());
   ASSERT_TRUE(rooted.starts_with("/")) << rooted;
   const ProgramRun set = Run({"set", rooted + "/game.nes", "reihou", "2", "speed", "40"});
   EXPECT_EQ(set.status, 0) << set.err;
