@@ -3,12 +3,13 @@
 #include <cstdio>
 
 #include "data_error.h"
+#include "message_text.h"
 #include "standard_stream.h"
 
 namespace zelvano::cli {
 
 [[noreturn]] void FailOn(const std::string& path, const RomIoError& error) {
-  throw DataError(path + ": " + error.what() + ".");
+  throw DataError(WithFinalPeriod(path + ": " + error.what()));
 }
 
 void RequireNewOrOverwrite(const std::string& path, bool overwrite) {

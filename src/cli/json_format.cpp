@@ -6,7 +6,9 @@
 
 #include "data_error.h"
 #include "json_reader.h"
+#include "message_text.h"
 #include "shown_text.h"
+#include "value_conversion.h"
 #include "vocabulary_text.h"
 
 namespace zelvano::cli {
@@ -24,9 +26,13 @@ std::string Shown(const json& value) { return ShownText(value.dump()); }
 
 std::uint8_t ValueAt(const json& value, const std::string& fileName, const std::string& path) {
   if (!value.is_number_integer()) Fail(fileName, path, Shown(value) + " is not an integer");
-  if (value.is_number_unsigned() ? value.get<std::uint64_t>() > 255 : value.get<std::int64_t>() < 0)
-    Fail(fileName, path, Shown(value) + " is not in 0 to 255");
-  return static_cast<std::uint8_t>(value.get<std::int64_t>());
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxValue))
+    Fail(fileName, path, NotAValueText(Shown(value)));
+  try {
+    return CheckedValue(value.get<std::int64_t>(), Shown(value));
+  } catch (const ValueRangeError& error) {
+    Fail(fileName, path, error.what());
+  }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const Team
   out.Flush();
   if (!change.undoPatch.empty()) WriteUndoPatch(rom, change, before, after);
   try {
-    WriteTeamTableChanges(rom.rom, before, after, rom.layout());
+    rom.file().WriteTableChanges(before, after);
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   } catch (const TableWriteError& error) {

@@ -19,7 +19,7 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use) {
 
 TeamTable ReadTable(const RomOptions& rom) {
   try {
-    return ReadTeamTable(rom.rom, rom.layout());
+    return rom.file().ReadTable();
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   }
@@ -29,7 +29,7 @@ void RequireRomToWrite(const RomOptions& rom) {
   if (rom.headerless || rom.force) return;
   bool signed_ = false;
   try {
-    signed_ = HasInesSignature(rom.rom);
+    signed_ = rom.file().HasInesSignature();
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   }

@@ -19,6 +19,9 @@ struct RomOptions {
   bool force = false;  // write at the usual offsets although the file has no iNES signature
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+
+  // The team records of the ROM the options name.
+  TeamTableFile file() const { return TeamTableFile(rom, layout()); }
 };
 
 enum class RomUse { Read, Write };

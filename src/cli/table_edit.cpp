@@ -5,7 +5,9 @@
 
 #include "data_error.h"
 #include "int_parser.h"
+#include "message_text.h"
 #include "shown_text.h"
+#include "value_conversion.h"
 #include "vocabulary_text.h"
 
 namespace zelvano::cli {
@@ -47,16 +49,15 @@ int FindCharacteristic(std::string_view text) {
 }
 
 std::uint8_t ParseValue(std::string_view text) {
-  std::int32_t value = 0;
+  // A file is not a field still being typed into: out of range is an error, never clamped. The
+  // core's words, around the text as a message may show it.
   try {
-    value = StrToInt(text);
+    return CheckedValue(text);
   } catch (const ConvertError&) {
-    // The parser's own words, around the text as a message may show it.
-    throw DataError(ConvertError(ShownText(text)).what());
+    throw DataError(NotAnIntegerText(ShownText(text)));
+  } catch (const ValueRangeError&) {
+    throw DataError(NotAValueText(ShownText(text)));
   }
-  // A file is not a field still being typed into: out of range is an error, never clamped.
-  if (value < 0 || value > 255) throw DataError(ShownText(text) + " is not in 0 to 255");
-  return static_cast<std::uint8_t>(value);
 }
 
 TeamTable Applied(TeamTable table, const TableEdit& edit) {
