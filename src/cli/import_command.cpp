@@ -5,6 +5,7 @@
 #include "input_file.h"
 #include "table_format.h"
 #include "usage_error.h"
+#include "vocabulary_text.h"
 
 namespace zelvano::cli {
 
@@ -18,7 +19,8 @@ ImportCommand::ImportCommand(CLI::App& program)
   AddChangeOptions(parser(), change_);
   parser().footer(
       "FILE may name any teams, members and stats; the rest stay as they are. The whole file is\n"
-      "checked first: when anything in it is wrong, nothing is written. Values must lie in 0 to 255.\n"
+      "checked first: when anything in it is wrong, nothing is written. Values must lie in " +
+      ValueRangeText() + ".\n"
       "In text files '-' leaves a value as it is. A file over 16 MiB is refused unread.\n\n"
       "Examples:\n  zelvano-teams import game.nes teams.csv --dry-run\n  zelvano-teams import game.nes teams.csv\n"
       "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");

@@ -94,7 +94,7 @@ TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
       if (!member.contains("member")) Fail(fileName, memberPath, "no \"member\"");
       const json& number = member["member"];
       if (!number.is_number_integer() || number.get<std::int64_t>() < 1 || number.get<std::int64_t>() > kMembersPerTeam)
-        Fail(fileName, memberPath + ".member", Shown(number) + " is not a member (1 to 5)");
+        Fail(fileName, memberPath + ".member", Shown(number) + " is not a member (" + MemberNumberText() + ")");
       const int memberNumber = number.get<int>();
       if (!seenMembers.insert(memberNumber).second)
         Fail(fileName, memberPath + ".member", "member " + std::to_string(memberNumber) + " appears twice");

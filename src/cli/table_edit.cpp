@@ -30,7 +30,7 @@ int ParseTeam(std::string_view text) {
   for (int index = 0; index < kTeamCount; ++index)
     if (SameIgnoringCase(text, kTeamNames[static_cast<std::size_t>(index)])) return index;
   if (text.size() == 1 && text[0] >= '1' && text[0] <= '0' + kTeamCount) return text[0] - '1';
-  throw DataError(Quoted(text) + " is not a team (" + TeamNameList() + ", or 1 to 5)");
+  throw DataError(Quoted(text) + " is not a team (" + TeamNameList() + ", or " + TeamNumberText() + ")");
 }
 
 int ParseMember(std::string_view text) {
@@ -39,7 +39,7 @@ int ParseMember(std::string_view text) {
     if (member >= 1 && member <= kMembersPerTeam) return member;
   } catch (const ConvertError&) {
   }
-  throw DataError(Quoted(text) + " is not a member (1 to 5)");
+  throw DataError(Quoted(text) + " is not a member (" + MemberNumberText() + ")");
 }
 
 int FindCharacteristic(std::string_view text) {

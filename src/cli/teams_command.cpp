@@ -29,9 +29,10 @@ constexpr const char* kUsageHint = "Run 'zelvano-teams --help' for usage.";
 
 std::string ProgramFooter() {
   return "Teams are named in any case (" + TeamWord(0) + ", " + TeamName(kTeamCount - 1) +
-         ") or numbered 1 to 5 in table order:\n" + TeamNameList() + ".\nMembers are 1 to 5; stats are " +
+         ") or numbered " + TeamNumberText() +
+         " in table order:\n" + TeamNameList() + ".\nMembers are " + MemberNumberText() + "; stats are " +
          StatKeyList("and") +
-         ". Values are 0 to 255, written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it).\n\n"
+         ". Values are " + ValueRangeText() + ", written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it).\n\n"
          "Examples:\n"
          "  zelvano-teams show game.nes " + TeamWord(2) + "\n"
          "  zelvano-teams export game.nes --output teams.csv\n"

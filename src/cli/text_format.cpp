@@ -63,7 +63,7 @@ TableEdit ReadTextTable(std::string_view text, const std::string& fileName) {
     try {
       if (words.size() != 2 + kCharacteristicCount)
         throw DataError("expected a team, a member and " + std::to_string(kCharacteristicCount) +
-                        " values (HP SPEED POWER DEFENSE, '-' for none), found " + std::to_string(words.size()) +
+                        " values (" + StatNameRow() + ", '-' for none), found " + std::to_string(words.size()) +
                         " words");
       const int team = ParseTeam(words[0]);
       const int member = ParseMember(words[1]);

@@ -8,6 +8,13 @@
 
 namespace zelvano::cli {
 
+// "0 to 255": the range of every value.
+std::string ValueRangeText();
+
+// "1 to 5": the numbers of the teams, and of a team's members.
+std::string TeamNumberText();
+std::string MemberNumberText();
+
 // Team `team`'s name as the table has it: "Reihou".
 std::string TeamName(int team);
 
@@ -19,6 +26,9 @@ std::string TeamWord(int team);
 
 // Stat `c`'s key in files and on the command line: "hp", "speed", "power", "defense".
 std::string StatKey(int c);
+
+// "HP SPEED POWER DEFENSE": the stats' names in record order, as the tables head their columns.
+std::string StatNameRow();
 
 // Every stat key, the last joined by `lastJoin`: "hp, speed, power or defense".
 std::string StatKeyList(std::string_view lastJoin);
