@@ -6,6 +6,9 @@
 #ifndef ZELVANO_VERSION
 #define ZELVANO_VERSION "0"
 #endif
+#ifndef ZELVANO_EXAMPLE_ROM
+#define ZELVANO_EXAMPLE_ROM "demo.nes"
+#endif
 
 namespace zelvano {
 
@@ -80,12 +83,17 @@ QString EditorHelp() {
       "Edits the strengths of the five teams stored in an NES ROM image: pick a team, change its\n"
       "values (0 to 255) and save; exactly those 20 bytes are written back in place.\n"
       "\n"
+      "Options:\n"
       "  ROM          open this .nes file at once, as if chosen with Load Rom\n"
       "  -h, --help   print this help and exit\n"
       "  --version    print the version and exit\n"
       "\n"
       "Qt's own options work too, such as -platform offscreen or -style fusion.\n"
-      "A ROM can also be dropped onto the window. For scripts, see zelvano-teams(1).\n");
+      "A ROM can also be dropped onto the window. For scripts, see zelvano-teams(1).\n"
+      "\n"
+      "Example: saving writes into the ROM itself, so copy the demo ROM before editing it:\n"
+      "  cp " ZELVANO_EXAMPLE_ROM " demo.nes\n"
+      "  zelvano_editor demo.nes\n");
 }
 
 QString EditorVersion() { return QStringLiteral("zelvano_editor " ZELVANO_VERSION); }
