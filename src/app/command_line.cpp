@@ -3,12 +3,7 @@
 #include <array>
 #include <optional>
 
-#ifndef ZELVANO_VERSION
-#define ZELVANO_VERSION "0"
-#endif
-#ifndef ZELVANO_EXAMPLE_ROM
-#define ZELVANO_EXAMPLE_ROM "demo.nes"
-#endif
+#include "zelvano_version.h"
 
 namespace zelvano {
 
