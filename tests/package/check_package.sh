@@ -2,9 +2,11 @@
 # Checks the Debian package as an archive would: the desktop entry and AppStream data validate,
 # packing the tree again gives the same bytes, the package holds every file the program needs and
 # each of its links resolves, both programs carry Debian's hardening and run from the unpacked
-# tree, and lintian reports no error and no warning but those explained below (and in README).
-# Usage: check_package.sh BUILD_TREE SOURCE_TREE DEB
+# tree, and lintian reports no error and no warning.
+# Usage: check_package.sh BUILD_TREE SOURCE_TREE DEB, with SOURCE_DATE_EPOCH as DEB was packed
+# (scripts/package --check runs it so).
 set -euo pipefail
+: "${SOURCE_DATE_EPOCH:?the packing's SOURCE_DATE_EPOCH}"
 build=$1
 source=$2
 deb=$3
@@ -76,13 +78,9 @@ version=$("$root/usr/bin/zelvano-teams" --version)
 [ "$version" = "zelvano-teams 1.0" ] || fail "the unpacked zelvano-teams printed '$version'"
 echo "the unpacked programs run"
 
-# Tags that do not apply, each for its reason (README lists them too).
-explained=(
-)
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
 echo "$report"
 left=$(echo "$report" | grep -E '^[EW]:' || true)
-for tag in "${explained[@]}"; do left=$(echo "$left" | grep -v " $tag" || true); done
-[ -z "$left" ] || fail "lintian reports errors or warnings not explained:
+[ -z "$left" ] || fail "lintian reports errors or warnings:
 $left"
-echo "lintian reports no error and no unexplained warning"
+echo "lintian reports no error and no warning"
