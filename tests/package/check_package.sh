@@ -6,7 +6,7 @@
 # Usage: check_package.sh BUILD_TREE SOURCE_TREE DEB, with SOURCE_DATE_EPOCH as DEB was packed
 # (scripts/package --check runs it so).
 set -euo pipefail
-: "${SOURCE_DATE_EPOCH:?the packing's SOURCE_DATE_EPOCH}"
+: "${SOURCE_DATE_EPOCH:?set it as for the packing}"
 build=$1
 source=$2
 deb=$3
