@@ -39,21 +39,23 @@ TeamTable ReadTeamTable(const std::string& path, RomLayout layout) {
   return table;
 }
 
-void WriteTeamTableChanges(const std::string& path, const TeamTable& before, const TeamTable& after,
-                           RomLayout layout) {
+void UpdateTeamTable(const std::string& path, RomLayout layout, const std::function<TeamTable(const TeamTable&)>& edit) {
+  InPlaceFile file(path);
+  TeamTable before{};
+  for (int index = 0; index < kTeamCount; ++index)
+    file.ReadAt(TeamOffset(index, layout), before[static_cast<std::size_t>(index)]);
+  const TeamTable after = edit(before);
   std::vector<ByteRegion> regions;
   for (int index = 0; index < kTeamCount; ++index) {
     const auto at = static_cast<std::size_t>(index);
-    if (before[at] == after[at]) continue;
-    regions.push_back({TeamOffset(index, layout), ByteString(before[at].begin(), before[at].end()),
-                       ByteString(after[at].begin(), after[at].end()), std::string(kTeamNames[at])});
+    const ByteString was(before[at].begin(), before[at].end());
+    for (ByteRegion& run : DifferingRegions(was, ByteString(after[at].begin(), after[at].end()))) {
+      run.offset += TeamOffset(index, layout);
+      run.name = kTeamNames[at];
+      regions.push_back(std::move(run));
+    }
   }
-  try {
-    WriteRegionsInPlace(path, regions);
-  } catch (const PartialWriteError& error) {
-    throw TableWriteError(error.what());
-  }
-  if (ReadTeamTable(path, layout) != after) throw TableWriteError("the records read back differ from what was written");
+  file.WriteRegions(regions);
 }
 
 }  // namespace zelvano

@@ -5,7 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
+#include <functional>
 #include <string>
 
 #include "team_table.h"
@@ -30,18 +30,10 @@ bool HasInesSignature(const std::string& path);
 // Reads the five records of the file at `path`, and nothing else of it.
 TeamTable ReadTeamTable(const std::string& path, RomLayout layout);
 
-// A write of several records that failed part way; what() says which record failed, why, and
-// whether the records written before it were put back.
-class TableWriteError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-// Writes, in place, each record of `after` that differs from `before` (the file's records as
-// just read), then reads them back and compares. When a write fails after others succeeded,
-// those are written back as `before` has them, so the file ends fully updated or as it was.
-// Throws RomIoError when the first write fails, TableWriteError otherwise.
-void WriteTeamTableChanges(const std::string& path, const TeamTable& before, const TeamTable& after,
-                           RomLayout layout);
+// Updates the records in place under the writers' lock: `edit` gets them as the file holds
+// them now and returns what they are to be; only the bytes that differ are written, then flushed
+// and read back. Throws RomIoError when the first write fails and nothing changed, InPlaceError
+// (busy, partly written and put back or not) otherwise.
+void UpdateTeamTable(const std::string& path, RomLayout layout, const std::function<TeamTable(const TeamTable&)>& edit);
 
 }  // namespace zelvano
