@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host_file.h"
+#include "system_host.h"
 
-namespace zelvano::host {
+namespace zelvano::host::system {
 
 namespace {
 
@@ -284,4 +284,4 @@ void Close(Handle handle) {
 
 void CloseQuietly(Handle handle) noexcept { ::close(ToFd(handle)); }
 
-}  // namespace zelvano::host
+}  // namespace zelvano::host::system
