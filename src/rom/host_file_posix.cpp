@@ -115,6 +115,53 @@ void Flush(Handle handle) {
   if (::fsync(ToFd(handle)) != 0 && errno != EINVAL && errno != ENOTSUP) throw ErrorFromHost(errno);
 }
 
+void Rename(const std::string& from, const std::string& to, bool replace) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
+    return;
+  }
+  // link() refuses an existing name, so nothing is ever replaced by accident.
+  if (::link(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
+  ::unlink(from.c_str());
+}
+
+void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+void Seek(Handle handle, std::int64_t position) {
+  if (::lseek(ToFd(handle), static_cast<off_t>(position), SEEK_SET) < 0) throw ErrorFromHost(errno);
+}
+
+std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
+  return Transfer(into.size(), [&](std::size_t done) {
+    return ::read(ToFd(handle), into.data() + done, into.size() - done);
+  });
+}
+
+std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
+  return Transfer(from.size(), [&](std::size_t done) {
+    return ::write(ToFd(handle), from.data() + done, from.size() - done);
+  });
+}
+
+void Close(Handle handle) {
+  // The descriptor is gone even when close reports an error, so it is never retried.
+  if (::close(ToFd(handle)) != 0 && errno != EINTR) throw ErrorFromHost(errno);
+}
+
+void CloseQuietly(Handle handle) noexcept { ::close(ToFd(handle)); }
+
+}  // namespace zelvano::host::system
+
+// The calls no test host replaces: they live here alone, beside the host's own.
+namespace zelvano::host {
+
+using system::ToFd;
+
 bool TryLock(Handle handle) {
 #ifdef F_OFD_SETLK
   // An open-file-description lock: held by this handle alone, and on NFS seen by other machines.
@@ -244,44 +291,4 @@ DeferredInterrupts::~DeferredInterrupts() {
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void Rename(const std::string& from, const std::string& to, bool replace) {
-  if (replace) {
-    if (::rename(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
-    return;
-  }
-  // link() refuses an existing name, so nothing is ever replaced by accident.
-  if (::link(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
-  ::unlink(from.c_str());
-}
-
-void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-void Seek(Handle handle, std::int64_t position) {
-  if (::lseek(ToFd(handle), static_cast<off_t>(position), SEEK_SET) < 0) throw ErrorFromHost(errno);
-}
-
-std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
-  return Transfer(into.size(), [&](std::size_t done) {
-    return ::read(ToFd(handle), into.data() + done, into.size() - done);
-  });
-}
-
-std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
-  return Transfer(from.size(), [&](std::size_t done) {
-    return ::write(ToFd(handle), from.data() + done, from.size() - done);
-  });
-}
-
-void Close(Handle handle) {
-  // The descriptor is gone even when close reports an error, so it is never retried.
-  if (::close(ToFd(handle)) != 0 && errno != EINTR) throw ErrorFromHost(errno);
-}
-
-void CloseQuietly(Handle handle) noexcept { ::close(ToFd(handle)); }
-
-}  // namespace zelvano::host::system
+}  // namespace zelvano::host

@@ -96,6 +96,49 @@ void Flush(Handle handle) {
   if (!::FlushFileBuffers(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
 }
 
+void Rename(const std::string& from, const std::string& to, bool replace) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()), to);
+}
+
+void RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
+
+bool Exists(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void Seek(Handle handle, std::int64_t position) {
+  LARGE_INTEGER to;
+  to.QuadPart = position;
+  if (!::SetFilePointerEx(ToHandle(handle), to, nullptr, FILE_BEGIN))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
+
+std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
+  return Transfer(into.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
+    return ::ReadFile(ToHandle(handle), into.data() + done, chunk, moved, nullptr) != 0;
+  });
+}
+
+std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
+  return Transfer(from.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
+    return ::WriteFile(ToHandle(handle), from.data() + done, chunk, moved, nullptr) != 0;
+  });
+}
+
+void Close(Handle handle) {
+  if (!::CloseHandle(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
+
+void CloseQuietly(Handle handle) noexcept { ::CloseHandle(ToHandle(handle)); }
+
+}  // namespace zelvano::host::system
+
+// The calls no test host replaces: they live here alone, beside the host's own.
+namespace zelvano::host {
+
+using system::ToHandle;
+using system::Wide;
+
 bool TryLock(Handle handle) {
   // Windows locks are mandatory for the range they cover, so the lock covers one byte far past
   // any ROM's end: readers and the window's save never meet it, and writers that ask wait.
@@ -193,39 +236,4 @@ bool ProcessRunning(long id) {
 DeferredInterrupts::DeferredInterrupts() : saved_{} {}
 DeferredInterrupts::~DeferredInterrupts() = default;
 
-void Rename(const std::string& from, const std::string& to, bool replace) {
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags))
-    throw ErrorFromHost(static_cast<int>(::GetLastError()), to);
-}
-
-void RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
-
-bool Exists(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void Seek(Handle handle, std::int64_t position) {
-  LARGE_INTEGER to;
-  to.QuadPart = position;
-  if (!::SetFilePointerEx(ToHandle(handle), to, nullptr, FILE_BEGIN))
-    throw ErrorFromHost(static_cast<int>(::GetLastError()));
-}
-
-std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
-  return Transfer(into.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
-    return ::ReadFile(ToHandle(handle), into.data() + done, chunk, moved, nullptr) != 0;
-  });
-}
-
-std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
-  return Transfer(from.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
-    return ::WriteFile(ToHandle(handle), from.data() + done, chunk, moved, nullptr) != 0;
-  });
-}
-
-void Close(Handle handle) {
-  if (!::CloseHandle(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
-}
-
-void CloseQuietly(Handle handle) noexcept { ::CloseHandle(ToHandle(handle)); }
-
-}  // namespace zelvano::host::system
+}  // namespace zelvano::host

@@ -6,7 +6,6 @@
 #include <optional>
 #include <thread>
 
-#include "write_fault.h"
 
 namespace zelvano {
 
@@ -65,7 +64,6 @@ void InPlaceFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> into) {
 
 void InPlaceFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
   host::Seek(handle_, offset);
-  if (ConsumeWriteFault()) throw RomIoError::Other(5);
   if (host::Write(handle_, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
 }
 
