@@ -1,5 +1,6 @@
 #include "whole_file.h"
 
+#include <cstdio>
 #include <random>
 
 #include "host_file.h"
@@ -106,7 +107,11 @@ void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::s
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
-  if (host::IsOwnStream(path)) return WriteThrough(path, bytes);
+  if (host::IsOwnStream(path)) {
+    // What the program printed before comes first, as it would on its own stream.
+    std::fflush(nullptr);
+    return WriteThrough(path, bytes);
+  }
   const std::string target = host::FollowLinks(path);
   switch (host::KindOf(target)) {
     case host::Kind::Other: return WriteThrough(target, bytes);

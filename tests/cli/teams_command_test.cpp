@@ -313,6 +313,42 @@ TEST_F(TeamsProgram, AFailedSecondWritePutsTheFirstRecordBack) {
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }
 
+// The host reports a failure only when the file is closed or flushed (NFS can): the records are
+// put back through a new handle and read again, and the message says what the file holds.
+// The in-place close is the fourth (after the signature, the CSV and the records were read).
+TEST_F(TeamsProgram, AFailedCloseOrFlushIsPutBackAndToldTruly) {
+  const std::string csv = "team,member,hp\nNekketsu,1,1\nReihou,1,2\n";
+  WriteFile(At("two.csv"), Bytes(csv.begin(), csv.end()));
+  Bytes written = SampleRom();
+  written[StatOffset(0, 1, 0)] = 1;
+  written[StatOffset(2, 1, 0)] = 2;
+  struct Row {
+    const char* name;
+    Environment faults;
+    std::string err;
+    Bytes after;
+  };
+  const Row rows[] = {
+      {"CloseFails", {{"ZELVANO_FAIL_CLOSE", "4"}},
+       "I/O error 5 while closing the file; Nekketsu, Reihou put back as before: the file is unchanged", SampleRom()},
+      {"FlushFails", {{"ZELVANO_FAIL_FLUSH", "1:28"}},
+       "Disk full while flushing the file to disk; Nekketsu, Reihou put back as before: the file is unchanged",
+       SampleRom()},
+      {"CloseFailsAndPuttingBackToo", {{"ZELVANO_FAIL_CLOSE", "4"}, {"ZELVANO_FAIL_WRITE", "3"}},
+       "I/O error 5 while closing the file; putting back Nekketsu, Reihou failed too (I/O error 5): they may have "
+       "changed",
+       written},
+  };
+  for (const Row& row : rows) {
+    WriteFile(rom_, SampleRom());
+    const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, {"import", "game.nes", "two.csv"}, folder_.path(),
+                                      row.faults);
+    EXPECT_EQ(run.status, 1) << row.name;
+    EXPECT_EQ(run.err, "zelvano-teams: game.nes: " + row.err + "\n") << row.name;
+    EXPECT_EQ(ReadFile(rom_), row.after) << row.name;
+  }
+}
+
 TEST_F(TeamsProgram, AFailedFirstWriteSaysWhy) {
   const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, {"set", "game.nes", "1", "1", "hp", "1"},
                                     folder_.path(), {{"ZELVANO_FAIL_WRITE", "1"}});
