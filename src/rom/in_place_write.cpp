@@ -80,12 +80,9 @@ void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
   } catch (const RomIoError& error) {
     PutBack(regions, written, written, " while flushing the file to disk", error);
   }
-  for (const ByteRegion& region : regions) {
-    ByteString now(region.after.size());
-    ReadAt(region.offset, now);
+  if (!ReadsBack(regions, &ByteRegion::after))
     // Someone who takes no lock wrote here meanwhile; putting back would undo their write too.
-    if (now != region.after) throw InPlaceError("the bytes read back differ from what was written");
-  }
+    throw InPlaceError("the bytes read back differ from what was written");
   const host::Handle closing = handle_;
   handle_ = host::kNoHandle;
   try {
@@ -105,6 +102,24 @@ void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
   }
 }
 
+bool InPlaceFile::ReadsBack(const std::vector<ByteRegion>& regions, ByteString ByteRegion::*side) {
+  if (regions.empty()) return true;
+  // Many small regions (a patch's) are read back in one read of the span they lie in.
+  std::int64_t first = regions.front().offset;
+  std::int64_t end = first;
+  for (const ByteRegion& region : regions) {
+    first = std::min(first, region.offset);
+    end = std::max(end, region.offset + static_cast<std::int64_t>((region.*side).size()));
+  }
+  ByteString span(static_cast<std::size_t>(end - first));
+  ReadAt(first, span);
+  for (const ByteRegion& region : regions) {
+    const auto at = span.begin() + (region.offset - first);
+    if (!std::equal((region.*side).begin(), (region.*side).end(), at)) return false;
+  }
+  return true;
+}
+
 void InPlaceFile::PutBack(const std::vector<ByteRegion>& regions, std::size_t written, std::size_t named,
                           const std::string& failure, const RomIoError& error) {
   const std::string what = error.what() + failure;
@@ -112,11 +127,8 @@ void InPlaceFile::PutBack(const std::vector<ByteRegion>& regions, std::size_t wr
   try {
     for (std::size_t i = written; i-- > 0;) WriteAt(regions[i].offset, regions[i].before);
     host::Flush(handle_);
-    for (std::size_t i = 0; i < written; ++i) {
-      ByteString now(regions[i].before.size());
-      ReadAt(regions[i].offset, now);
-      if (now != regions[i].before) changed.push_back(i);
-    }
+    for (std::size_t i = 0; i < written; ++i)
+      if (!ReadsBack({regions[i]}, &ByteRegion::before)) changed.push_back(i);
   } catch (const RomIoError& restore) {
     throw PartialWriteError(what + "; putting back " + Names(regions, FirstOf(written)) + " failed too (" +
                             restore.what() + "): they may have changed");

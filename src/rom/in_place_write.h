@@ -66,6 +66,8 @@ public:
 
 private:
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  // True when the file holds each region's `side` (`before` or `after`).
+  bool ReadsBack(const std::vector<ByteRegion>& regions, ByteString ByteRegion::*side);
   [[noreturn]] void PutBack(const std::vector<ByteRegion>& regions, std::size_t written, std::size_t named,
                             const std::string& failure, const RomIoError& error);
 

@@ -224,7 +224,7 @@ TEST_F(OutputFiles, LinksAreFollowedAndAReplacedFileKeepsItsMode) {
 }
 
 // SIGTERM or SIGINT at any moment of `apply --output` leaves the output whole or absent and no
-// temporary file. The kills land at moments spread over the whole run.
+// temporary file. The kills land at moments spread over the whole run and past it.
 TEST_F(OutputFiles, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
   Bytes big = Pattern(16 << 20);
   const Bytes sample = SampleRom();
@@ -245,7 +245,7 @@ TEST_F(OutputFiles, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
               "--output", out.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    std::this_thread::sleep_for(whole * attempt / 20);
+    std::this_thread::sleep_for(whole * attempt / 12);
     ::kill(child, attempt % 2 ? SIGINT : SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

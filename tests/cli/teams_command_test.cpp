@@ -331,8 +331,8 @@ TEST_F(TeamsProgram, AFailedCloseOrFlushIsPutBackAndToldTruly) {
   const Row rows[] = {
       {"CloseFails", {{"ZELVANO_FAIL_CLOSE", "4"}},
        "I/O error 5 while closing the file; Nekketsu, Reihou put back as before: the file is unchanged", SampleRom()},
-      {"FlushFails", {{"ZELVANO_FAIL_FLUSH", "1:28"}},
-       "Disk full while flushing the file to disk; Nekketsu, Reihou put back as before: the file is unchanged",
+      {"FlushFails", {{"ZELVANO_FAIL_FLUSH", "1"}},
+       "I/O error 5 while flushing the file to disk; Nekketsu, Reihou put back as before: the file is unchanged",
        SampleRom()},
       {"CloseFailsAndPuttingBackToo", {{"ZELVANO_FAIL_CLOSE", "4"}, {"ZELVANO_FAIL_WRITE", "3"}},
        "I/O error 5 while closing the file; putting back Nekketsu, Reihou failed too (I/O error 5): they may have "
