@@ -38,14 +38,10 @@ std::vector<std::string> TemporaryFiles(const std::filesystem::path& folder) {
   return found;
 }
 
-class OutputFiles : public TeamsProgram {
+class OutputFiles : public EditedRomProgram {
 protected:
   void SetUp() override {
-    TeamsProgram::SetUp();
-    WriteFile(At("clean.nes"), SampleRom());
-    edited_ = SampleRom();
-    edited_[StatOffset(0, 1, 0)] = 200;
-    WriteFile(At("edited.nes"), edited_);
+    EditedRomProgram::SetUp();
     ASSERT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "change.ips"}).status, 0);
     change_ = ReadFile(At("change.ips"));
   }
@@ -73,7 +69,6 @@ protected:
     return written;
   }
 
-  Bytes edited_;
   Bytes change_;
 };
 
@@ -231,6 +226,7 @@ TEST_F(OutputFiles, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
   std::copy(sample.begin(), sample.begin() + 4, big.begin());
   WriteFile(At("big.nes"), big);
   big[StatOffset(0, 1, 0)] = 200;
+  big[StatOffset(4, 5, 3)] = 1;
   // How long one whole run takes here, so that the kills spread over all of it, start to end.
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Run({"apply", "big.nes", "change.ips", "--output", "whole.nes"}).status, 0);
