@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "csv_format.h"
-#include "in_place_write.h"
 #include "data_error.h"
+#include "in_place_write.h"
 #include "ips.h"
 #include "json_format.h"
 #include "table_edit.h"
@@ -71,7 +71,7 @@ void WriteChanges(const RomOptions& rom, const TableEdit& edit, bool dryRun, con
     return;
   }
   try {
-    UpdateTeamTable(rom.rom, rom.layout(), [&](const TeamTable& before) {
+    rom.file().UpdateTable([&](const TeamTable& before) {
       const TeamTable after = Applied(before, edit);
       if (!PrintChanges(before, after)) return before;
       if (!undoPath.empty()) WriteUndoPatch(rom, undoPath, before, after);

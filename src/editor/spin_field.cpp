@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "int_parser.h"
+#include "value_conversion.h"
 
 namespace zelvano {
 
@@ -73,8 +74,9 @@ void SpinField::keyPressEvent(QKeyEvent* event) {
 }
 
 void SpinField::focusOutEvent(QFocusEvent* event) {
-  if (const auto number = NumberIn(text()); number && Clamped(*number) != *number)
-    setText(QString::number(Clamped(*number)));
+  const std::string shown = text().toStdString();
+  if (const std::string left = FieldTextOnLeaving(shown, minimum_, maximum_); left != shown)
+    setText(QString::fromStdString(left));
   QAbstractSpinBox::focusOutEvent(event);
 }
 
