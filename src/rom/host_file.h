@@ -1,8 +1,9 @@
 #pragma once
 
-// The seam between the ROM file steps and the host's file system. Each host supplies one
-// implementation (host_file_posix.cpp here); every failure leaves as a RomIoError whose code the
-// host has already mapped, so no host error number escapes this seam unmapped.
+// The seam between the ROM file steps and the host's file system. Each system supplies one
+// implementation (host_file_posix.cpp, host_file_win32.cpp, reached through system_host_calls.cpp);
+// a test program may link a host of its own instead. Every failure leaves as a RomIoError whose
+// kind the host has already mapped, so no host error number escapes this seam unmapped.
 
 #include <cstddef>
 #include <cstdint>
