@@ -25,6 +25,9 @@ enum class Access { Read, Write, ReadWrite };
 // Anything but a regular file (a folder, a FIFO, a device) is refused at once with access denied.
 Handle Open(const std::string& path, Access access);
 
+// From here to DeferredInterrupts, the calls are the system's own in every program; a test host
+// replaces none of them.
+
 // Takes the exclusive advisory lock on the open file if no other handle holds it; false when one
 // does. Only writers that ask for it are kept out; closing the handle releases it.
 bool TryLock(Handle handle);
