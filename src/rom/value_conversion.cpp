@@ -19,6 +19,23 @@ std::string FieldTextOnLeaving(const std::string& text, int minimum, int maximum
   return clamped == number ? text : IntToStr(clamped);
 }
 
+std::int32_t FieldValue(const std::string& text, int minimum, int maximum) {
+  try {
+    return std::clamp(StrToInt(text), minimum, maximum);
+  } catch (const ConvertError&) {
+    return minimum;
+  }
+}
+
+std::string FieldTextAfterSteps(const std::string& text, int steps, int minimum, int maximum) {
+  std::int64_t current = minimum;
+  try {
+    current = StrToInt(text);
+  } catch (const ConvertError&) {
+  }
+  return IntToStr(std::clamp<std::int64_t>(current + steps, minimum, maximum));
+}
+
 std::uint8_t SavedFieldValue(std::string_view text) { return static_cast<std::uint8_t>(StrToInt(text) & 0xFF); }
 
 std::uint8_t CheckedValue(std::int64_t value, std::string_view written) {

@@ -26,6 +26,13 @@ using TeamRecordTexts = std::array<std::string, kTeamRecordSize>;
 // becomes the nearer bound as plain decimal; any other text, a non-number included, stays.
 std::string FieldTextOnLeaving(const std::string& text, int minimum = kMinValue, int maximum = kMaxValue);
 
+// A field's value for its arrows: the number clamped to the range, the minimum for a non-number.
+std::int32_t FieldValue(const std::string& text, int minimum = kMinValue, int maximum = kMaxValue);
+
+// A field's text after its arrows moved it `steps` (negative: down) from FieldValue, clamped.
+std::string FieldTextAfterSteps(const std::string& text, int steps, int minimum = kMinValue,
+                                int maximum = kMaxValue);
+
 // The window's save: the low-order 8 bits of the parsed value; ConvertError for a non-number.
 std::uint8_t SavedFieldValue(std::string_view text);
 

@@ -98,5 +98,22 @@ TEST(FieldLeaving, ClampsToTheFieldsRange) {
   EXPECT_EQ(FieldTextOnLeaving("3", 1, 5), "3");
 }
 
+// The arrows: a non-number counts as the minimum, the result stays in the range, and a step
+// from the largest number the parser reads does not overflow.
+TEST(FieldArrows, StepFromTheValueWithinTheRange) {
+  struct Row {
+    const char* text;
+    int steps;
+    std::int32_t value;
+    const char* after;
+  };
+  for (const Row row : {Row{"7", 1, 7, "8"}, Row{"255", 1, 255, "255"}, Row{"0", -1, 0, "0"},
+                        Row{"abc", 1, 0, "1"}, Row{"300", -1, 255, "255"}, Row{"$10", 1, 16, "17"},
+                        Row{"2147483647", 1, 255, "255"}, Row{"-5", 10, 0, "5"}}) {
+    EXPECT_EQ(FieldValue(row.text), row.value) << row.text;
+    EXPECT_EQ(FieldTextAfterSteps(row.text, row.steps), row.after) << row.text;
+  }
+}
+
 }  // namespace
 }  // namespace zelvano
