@@ -52,22 +52,20 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString&
 
 int ApplyCommand::Run(StandardStream& out) const {
   if (!inPlace_ && output_.empty()) throw UsageError("apply needs --output OUT or --in-place");
-  if (!inPlace_ && output_ != "-") RequireNewOrOverwrite(output_, overwrite_);
+  if (!inPlace_ && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, patch_});
   const ByteString patchBytes = ReadBytes(patch_);
-  const ByteString source = ReadBytes(rom_.rom);
-  const ByteString target = Patched(patchBytes, source);
   if (!inPlace_) {
-    WriteOutput(output_, target, overwrite_, out);
+    WriteOutput(output_, Patched(patchBytes, ReadBytes(rom_.rom)), overwrite_, out);
     return 0;
   }
+  // The ROM is patched as read under the writers' lock, through the one handle that writes it.
   try {
-    WriteRegionsInPlace(rom_.rom, DifferingRegions(source, target));
+    RewriteInPlace(rom_.rom, [&](const ByteString& source) { return Patched(patchBytes, source); });
   } catch (const RomIoError& error) {
     FailOn(rom_.rom, error);
-  } catch (const PartialWriteError& error) {
+  } catch (const InPlaceError& error) {
     throw DataError(rom_.rom + ": " + error.what());
   }
-  if (ReadBytes(rom_.rom) != target) throw DataError(rom_.rom + ": the bytes read back differ from what was written");
   return 0;
 }
 

@@ -12,8 +12,9 @@ namespace zelvano::cli {
   throw DataError(WithFinalPeriod(path + ": " + error.what()));
 }
 
-void RequireNewOrOverwrite(const std::string& path, bool overwrite) {
-  if (!overwrite && PathExists(path)) throw DataError(path + " already exists; --overwrite replaces it");
+void RequireNewOutput(const std::string& path, bool overwrite, const std::vector<std::string>& inputs) {
+  RefuseOutputSameAsInput(path, inputs);
+  if (!overwrite && OutputReplacesFile(path)) throw DataError(path + " already exists; --overwrite replaces it");
 }
 
 ByteString ReadBytes(const std::string& path) {
@@ -37,7 +38,6 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, b
     out.Write(bytes);
     return;
   }
-  RequireNewOrOverwrite(path, overwrite);
   WriteBytes(path, bytes, overwrite);
 }
 

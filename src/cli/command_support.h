@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "rom_io_error.h"
 #include "whole_file.h"
@@ -17,17 +18,19 @@ class StandardStream;
 // Throws DataError "<path>: <the step's message>.".
 [[noreturn]] void FailOn(const std::string& path, const RomIoError& error);
 
-// A file the command is to create: one already there is replaced only with --overwrite.
-void RequireNewOrOverwrite(const std::string& path, bool overwrite);
+// A file the command is to write, checked before anything is read: never one of `inputs`, and a
+// regular file already there is replaced only with --overwrite.
+void RequireNewOutput(const std::string& path, bool overwrite, const std::vector<std::string>& inputs);
 
 // Every byte of the file at `path`.
 ByteString ReadBytes(const std::string& path);
 
-// Writes a whole new file, flushed, through a temporary file beside it.
+// Writes the whole file at `path` as WriteWholeFile does: a regular file through a flushed
+// temporary file beside it, a device, FIFO or stream straight into.
 void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, bool replace);
 
 // Writes a command's result to `path`, or to standard output when `path` is "-"; an existing
-// file is replaced only with `overwrite`.
+// regular file is replaced only with `overwrite` (RequireNewOutput has said so before).
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool overwrite, StandardStream& out);
 
 // "0x1AC85".

@@ -26,7 +26,7 @@ int ExportCommand::Run(StandardStream& out) const {
   TableFormat format = TableFormat::Text;
   if (!format_.empty()) format = *TableFormatNamed(format_);
   else if (!output_.empty()) format = TableFormatOfPath(output_).value_or(TableFormat::Text);
-  if (!output_.empty() && output_ != "-") RequireNewOrOverwrite(output_, overwrite_);
+  if (!output_.empty() && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom});
   const std::string text = WrittenTable(ReadTable(rom_), format);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   WriteOutput(output_.empty() ? "-" : output_, bytes, overwrite_, out);

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <vector>
+
 #include "input_file.h"
 #include "table_format.h"
 #include "usage_error.h"
@@ -27,14 +29,14 @@ ImportCommand::ImportCommand(CLI::App& program)
 }
 
 int ImportCommand::Run(StandardStream& out) const {
-  RequireChangeCanBeWritten(rom_, change_);
+  // Standard input is no file an undo patch could overwrite.
+  RequireChangeCanBeWritten(rom_, change_, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
   const std::optional<TableFormat> format = format_.empty() ? TableFormatOfPath(file_) : TableFormatNamed(format_);
   if (!format)
     throw UsageError("cannot tell the format of " + InputName(file_) +
                      " from its name (.txt, .csv, .json); give --format text|csv|json");
   const TableEdit edit = ReadTableText(ReadInputFile(file_), *format, InputName(file_));
-  const TeamTable before = ReadTable(rom_);
-  WriteChanges(rom_, change_, before, Applied(before, edit), out);
+  WriteChanges(rom_, change_, edit, out);
   return 0;
 }
 

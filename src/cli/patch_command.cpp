@@ -56,7 +56,7 @@ int PatchCommand::Run(StandardStream& out) const {
   if (format.empty())
     throw UsageError("cannot tell the patch format of " + output_ +
                      " from its name (.ips, .bps); give --format ips|bps");
-  if (output_ != "-") RequireNewOrOverwrite(output_, overwrite_);
+  if (output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, edited_});
   const ByteString original = ReadBytes(rom_.rom);
   const ByteString edited = ReadBytes(edited_);
   if (original.size() != edited.size())

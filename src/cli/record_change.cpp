@@ -6,9 +6,9 @@
 
 #include "command_support.h"
 #include "data_error.h"
+#include "in_place_write.h"
 #include "ips.h"
 #include "standard_stream.h"
-#include "table_edit.h"
 
 namespace zelvano::cli {
 
@@ -35,31 +35,47 @@ void AddChangeOptions(CLI::App& command, ChangeOptions& change) {
   command.add_flag("--overwrite", change.overwrite, "Replace an existing --undo-patch file")->needs(undo);
 }
 
-void RequireChangeCanBeWritten(const RomOptions& rom, const ChangeOptions& change) {
+void RequireChangeCanBeWritten(const RomOptions& rom, const ChangeOptions& change,
+                               const std::vector<std::string>& inputs) {
   RequireRomToWrite(rom);
-  if (!change.undoPatch.empty()) RequireNewOrOverwrite(change.undoPatch, change.overwrite);
+  if (change.undoPatch.empty()) return;
+  std::vector<std::string> read = inputs;
+  read.push_back(rom.rom);
+  RequireNewOutput(change.undoPatch, change.overwrite, read);
 }
 
-void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const TeamTable& before, const TeamTable& after,
-                  StandardStream& out) {
+namespace {
+
+// Prints the lines of what changes from `before` to `after`; false when nothing does.
+bool PrintChanges(const TeamTable& before, const TeamTable& after, StandardStream& out) {
   const std::vector<std::string> lines = DescribeChanges(before, after);
-  if (lines.empty()) {
-    out.Write("No values changed.\n");
-    return;
-  }
+  if (lines.empty()) out.Write("No values changed.\n");
   for (const std::string& line : lines) out.Write(line + "\n");
-  if (change.dryRun) {
-    out.Write("Dry run: nothing written.\n");
+  return !lines.empty();
+}
+
+}  // namespace
+
+void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const TableEdit& edit, StandardStream& out) {
+  const TeamTable unlocked = ReadTable(rom);
+  const TeamTable wanted = Applied(unlocked, edit);
+  // Neither a dry run nor an edit that changes nothing needs the ROM to be writable.
+  if (change.dryRun || unlocked == wanted) {
+    if (PrintChanges(unlocked, wanted, out)) out.Write("Dry run: nothing written.\n");
     return;
   }
-  // Standard output that fails (a full disk, say) stops the command before the ROM is touched.
-  out.Flush();
-  if (!change.undoPatch.empty()) WriteUndoPatch(rom, change, before, after);
   try {
-    rom.file().WriteTableChanges(before, after);
+    rom.file().UpdateTable([&](const TeamTable& before) {
+      const TeamTable after = Applied(before, edit);
+      if (!PrintChanges(before, after, out)) return before;
+      // Standard output that fails (a full disk, say) stops the command before the ROM is touched.
+      out.Flush();
+      if (!change.undoPatch.empty()) WriteUndoPatch(rom, change, before, after);
+      return after;
+    });
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
-  } catch (const TableWriteError& error) {
+  } catch (const InPlaceError& error) {
     throw DataError(rom.rom + ": " + error.what());
   }
 }

@@ -29,8 +29,7 @@ int SetCommand::Run(StandardStream& out) const {
   const int characteristic = FindCharacteristic(stat_);
   if (characteristic < 0) throw DataError(Quoted(stat_) + " is not a stat (" + StatKeyList("or") + ")");
   const std::uint8_t value = ParseValue(value_);
-  const TeamTable before = ReadTable(rom_);
-  WriteChanges(rom_, change_, before, Applied(before, {{team, member, characteristic, value}}), out);
+  WriteChanges(rom_, change_, {{team, member, characteristic, value}}, out);
   return 0;
 }
 
