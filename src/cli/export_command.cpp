@@ -17,8 +17,8 @@ ExportCommand::ExportCommand(CLI::App& program)
   parser().footer(
       "Formats: text (aligned, a member a line, '#' comments), csv (a header\n" + CsvHeader() +
       ", then a row a member), json ({\"teams\": [...]}).\n"
-      "An existing --output file is kept (an edited table is not lost to a new export) unless\n"
-      "--overwrite is given.\n\n"
+      "An existing regular --output file is kept (an edited table is not lost to a new export)\n"
+      "unless --overwrite is given; a device, a FIFO or /dev/stdout is written into.\n\n"
       "Example:\n  zelvano-teams export game.nes --output teams.json\n");
 }
 
