@@ -1,20 +1,26 @@
 // The page's way into the core: a handful of functions on byte arrays. The ROM lives in the
-// in-memory file system and is read and written by the same path-based steps as the window's.
+// in-memory file system, twice at most (as opened, and as edited), and is read and written by
+// the core's path-based steps. The page says each time which layout the ROM was opened with, so
+// that nothing here outlives a call.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "bps.h"
+#include "crc32.h"
 #include "int_parser.h"
 #include "ips.h"
-#include "rom_io_error.h"
-#include "team_record_io.h"
+#include "rom_file.h"
+#include "rom_size_limit.h"
+#include "sha1.h"
 #include "team_table.h"
 #include "team_table_file.h"
 #include "whole_file.h"
@@ -22,9 +28,13 @@
 namespace {
 
 using emscripten::val;
+using zelvano::RomLayout;
 
-constexpr const char* kRomPath = "/rom.nes";
-constexpr const char* kOpenedPath = "/opened.nes";
+constexpr const char* kRomPath = "/rom.nes";        // the ROM as edited
+constexpr const char* kOpenedPath = "/opened.nes";  // the ROM as opened, for patches and the count
+constexpr const char* kCandidatePath = "/candidate.nes";  // a file being opened, until it is taken
+
+RomLayout Layout(bool headerless) { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
 std::vector<std::uint8_t> Bytes(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
 
@@ -32,14 +42,23 @@ val ByteArray(const std::vector<std::uint8_t>& bytes) {
   return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
 }
 
-void Store(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+val FileSystem() { return val::module_property("FS"); }
+
+// Hands a JavaScript byte array to the file system as the file's contents, without a copy.
+void StoreOwned(const char* path, const val& bytes) {
+  val options = val::object();
+  options.set("canOwn", true);
+  FileSystem().call<void>("writeFile", std::string(path), bytes, options);
+}
+
+void Store(const char* path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The window's texts end with a period.
 std::string Sentence(std::string text) {
-  if (!text.empty() && text.back() > '.') text += '.';
+  if (!text.empty() && text.back() != '.' && text.back() != '?' && text.back() != '!') text += '.';
   return text;
 }
 
@@ -56,22 +75,104 @@ val Success() {
   return result;
 }
 
-// Puts a file the user opened into memory as the ROM, and keeps it as opened for patches.
-void OpenRom(const val& bytes) {
-  const std::vector<std::uint8_t> rom = Bytes(bytes);
-  Store(kRomPath, rom);
-  Store(kOpenedPath, rom);
-  zelvano::RomFileName = kRomPath;
+zelvano::TeamRecordBytes ReadRecord(const char* path, int team, RomLayout layout) {
+  zelvano::TeamRecordBytes record{};
+  zelvano::RomFileObject file;  // drops its handle whatever step fails
+  file.Bind(path);
+  file.OpenForRead();
+  file.Seek(zelvano::TeamOffset(team, layout));
+  file.ReadExact(record);
+  file.Close();
+  return record;
 }
 
-// Team `index`'s 20 values through the window's read, or the failure's text.
-val ReadTeam(int index) {
+void WriteRecord(const char* path, int team, RomLayout layout, const zelvano::TeamRecordBytes& record) {
+  zelvano::RomFileObject file;
+  file.Bind(path);
+  file.OpenForWrite();
+  file.Seek(zelvano::TeamOffset(team, layout));
+  file.WriteExact(record);
+  file.Close();
+}
+
+val Values(const zelvano::TeamRecordBytes& record) {
+  val values = val::array();
+  for (const std::uint8_t value : record) values.call<void>("push", value);
+  return values;
+}
+
+std::string Hex8(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+// Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, read a piece at a time.
+val Sums(const char* path, std::int64_t from) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(from);
+  std::vector<std::uint8_t> piece(1 << 16);
+  std::uint32_t crc = 0;
+  zelvano::patch::Sha1 sha;
+  double size = 0;
+  while (in) {
+    in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+    const zelvano::patch::ByteView read(piece.data(), static_cast<std::size_t>(in.gcount()));
+    crc = zelvano::patch::Crc32ByTable(read, crc);
+    sha.Update(read);
+    size += static_cast<double>(read.size());
+  }
+  val sums = val::object();
+  sums.set("size", size);
+  sums.set("crc32", Hex8(crc));
+  sums.set("sha1", zelvano::patch::Sha1Hex(sha.Digest()));
+  return sums;
+}
+
+// Whether a file of `size` bytes may be opened at all; asked before the page reads it.
+val CheckSize(double size) {
   try {
-    zelvano::ReadTeamRecord(index);
-    val values = val::array();
-    for (const std::uint8_t value : zelvano::TeamRecord) values.call<void>("push", value);
+    zelvano::CheckRomSize(static_cast<std::uint64_t>(size));
+    return Success();
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
+// Takes the file the user opened as the ROM when it can be opened for team `team`: it must be
+// small enough, have an iNES header unless `headerless`, and hold that team's record. Otherwise
+// the ROM in memory stays as it was and the failure's text is returned. On success: the team's
+// values and the file's sums (the whole file, and the data after the header).
+val OpenRom(const val& bytes, int team, bool headerless) {
+  try {
+    zelvano::CheckRomSize(bytes["length"].as<double>());
+    StoreOwned(kCandidatePath, bytes);
+    const RomLayout layout = Layout(headerless);
+    if (!headerless && !zelvano::HasInesSignature(kCandidatePath))
+      throw std::runtime_error("This file has no iNES header, so it is not opened as an NES ROM. If it is a dump "
+                               "without its 16-byte header, tick Headerless dump and open it again");
+    const zelvano::TeamRecordBytes record = ReadRecord(kCandidatePath, team, layout);
     val result = Success();
-    result.set("values", values);
+    result.set("values", Values(record));
+    result.set("file", Sums(kCandidatePath, 0));
+    if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
+    // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.
+    std::remove(kRomPath);
+    std::remove(kOpenedPath);
+    std::rename(kCandidatePath, kOpenedPath);
+    StoreOwned(kRomPath, FileSystem().call<val>("readFile", std::string(kOpenedPath)));
+    return result;
+  } catch (const std::exception& error) {
+    std::remove(kCandidatePath);
+    return Failure(error);
+  }
+}
+
+// Team `team`'s 20 values, or the failure's text.
+val ReadTeam(int team, bool headerless) {
+  try {
+    val result = Success();
+    result.set("values", Values(ReadRecord(kRomPath, team, Layout(headerless))));
     return result;
   } catch (const std::exception& error) {
     return Failure(error);
@@ -79,13 +180,12 @@ val ReadTeam(int index) {
 }
 
 // Reads all 20 texts first; only when every one is a number is the record written.
-val WriteTeam(int index, const val& texts) {
+val WriteTeam(int team, const val& texts, bool headerless) {
   try {
-    std::vector<std::int32_t> values;
-    for (int k = 0; k < zelvano::kTeamRecordSize; ++k) values.push_back(zelvano::StrToInt(texts[k].as<std::string>()));
-    zelvano::WriteTeamRecord(index, [&](zelvano::TeamRecordBytes& record) {
-      for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = static_cast<std::uint8_t>(values[k] & 0xFF);
-    });
+    zelvano::TeamRecordBytes record{};
+    for (int k = 0; k < zelvano::kTeamRecordSize; ++k)
+      record[k] = static_cast<std::uint8_t>(std::clamp(zelvano::StrToInt(texts[k].as<std::string>()), 0, 255));
+    WriteRecord(kRomPath, team, Layout(headerless), record);
     return Success();
   } catch (const std::exception& error) {
     return Failure(error);
@@ -103,14 +203,15 @@ val ParseField(const std::string& text) {
   }
 }
 
-val RomBytes() { return ByteArray(zelvano::ReadWholeFile(kRomPath)); }
+// The ROM as edited, as a new byte array outside the core's memory.
+val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)); }
 
 // How many of the 100 team values differ between the ROM as opened and in memory; -1 when
 // either is too short to hold them.
-int ChangedValues() {
+int ChangedValues(bool headerless) {
   try {
-    const auto before = zelvano::ReadTeamTable(kOpenedPath, zelvano::RomLayout::WithHeader);
-    const auto after = zelvano::ReadTeamTable(kRomPath, zelvano::RomLayout::WithHeader);
+    const auto before = zelvano::ReadTeamTable(kOpenedPath, Layout(headerless));
+    const auto after = zelvano::ReadTeamTable(kRomPath, Layout(headerless));
     int changed = 0;
     for (std::size_t t = 0; t < before.size(); ++t)
       for (std::size_t k = 0; k < before[t].size(); ++k) changed += before[t][k] != after[t][k];
@@ -134,6 +235,12 @@ val MakePatch(const std::string& format) {
   }
 }
 
+// True when `head`, a file's first bytes, starts with IPS's or BPS's signature.
+bool IsPatch(const val& head) {
+  const std::vector<std::uint8_t> bytes = Bytes(head);
+  return zelvano::patch::IsIps(bytes) || zelvano::patch::IsBps(bytes);
+}
+
 // Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory.
 val ApplyPatch(const val& patchBytes) {
   try {
@@ -143,6 +250,7 @@ val ApplyPatch(const val& patchBytes) {
     if (zelvano::patch::IsIps(patch)) patched = zelvano::patch::ApplyIps(now, zelvano::patch::ReadIps(patch));
     else if (zelvano::patch::IsBps(patch)) patched = zelvano::patch::ApplyBps(now, patch);
     else throw zelvano::patch::PatchError("not an IPS or BPS patch");
+    zelvano::CheckRomSize(patched.size());
     Store(kRomPath, patched);
     return Success();
   } catch (const std::exception& error) {
@@ -153,6 +261,7 @@ val ApplyPatch(const val& patchBytes) {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zelvano) {
+  emscripten::function("checkSize", &CheckSize);
   emscripten::function("openRom", &OpenRom);
   emscripten::function("readTeam", &ReadTeam);
   emscripten::function("writeTeam", &WriteTeam);
@@ -160,5 +269,6 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("romBytes", &RomBytes);
   emscripten::function("changedValues", &ChangedValues);
   emscripten::function("makePatch", &MakePatch);
+  emscripten::function("isPatch", &IsPatch);
   emscripten::function("applyPatch", &ApplyPatch);
 }
