@@ -45,7 +45,7 @@ export async function startServer(folder = SITE_FOLDER) {
     url: said.match(/http:\/\/\S+\//)[0],
     child,
     async stop() {
-      if (child.exitCode !== null) return;
+      if (child.exitCode !== null || child.signalCode !== null) return;
       child.kill();
       await once(child, 'exit');
     },
