@@ -27,6 +27,9 @@ struct RomOptions {
   bool force = false;
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+
+  // The team records of the ROM the options name.
+  TeamTableFile file() const { return TeamTableFile(rom, layout()); }
 };
 
 // Throws DataError "<path>: <the step's message>.".

@@ -66,7 +66,7 @@ void WriteChanges(const RomOptions& rom, const TeamTable& before, const TeamTabl
   }
   if (!undoPath.empty()) WriteUndoPatch(rom, undoPath, before, after);
   try {
-    WriteTeamTableChanges(rom.rom, before, after, rom.layout());
+    rom.file().WriteTableChanges(before, after);
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   } catch (const TableWriteError& error) {

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "host_file.h"
+#include "system_host.h"
 
-namespace zelvano::host {
+namespace zelvano::host::system {
 
 namespace {
 
@@ -148,4 +148,4 @@ void Close(Handle handle) {
 
 void CloseQuietly(Handle handle) noexcept { ::close(ToFd(handle)); }
 
-}  // namespace zelvano::host
+}  // namespace zelvano::host::system

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "host_file.h"
+#include "system_host.h"
 
-namespace zelvano::host {
+namespace zelvano::host::system {
 
 namespace {
 
@@ -125,4 +125,4 @@ void Close(Handle handle) {
 
 void CloseQuietly(Handle handle) noexcept { ::CloseHandle(ToHandle(handle)); }
 
-}  // namespace zelvano::host
+}  // namespace zelvano::host::system

@@ -1,7 +1,7 @@
 #include "whole_file.h"
 
-#include <atomic>
 #include <chrono>
+#include <random>
 
 #include "host_file.h"
 #include "rom_file.h"
@@ -10,11 +10,11 @@ namespace zelvano {
 
 namespace {
 
-// A name beside `path` that no other writer picks: the clock and a counter.
+// A name beside `path` that no other writer picks: the clock and a fresh random number, so no
+// count has to be kept between calls.
 std::string TemporaryNameBeside(const std::string& path, int attempt) {
-  static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  return path + ".tmp-" + std::to_string(stamp % 1000000007) + "-" + std::to_string(counter++) + "-" +
+  return path + ".tmp-" + std::to_string(stamp % 1000000007) + "-" + std::to_string(std::random_device{}()) + "-" +
          std::to_string(attempt);
 }
 

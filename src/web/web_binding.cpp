@@ -6,7 +6,6 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -16,13 +15,13 @@
 
 #include "bps.h"
 #include "crc32.h"
-#include "int_parser.h"
 #include "ips.h"
-#include "rom_file.h"
+#include "message_text.h"
 #include "rom_size_limit.h"
 #include "sha1.h"
 #include "team_table.h"
 #include "team_table_file.h"
+#include "value_conversion.h"
 #include "whole_file.h"
 
 namespace {
@@ -35,6 +34,9 @@ constexpr const char* kOpenedPath = "/opened.nes";  // the ROM as opened, for pa
 constexpr const char* kCandidatePath = "/candidate.nes";  // a file being opened, until it is taken
 
 RomLayout Layout(bool headerless) { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+
+// The ROM at `path` as the page opened it.
+zelvano::TeamTableFile Rom(const char* path, bool headerless) { return zelvano::TeamTableFile(path, Layout(headerless)); }
 
 std::vector<std::uint8_t> Bytes(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
 
@@ -56,16 +58,10 @@ void Store(const char* path, const std::vector<std::uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The window's texts end with a period.
-std::string Sentence(std::string text) {
-  if (!text.empty() && text.back() != '.' && text.back() != '?' && text.back() != '!') text += '.';
-  return text;
-}
-
 val Failure(const std::exception& error) {
   val result = val::object();
   result.set("ok", false);
-  result.set("error", Sentence(error.what()));
+  result.set("error", zelvano::WithFinalPeriod(error.what()));
   return result;
 }
 
@@ -73,26 +69,6 @@ val Success() {
   val result = val::object();
   result.set("ok", true);
   return result;
-}
-
-zelvano::TeamRecordBytes ReadRecord(const char* path, int team, RomLayout layout) {
-  zelvano::TeamRecordBytes record{};
-  zelvano::RomFileObject file;  // drops its handle whatever step fails
-  file.Bind(path);
-  file.OpenForRead();
-  file.Seek(zelvano::TeamOffset(team, layout));
-  file.ReadExact(record);
-  file.Close();
-  return record;
-}
-
-void WriteRecord(const char* path, int team, RomLayout layout, const zelvano::TeamRecordBytes& record) {
-  zelvano::RomFileObject file;
-  file.Bind(path);
-  file.OpenForWrite();
-  file.Seek(zelvano::TeamOffset(team, layout));
-  file.WriteExact(record);
-  file.Close();
 }
 
 val Values(const zelvano::TeamRecordBytes& record) {
@@ -147,11 +123,11 @@ val OpenRom(const val& bytes, int team, bool headerless) {
   try {
     zelvano::CheckRomSize(bytes["length"].as<double>());
     StoreOwned(kCandidatePath, bytes);
-    const RomLayout layout = Layout(headerless);
-    if (!headerless && !zelvano::HasInesSignature(kCandidatePath))
-      throw std::runtime_error("This file has no iNES header, so it is not opened as an NES ROM. If it is a dump "
-                               "without its 16-byte header, tick Headerless dump and open it again");
-    const zelvano::TeamRecordBytes record = ReadRecord(kCandidatePath, team, layout);
+    const zelvano::TeamTableFile candidate = Rom(kCandidatePath, headerless);
+    if (!headerless && !candidate.HasInesSignature())
+      throw std::runtime_error(zelvano::NoInesHeaderText(
+          "If it is a dump without its 16-byte header, tick Headerless dump and open it again"));
+    const zelvano::TeamRecordBytes record = candidate.ReadTeam(team);
     val result = Success();
     result.set("values", Values(record));
     result.set("file", Sums(kCandidatePath, 0));
@@ -172,35 +148,45 @@ val OpenRom(const val& bytes, int team, bool headerless) {
 val ReadTeam(int team, bool headerless) {
   try {
     val result = Success();
-    result.set("values", Values(ReadRecord(kRomPath, team, Layout(headerless))));
+    result.set("values", Values(Rom(kRomPath, headerless).ReadTeam(team)));
     return result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
 }
 
-// Reads all 20 texts first; only when every one is a number is the record written.
+// Writes the 20 texts into team `team` by the checked rule: a text that is no number, or a
+// number out of 0 to 255, refuses the save and nothing is written.
 val WriteTeam(int team, const val& texts, bool headerless) {
   try {
-    zelvano::TeamRecordBytes record{};
-    for (int k = 0; k < zelvano::kTeamRecordSize; ++k)
-      record[k] = static_cast<std::uint8_t>(std::clamp(zelvano::StrToInt(texts[k].as<std::string>()), 0, 255));
-    WriteRecord(kRomPath, team, Layout(headerless), record);
+    zelvano::TeamRecordTexts record;
+    for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = texts[k].as<std::string>();
+    Rom(kRomPath, headerless).WriteTeam(team, [&record](zelvano::TeamRecordBytes& bytes) { bytes = zelvano::CheckedRecord(record); });
     return Success();
   } catch (const std::exception& error) {
     return Failure(error);
   }
 }
 
-// A field's text as the project's parser reads it.
-val ParseField(const std::string& text) {
-  try {
-    val result = Success();
-    result.set("value", zelvano::StrToInt(text));
-    return result;
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+// A field's text once the user leaves it, by the window's rule.
+std::string LeaveField(const std::string& text) { return zelvano::FieldTextOnLeaving(text); }
+
+// The core's vocabulary: team names in table order, stat names in record order, members a team.
+val Vocabulary() {
+  val teams = val::array();
+  for (const std::string_view team : zelvano::kTeamNames) teams.call<void>("push", std::string(team));
+  val stats = val::array();
+  for (const std::string_view stat : zelvano::kCharacteristicNames) stats.call<void>("push", std::string(stat));
+  val names = val::object();
+  names.set("teams", teams);
+  names.set("stats", stats);
+  names.set("members", zelvano::kMembersPerTeam);
+  return names;
+}
+
+// "Nothing saved: ..." for the team the fields were not read from, as the window says it.
+std::string NotShownTeam(int team) {
+  return zelvano::WithFinalPeriod(zelvano::NotShownTeamText(zelvano::kTeamNames.at(static_cast<std::size_t>(team))));
 }
 
 // The ROM as edited, as a new byte array outside the core's memory.
@@ -210,8 +196,8 @@ val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)
 // either is too short to hold them.
 int ChangedValues(bool headerless) {
   try {
-    const auto before = zelvano::ReadTeamTable(kOpenedPath, Layout(headerless));
-    const auto after = zelvano::ReadTeamTable(kRomPath, Layout(headerless));
+    const auto before = Rom(kOpenedPath, headerless).ReadTable();
+    const auto after = Rom(kRomPath, headerless).ReadTable();
     int changed = 0;
     for (std::size_t t = 0; t < before.size(); ++t)
       for (std::size_t k = 0; k < before[t].size(); ++k) changed += before[t][k] != after[t][k];
@@ -265,7 +251,9 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("openRom", &OpenRom);
   emscripten::function("readTeam", &ReadTeam);
   emscripten::function("writeTeam", &WriteTeam);
-  emscripten::function("parseField", &ParseField);
+  emscripten::function("leaveField", &LeaveField);
+  emscripten::function("vocabulary", &Vocabulary);
+  emscripten::function("notShownTeam", &NotShownTeam);
   emscripten::function("romBytes", &RomBytes);
   emscripten::function("changedValues", &ChangedValues);
   emscripten::function("makePatch", &MakePatch);

@@ -62,7 +62,7 @@ test('a file dropped while the core is still loading is opened once it has loade
   const held = new Promise((resolve) => { release = resolve; });
   try {
     await withPage(server.url, async (page) => {
-      await page.waitForSelector('#members input');  // the form is there, the core is not
+      await page.waitForSelector('body[data-pending="0"]', { state: 'attached' });  // the script runs, the core is held
       assert.ok(await page.getByLabel('Open ROM').isDisabled(), 'Open ROM waits for the core');
       await dropDemo(page);
       assert.equal(await page.locator('body').getAttribute('data-pending'), '1');

@@ -2,14 +2,13 @@
 // checks and the texts left to the core (WebAssembly), which keeps the ROM in its in-memory file
 // system. The page keeps only what it shows and whether the work has been downloaded.
 
-const TEAMS = ['Nekketsu', 'Hanazono', 'Reihou', 'Rengou', 'Oklahoma'];
-const STATS = ['HP', 'SPEED', 'POWER', 'DEFENSE'];
 const $ = (id) => document.getElementById(id);
 
 const fields = [];  // the 20 inputs, record order
 const portraits = [];  // the 5 canvases
 let pictures = [];  // 25 decoded portraits, team by team
 let core;
+let names;  // the core's vocabulary: { teams, stats, members }
 let rom = null;  // the ROM in memory: { name, headerless }, or null before one is opened
 let shownTeam = null;  // the team whose values the fields were last read from
 let undownloaded = false;  // the ROM in memory holds changes no download has carried away
@@ -53,7 +52,7 @@ async function loadCore() {
 
 // The 25 portraits travel as one file: the bitmaps one after another, each saying its size.
 async function loadPortraits() {
-  const all = new Uint8Array(await (await fetchOk('portraits.bin')).arrayBuffer());
+  const all = new Uint8Array(await portraitFile);
   const decoded = [];
   for (let at = 0; at + 6 <= all.length;) {
     const size = (all[at + 2] | all[at + 3] << 8 | all[at + 4] << 16 | all[at + 5] << 24) >>> 0;
@@ -61,7 +60,7 @@ async function loadPortraits() {
     decoded.push(createImageBitmap(new Blob([all.subarray(at, at + size)], { type: 'image/bmp' })));
     at += size;
   }
-  if (decoded.length !== TEAMS.length * 5) throw new LoadError('portraits.bin is damaged');
+  if (decoded.length !== names.teams.length * names.members) throw new LoadError('portraits.bin is damaged');
   try {
     return await Promise.all(decoded);
   } catch {
@@ -69,9 +68,14 @@ async function loadPortraits() {
   }
 }
 
-const loading = Promise.all([loadCore(), loadPortraits()]).then(([loadedCore, loadedPictures]) => {
+// The portraits download while the core starts; they are split once its vocabulary is known.
+const portraitFile = fetchOk('portraits.bin').then((response) => response.arrayBuffer());
+portraitFile.catch(() => {});  // reported through `loading`
+const loading = loadCore().then(async (loadedCore) => {
   core = loadedCore;
-  pictures = loadedPictures;
+  names = core.vocabulary();
+  pictures = await loadPortraits();
+  buildForm();  // the names come from the core, so the form waits for it
 });
 
 function loadFailure(error) {
@@ -92,7 +96,7 @@ function inTurn(work) {
 
 function buildForm() {
   const rows = $('members');
-  for (let member = 1; member <= 5; ++member) {
+  for (let member = 1; member <= names.members; ++member) {
     const row = document.createElement('tr');
     const cell = document.createElement('td');
     const canvas = document.createElement('canvas');
@@ -103,7 +107,7 @@ function buildForm() {
     cell.append(canvas);
     row.append(cell);
     portraits.push(canvas);
-    for (const stat of STATS) {
+    for (const stat of names.stats) {
       const td = document.createElement('td');
       const input = document.createElement('input');
       input.type = 'text';
@@ -118,16 +122,14 @@ function buildForm() {
     }
     rows.append(row);
   }
-  for (const team of TEAMS) $('team').append(new Option(team, team));
+  for (const team of names.teams) $('team').append(new Option(team, team));
 }
 
-// As the window's field: on leaving it, a number outside 0 to 255 becomes the nearer bound;
-// a text that is no number stays as it is.
+// As the window's field, by the core's rule: on leaving it, a number outside 0 to 255 becomes
+// the nearer bound; a text that is no number stays as it is.
 function clampField(input) {
-  const parsed = core.parseField(input.value);
-  if (!parsed.ok) return;
-  const value = Math.min(255, Math.max(0, parsed.value));
-  if (value !== parsed.value) input.value = String(value);
+  const left = core.leaveField(input.value);
+  if (left !== input.value) input.value = left;
 }
 
 function showChanged() {
@@ -144,7 +146,7 @@ function showTeam(team, values) {
   values.forEach((value, k) => { fields[k].value = String(value); });
   shownTeam = team;
   portraits.forEach((canvas, m) => {
-    const picture = pictures[team * 5 + m];
+    const picture = pictures[team * names.members + m];
     canvas.width = picture.width;
     canvas.height = picture.height;
     canvas.getContext('2d').drawImage(picture, 0, 0);
@@ -203,7 +205,7 @@ async function openRom(file) {
 function saveTeam() {
   const team = $('team').selectedIndex;
   if (shownTeam !== team) {
-    say(`Nothing saved: the values shown were not read from ${TEAMS[team]} in this ROM.`);
+    say(core.notShownTeam(team));
     return;
   }
   const before = core.readTeam(team, rom.headerless);
@@ -295,7 +297,6 @@ function whenChosen(id, action) {
 async function start() {
   document.body.dataset.pending = '0';
   watchDrops();
-  buildForm();
   whenChosen('open-rom', openRom);
   whenChosen('apply-patch', applyPatch);
   $('team').addEventListener('change', () => { say(''); loadCurrentTeam(); });

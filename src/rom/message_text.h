@@ -1,0 +1,38 @@
+#pragma once
+
+// Every text the core puts in front of a user, and the one rule for how a message ends, so that
+// the window, the command line and the page word each failure alike.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "rom_io_error.h"
+
+namespace zelvano {
+
+// A message as shown: "." is added unless the text is empty or its last character sorts at or
+// before "." (bytes compared unsigned, so a text ending in any non-ASCII character gets one).
+std::string WithFinalPeriod(std::string message);
+
+// "File not found", "Invalid filename", "Too many open files", "File access denied", "Read beyond
+// end of file", "Disk full", or "I/O error <hostError>" for a HostError.
+std::string FileErrorText(RomIoErrorKind kind, int hostError);
+
+// "'<text>' is not a valid integer value".
+std::string NotAnIntegerText(std::string_view text);
+
+// "<value> is not in 0 to 255", the value as it was written.
+std::string NotAValueText(std::string_view value);
+
+// "Nothing saved: the values shown were not read from <team> in this ROM".
+std::string NotShownTeamText(std::string_view team);
+
+// "This file has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is
+// the front end's own (a flag, a box to tick).
+std::string NoInesHeaderText(std::string_view wayOut);
+
+// "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
+std::string TooLargeForRomText(std::uint64_t limit);
+
+}  // namespace zelvano
