@@ -114,7 +114,7 @@ Bytes ApplyBps(ByteView source, ByteView patch) {
   if (Crc32(source) != sourceCrc)
     throw PatchError("the patch was made for another file: CRC-32 " + HexCrc(sourceCrc) + " expected, this file has " +
                      HexCrc(Crc32(source)));
-  if (targetSize > kMaxBpsTarget)
+  if (targetSize > kMaxTarget)
     throw PatchError("the patch declares a target of " + std::to_string(targetSize) + " bytes, more than 1 GiB");
 
   Bytes target;

@@ -7,9 +7,6 @@
 
 namespace zelvano::patch {
 
-// The largest target a patch may declare; far beyond any ROM, and a bound on memory.
-inline constexpr std::uint64_t kMaxBpsTarget = std::uint64_t{1} << 30;
-
 // True when `patch` starts with BPS's signature.
 bool IsBps(ByteView patch);
 

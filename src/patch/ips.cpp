@@ -1,7 +1,8 @@
 #include "ips.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "hex.h"
 
 namespace zelvano::patch {
 
@@ -9,12 +10,6 @@ namespace {
 
 constexpr std::uint32_t kEofOffset = 0x454F46;  // reads as "EOF"
 constexpr std::size_t kMaxRecord = 0xFFFF;
-
-std::string Hex(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
 
 void PutBig(Bytes& out, std::uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -49,50 +44,73 @@ private:
   std::size_t at_ = 0;
 };
 
+// One record as read: plain bytes, or (when `bytes` is empty) `count` copies of `value`.
+struct Record {
+  std::uint32_t offset;
+  ByteView bytes;
+  std::uint32_t count;
+  std::uint8_t value;
+  std::uint64_t end() const { return std::uint64_t{offset} + (bytes.empty() ? count : bytes.size()); }
+};
+
+// Calls `visit` for each record in order, checking the whole patch; returns the cut after EOF.
+template <typename Visit>
+std::optional<std::uint32_t> ReadRecords(ByteView data, Visit&& visit) {
+  if (!IsIps(data)) throw PatchError("not an IPS patch");
+  Reader reader(data.subspan(5));
+  while (true) {
+    // "EOF" ends the records: no record may start at the offset that reads so.
+    if (reader.StartsWith("EOF")) {
+      reader.Take(3);
+      std::optional<std::uint32_t> cut;
+      if (reader.left() == 3) cut = reader.Big(3);
+      if (reader.left() != 0)
+        throw PatchError("the IPS patch has " + std::to_string(reader.left()) + " stray bytes after EOF");
+      return cut;
+    }
+    if (reader.left() < 5) throw PatchError("the IPS patch is cut short (no EOF)");
+    Record record{reader.Big(3), {}, 0, 0};
+    const std::uint32_t length = reader.Big(2);
+    if (length > 0) {
+      record.bytes = reader.Take(length);
+    } else {
+      record.count = reader.Big(2);
+      record.value = reader.Take(1)[0];
+      if (record.count == 0) throw PatchError("the IPS patch has an empty run at " + Hex(record.offset));
+    }
+    visit(record);
+  }
+}
+
 }  // namespace
 
 bool IsIps(ByteView patch) {
   return patch.size() >= 5 && std::equal(patch.begin(), patch.begin() + 5, "PATCH");
 }
 
-IpsPatch ReadIps(ByteView data) {
-  if (!IsIps(data)) throw PatchError("not an IPS patch");
-  Reader reader(data.subspan(5));
-  IpsPatch patch;
-  while (true) {
-    // "EOF" ends the records: no record may start at the offset that reads so.
-    if (reader.StartsWith("EOF")) {
-      reader.Take(3);
-      if (reader.left() == 3) patch.truncateTo = reader.Big(3);
-      if (reader.left() != 0)
-        throw PatchError("the IPS patch has " + std::to_string(reader.left()) + " stray bytes after EOF");
-      return patch;
-    }
-    if (reader.left() < 5) throw PatchError("the IPS patch is cut short (no EOF)");
-    IpsRecord record{reader.Big(3), {}};
-    const std::uint32_t length = reader.Big(2);
-    if (length > 0) {
-      const ByteView bytes = reader.Take(length);
-      record.bytes.assign(bytes.begin(), bytes.end());
-    } else {
-      const std::uint32_t count = reader.Big(2);
-      const std::uint8_t value = reader.Take(1)[0];
-      if (count == 0) throw PatchError("the IPS patch has an empty run at " + Hex(record.offset));
-      record.bytes.assign(count, value);
-    }
-    patch.records.push_back(std::move(record));
-  }
-}
+Patched ApplyIps(ByteView source, ByteView patch) {
+  // First every record is checked and the result's size found, so nothing is allocated for a
+  // patch that is refused, and never more than the result.
+  std::uint64_t grown = source.size();
+  const std::optional<std::uint32_t> cut =
+      ReadRecords(patch, [&](const Record& record) { grown = std::max(grown, record.end()); });
+  const std::uint64_t size = cut && *cut < grown ? *cut : grown;
+  if (size > kMaxTarget)
+    throw PatchError("the patch makes a file of " + std::to_string(size) + " bytes, more than 1 GiB");
 
-Bytes ApplyIps(ByteView source, const IpsPatch& patch) {
-  Bytes target(source.begin(), source.end());
-  for (const IpsRecord& record : patch.records) {
-    const std::size_t end = record.offset + record.bytes.size();
-    if (end > target.size()) target.resize(end, 0);
-    std::copy(record.bytes.begin(), record.bytes.end(), target.begin() + record.offset);
-  }
-  if (patch.truncateTo && *patch.truncateTo < target.size()) target.resize(*patch.truncateTo);
-  return target;
+  // The bytes past a cut are cut anyway, so each record is written only up to it.
+  Bytes target(static_cast<std::size_t>(size), 0);
+  std::copy_n(source.begin(), std::min<std::size_t>(source.size(), target.size()), target.begin());
+  ReadRecords(patch, [&](const Record& record) {
+    if (record.offset >= size) return;
+    const auto end = static_cast<std::size_t>(std::min(record.end(), size));
+    const auto at = target.begin() + record.offset;
+    if (record.bytes.empty())
+      std::fill(at, target.begin() + static_cast<long>(end), record.value);
+    else
+      std::copy_n(record.bytes.begin(), end - record.offset, at);
+  });
+  return {std::move(target), cut};
 }
 
 Bytes WriteIps(const std::vector<IpsRecord>& records) {

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bps.h"
 #include "int_parser.h"
-#include "ips.h"
+#include "patch_kind.h"
 #include "rom_io_error.h"
 #include "team_record_io.h"
 #include "team_table.h"
@@ -126,8 +125,9 @@ val MakePatch(const std::string& format) {
     const auto opened = zelvano::ReadWholeFile(kOpenedPath);
     const auto now = zelvano::ReadWholeFile(kRomPath);
     val result = Success();
-    result.set("bytes", ByteArray(format == "ips" ? zelvano::patch::MakeIps(opened, now)
-                                                  : zelvano::patch::MakeBps(opened, now)));
+    const auto kind = zelvano::patch::KindNamed(format);
+    if (!kind) throw zelvano::patch::PatchError("no patch kind is called " + format);
+    result.set("bytes", ByteArray(zelvano::patch::MakePatch(*kind, opened, now)));
     return result;
   } catch (const std::exception& error) {
     return Failure(error);
@@ -139,11 +139,7 @@ val ApplyPatch(const val& patchBytes) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
     const auto now = zelvano::ReadWholeFile(kRomPath);
-    std::vector<std::uint8_t> patched;
-    if (zelvano::patch::IsIps(patch)) patched = zelvano::patch::ApplyIps(now, zelvano::patch::ReadIps(patch));
-    else if (zelvano::patch::IsBps(patch)) patched = zelvano::patch::ApplyBps(now, patch);
-    else throw zelvano::patch::PatchError("not an IPS or BPS patch");
-    Store(kRomPath, patched);
+    Store(kRomPath, zelvano::patch::ApplyPatch(now, patch).target);
     return Success();
   } catch (const std::exception& error) {
     return Failure(error);

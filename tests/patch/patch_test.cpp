@@ -37,8 +37,8 @@ TEST(Ips, MadePatchTurnsSourceIntoTarget) {
   for (std::size_t i = 100; i < 100 + 66000; ++i) target[i] = static_cast<std::uint8_t>(0x80 | (i & 0x7F));  // longer than a record
   target.back() = 9;
   const Bytes patch = MakeIps(source, target);
-  EXPECT_EQ(ApplyIps(source, ReadIps(patch)), target);
-  EXPECT_EQ(ReadIps(patch).records.size(), 4u);
+  EXPECT_EQ(ApplyIps(source, patch).target, target);
+  EXPECT_EQ(patch.size(), 5 + (5 + 1) + (5 + 65535) + (5 + 465) + (5 + 1) + 3u);  // four records
   EXPECT_EQ(MakeIps(source, source), B("PATCHEOF"));
 }
 
@@ -46,7 +46,7 @@ TEST(Ips, MadePatchesGrowAndCutTheFile) {
   const Bytes source = B("abcdef");
   for (const Bytes& target : {B("abcdefgh"), B("abXd"), B("")}) {
     const Bytes patch = MakeIps(source, target);
-    EXPECT_EQ(ApplyIps(source, ReadIps(patch)), target) << std::string(target.begin(), target.end());
+    EXPECT_EQ(ApplyIps(source, patch).target, target) << std::string(target.begin(), target.end());
   }
 }
 
@@ -54,12 +54,12 @@ TEST(Ips, HandMadeRunRecordAndTruncation) {
   // A plain record at 2, a run of four 0xAA at 8, then a cut to 10 bytes.
   const Bytes patch = Concat({B("PATCH"), {0, 0, 2, 0, 2, 'h', 'i'}, {0, 0, 8, 0, 0, 0, 4, 0xAA}, B("EOF"), {0, 0, 10}});
   const Bytes source(16, '.');
-  EXPECT_EQ(ApplyIps(source, ReadIps(patch)), B("..hi....\xAA\xAA"));
+  EXPECT_EQ(ApplyIps(source, patch).target, B("..hi....\xAA\xAA"));
 }
 
 TEST(Ips, RecordPastTheEndExtendsTheOutput) {
   const Bytes patch = Concat({B("PATCH"), {0, 0, 6, 0, 1, 'x'}, B("EOF")});
-  EXPECT_EQ(ApplyIps(B("abc"), ReadIps(patch)), Concat({B("abc"), {0, 0, 0}, B("x")}));
+  EXPECT_EQ(ApplyIps(B("abc"), patch).target, Concat({B("abc"), {0, 0, 0}, B("x")}));
 }
 
 TEST(Ips, NoRecordStartsAtTheOffsetThatReadsEof) {
@@ -71,7 +71,7 @@ TEST(Ips, NoRecordStartsAtTheOffsetThatReadsEof) {
   const Bytes patch = MakeIps(source, target);
   // The record starts one byte earlier and carries that byte's (unchanged) target value.
   EXPECT_EQ(patch, Concat({B("PATCH"), {0x45, 0x4F, 0x45, 0, 3, 0, 7, 8}, B("EOF")}));
-  EXPECT_EQ(ApplyIps(source, ReadIps(patch)), target);
+  EXPECT_EQ(ApplyIps(source, patch).target, target);
 }
 
 TEST(Ips, DifferencesPastSixteenMebibytesCannotBeExpressed) {
@@ -93,7 +93,7 @@ using zelvano::testing::PrintTo;
 
 class DamagedIps : public ::testing::TestWithParam<DamagedPatch> {};
 
-TEST_P(DamagedIps, IsRefused) { EXPECT_EQ(Failure([] { ReadIps(GetParam().patch); }), GetParam().message); }
+TEST_P(DamagedIps, IsRefused) { EXPECT_EQ(Failure([] { ApplyIps(B("abc"), GetParam().patch); }), GetParam().message); }
 
 INSTANTIATE_TEST_SUITE_P(
     Patches, DamagedIps,
