@@ -14,7 +14,9 @@ bool IsBps(ByteView patch);
 // four actions and checks its CRC-32. Throws PatchError, saying which check failed.
 Bytes ApplyBps(ByteView source, ByteView patch);
 
-// The patch that turns `source` into `target`, of SourceRead and TargetRead actions only.
+// The patch that turns `source` into `target`: the source read in place where it matches, copies
+// from elsewhere in the source or from the target made so far where they are shorter than the
+// bytes, and the bytes themselves otherwise.
 Bytes MakeBps(ByteView source, ByteView target);
 
 }  // namespace zelvano::patch

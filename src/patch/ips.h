@@ -28,7 +28,8 @@ bool IsIps(ByteView patch);
 Patched ApplyIps(ByteView source, ByteView patch);
 
 // The patch that turns `source` into `target`: records for the bytes that differ or lie past the
-// source's end, and a cut when the target is shorter. Throws PatchError when a difference lies beyond IPS's reach.
+// source's end, nearby ones merged, runs of one byte as run records where that is shorter, and a
+// cut when the target is shorter. Throws PatchError when a difference lies beyond IPS's reach.
 Bytes MakeIps(ByteView source, ByteView target);
 
 // A patch of the given records as they stand (a record of 65,535 bytes at most each).
