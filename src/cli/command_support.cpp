@@ -51,10 +51,4 @@ void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, bo
   }
 }
 
-std::string Hex(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
 }  // namespace zelvano::cli

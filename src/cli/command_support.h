@@ -50,7 +50,4 @@ ByteString ReadBytes(const std::string& path);
 // Writes a whole new file, flushed, through a temporary file beside it.
 void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, bool replace);
 
-// "0x1AC85".
-std::string Hex(std::uint64_t value);
-
 }  // namespace zelvano::cli

@@ -1,21 +1,17 @@
 #include "patch_commands.h"
 
-#include "bps.h"
 #include "data_error.h"
+#include "hex.h"
 #include "in_place_write.h"
-#include "ips.h"
+#include "patch_kind.h"
 #include "table_edit.h"
 
 namespace zelvano::cli {
 
 int MakePatch(const RomOptions& rom, const PatchArguments& args) {
-  std::string format = args.format;
-  if (format.empty()) {
-    const std::string name = Lower(args.output);
-    if (name.ends_with(".ips")) format = "ips";
-    if (name.ends_with(".bps")) format = "bps";
-  }
-  if (format.empty())
+  const std::optional<patch::PatchKind> kind =
+      args.format.empty() ? patch::KindOfFileName(args.output) : patch::KindNamed(args.format);
+  if (!kind)
     throw UsageError("cannot tell the patch format of " + args.output +
                      " from its name (.ips, .bps); give --format ips|bps");
   RequireNewOrForced(args.output, rom.force);
@@ -33,12 +29,11 @@ int MakePatch(const RomOptions& rom, const PatchArguments& args) {
       if (original[i] != edited[i] && (i < first || i >= end) && outside++ == 0) firstOutside = i;
     if (outside > 0)
       throw DataError(std::to_string(outside) + (outside == 1 ? " byte differs" : " bytes differ") +
-                      " outside the team records, the first at " + Hex(firstOutside) +
+                      " outside the team records, the first at " + patch::Hex(firstOutside) +
                       "; --whole makes a patch of every difference");
   }
   try {
-    WriteBytes(args.output, format == "ips" ? patch::MakeIps(original, edited) : patch::MakeBps(original, edited),
-               rom.force);
+    WriteBytes(args.output, patch::MakePatch(*kind, original, edited), rom.force);
   } catch (const patch::PatchError& error) {
     throw DataError(args.output + ": " + error.what());
   }
@@ -51,17 +46,11 @@ int ApplyPatch(const RomOptions& rom, const PatchArguments& args) {
   const ByteString source = ReadBytes(rom.rom);
   ByteString target;
   try {
-    if (patch::IsIps(patchBytes)) {
-      const patch::IpsPatch ips = patch::ReadIps(patchBytes);
-      if (args.inPlace && ips.truncateTo)
-        throw patch::PatchError("the patch cuts the file to " + std::to_string(*ips.truncateTo) +
-                                " bytes; --in-place keeps the size, use --output");
-      target = patch::ApplyIps(source, ips);
-    } else if (patch::IsBps(patchBytes)) {
-      target = patch::ApplyBps(source, patchBytes);
-    } else {
-      throw patch::PatchError("not an IPS or BPS patch");
-    }
+    patch::Patched patched = patch::ApplyPatch(source, patchBytes);
+    if (args.inPlace && patched.cutTo)
+      throw patch::PatchError("the patch cuts the file to " + std::to_string(*patched.cutTo) +
+                              " bytes; --in-place keeps the size, use --output");
+    target = std::move(patched.target);
     if (args.inPlace && target.size() != source.size())
       throw patch::PatchError("the patch changes the file's size (" + std::to_string(source.size()) + " to " +
                               std::to_string(target.size()) + " bytes); --in-place keeps the size, use --output");

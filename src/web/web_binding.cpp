@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "bps.h"
 #include "crc32.h"
-#include "ips.h"
 #include "message_text.h"
+#include "patch_kind.h"
 #include "rom_size_limit.h"
 #include "sha1.h"
 #include "team_table.h"
@@ -213,8 +212,9 @@ val MakePatch(const std::string& format) {
     const auto opened = zelvano::ReadWholeFile(kOpenedPath);
     const auto now = zelvano::ReadWholeFile(kRomPath);
     val result = Success();
-    result.set("bytes", ByteArray(format == "ips" ? zelvano::patch::MakeIps(opened, now)
-                                                  : zelvano::patch::MakeBps(opened, now)));
+    const auto kind = zelvano::patch::KindNamed(format);
+    if (!kind) throw zelvano::patch::PatchError("no patch kind is called " + format);
+    result.set("bytes", ByteArray(zelvano::patch::MakePatch(*kind, opened, now)));
     return result;
   } catch (const std::exception& error) {
     return Failure(error);
@@ -224,18 +224,16 @@ val MakePatch(const std::string& format) {
 // True when `head`, a file's first bytes, starts with IPS's or BPS's signature.
 bool IsPatch(const val& head) {
   const std::vector<std::uint8_t> bytes = Bytes(head);
-  return zelvano::patch::IsIps(bytes) || zelvano::patch::IsBps(bytes);
+  return zelvano::patch::KindOfPatch(bytes).has_value();
 }
 
-// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory.
+// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory; a result too
+// large for a ROM is refused as an opened file would be.
 val ApplyPatch(const val& patchBytes) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
     const auto now = zelvano::ReadWholeFile(kRomPath);
-    std::vector<std::uint8_t> patched;
-    if (zelvano::patch::IsIps(patch)) patched = zelvano::patch::ApplyIps(now, zelvano::patch::ReadIps(patch));
-    else if (zelvano::patch::IsBps(patch)) patched = zelvano::patch::ApplyBps(now, patch);
-    else throw zelvano::patch::PatchError("not an IPS or BPS patch");
+    const auto patched = zelvano::patch::ApplyPatch(now, patch).target;
     zelvano::CheckRomSize(patched.size());
     Store(kRomPath, patched);
     return Success();

@@ -284,8 +284,8 @@ test('the edited ROM survives every kind of file that cannot be opened', async (
     { how: 'open', name: 'limit.nes', path: limit, alert: 'The file is larger than 64 MiB, too large for an NES ROM.' },
     { how: 'drop', name: 'empty.nes', bytes: new Uint8Array(0), alert: noHeader },
     { how: 'drop', name: 'picture.png', bytes: png, alert: noHeader },
-    { how: 'drop', name: 'cut.ips', bytes: Uint8Array.from(Buffer.from('PATCH\x01\xac')), alert: 'the IPS patch is cut short (no EOF).' },
-    { how: 'drop', name: 'cut.bps', bytes: Uint8Array.from(Buffer.from('BPS1\x01')), alert: 'the patch is damaged (cut short).' },
+    { how: 'drop', name: 'cut.ips', bytes: Uint8Array.from(Buffer.from('PATCH\x01\xac')), alert: 'the IPS patch is cut short: it has no EOF.' },
+    { how: 'drop', name: 'cut.bps', bytes: Uint8Array.from(Buffer.from('BPS1\x01')), alert: 'the patch is damaged: it is cut short.' },
     { how: 'patch', name: 'picture.png', bytes: png, alert: 'not an IPS or BPS patch.' },
   ];
   const edited = await openAndEdit('mine.nes');
