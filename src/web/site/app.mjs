@@ -29,38 +29,40 @@ async function fetchOk(name) {
   return response;
 }
 
-// The core, its module compiled while it downloads; a failure names the file.
+// The core. Its module is compiled as it downloads, while emscripten's loader is fetched and
+// read; a failure names the file.
 async function loadCore() {
+  const compiled = fetchOk('zelvano_core.wasm').then((response) => WebAssembly.compileStreaming(response).catch((error) => {
+    throw new LoadError(`zelvano_core.wasm could not be started (${error.message})`);
+  }));
+  compiled.catch(() => {});  // reported below, once the loader asks for it
   let ZelvanoCore;
   try {
     ({ default: ZelvanoCore } = await import('./zelvano_core.mjs'));
   } catch {
     throw new LoadError('zelvano_core.mjs could not be fetched');
   }
-  const wasm = fetchOk('zelvano_core.wasm');
   let failed;
   const failure = new Promise((_, reject) => { failed = reject; });
   return Promise.race([failure, ZelvanoCore({
     instantiateWasm(imports, done) {
-      wasm.then((response) => WebAssembly.instantiateStreaming(response, imports))
-        .then(({ instance, module }) => done(instance, module))
-        .catch((error) => failed(error instanceof LoadError ? error : new LoadError(`zelvano_core.wasm could not be started (${error.message})`)));
+      compiled.then(async (module) => done(await WebAssembly.instantiate(module, imports), module)).catch(failed);
       return {};
     },
   })]);
 }
 
-// The 25 portraits travel as one file: the bitmaps one after another, each saying its size.
-async function loadPortraits() {
-  const all = new Uint8Array(await portraitFile);
+// The portraits travel as one file: the bitmaps one after another, team by team, each saying
+// its size. They are decoded while the core starts, and counted once its vocabulary is known.
+async function decodePortraits() {
+  const all = new Uint8Array(await (await fetchOk('portraits.bin')).arrayBuffer());
   const decoded = [];
   for (let at = 0; at + 6 <= all.length;) {
     const size = (all[at + 2] | all[at + 3] << 8 | all[at + 4] << 16 | all[at + 5] << 24) >>> 0;
-    if (size < 6 || at + size > all.length) break;
+    if (size < 6 || at + size > all.length) throw new LoadError('portraits.bin is damaged');
     decoded.push(createImageBitmap(new Blob([all.subarray(at, at + size)], { type: 'image/bmp' })));
     at += size;
   }
-  if (decoded.length !== names.teams.length * names.members) throw new LoadError('portraits.bin is damaged');
   try {
     return await Promise.all(decoded);
   } catch {
@@ -68,15 +70,18 @@ async function loadPortraits() {
   }
 }
 
-// The portraits download while the core starts; they are split once its vocabulary is known.
-const portraitFile = fetchOk('portraits.bin').then((response) => response.arrayBuffer());
-portraitFile.catch(() => {});  // reported through `loading`
-const loading = loadCore().then(async (loadedCore) => {
+// The page is ready once the core is: the portraits are first drawn when a ROM is opened, so
+// they finish decoding meanwhile, and whatever acts on a ROM waits for them (`loaded`).
+const starting = loadCore().then((loadedCore) => {
   core = loadedCore;
   names = core.vocabulary();
-  pictures = await loadPortraits();
   buildForm();  // the names come from the core, so the form waits for it
 });
+const portraitsDecoded = starting.then(decodePortraits).then((decoded) => {
+  if (decoded.length !== names.teams.length * names.members) throw new LoadError('portraits.bin is damaged');
+  pictures = decoded;
+});
+const loaded = Promise.all([starting, portraitsDecoded]);
 
 function loadFailure(error) {
   return error instanceof LoadError ? `The editor could not be loaded: ${error.message}. Reload the page to try again.` : String(error);
@@ -89,7 +94,7 @@ let queue = Promise.resolve();
 let pending = 0;
 function inTurn(work) {
   document.body.dataset.pending = String(++pending);
-  queue = queue.then(() => loading).then(work).catch((error) => say(loadFailure(error))).finally(() => {
+  queue = queue.then(() => loaded).then(work).catch((error) => say(loadFailure(error))).finally(() => {
     document.body.dataset.pending = String(--pending);
   });
 }
@@ -311,7 +316,7 @@ async function start() {
     event.returnValue = '';
   });
   try {
-    await loading;
+    await starting;
   } catch (error) {
     say(loadFailure(error));
     document.body.dataset.ready = 'failed';
@@ -320,6 +325,11 @@ async function start() {
   $('open-rom').disabled = false;
   performance.mark('zelvano-ready');
   document.body.dataset.ready = 'true';
+  portraitsDecoded.catch((error) => {
+    $('open-rom').disabled = true;
+    say(loadFailure(error));
+    document.body.dataset.ready = 'failed';
+  });
   // Kept for offline use once the page works; a browser without service workers just goes on.
   navigator.serviceWorker?.register('service_worker.js').catch(() => {});
 }
