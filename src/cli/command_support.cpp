@@ -31,8 +31,9 @@ void RequireRomToWrite(const RomOptions& rom) {
     throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
 }
 
-void RequireNewOrForced(const std::string& path, bool force) {
-  if (!force && PathExists(path)) throw DataError(path + " already exists; --force replaces it");
+void RequireNewOutput(const std::string& path, bool replace, const std::vector<std::string>& inputs) {
+  RefuseOutputSameAsInput(path, inputs);
+  if (!replace && OutputReplacesFile(path)) throw DataError(path + " already exists; --force replaces it");
 }
 
 ByteString ReadBytes(const std::string& path) {

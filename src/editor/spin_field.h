@@ -3,6 +3,8 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
+#include "team_table.h"
+
 namespace zelvano {
 
 // A numeric field whose text is its value. Typing is limited to digits, "+", "-", the locale's
@@ -47,8 +49,8 @@ protected:
 private:
   bool IsAllowedCharacter(QChar character) const;
 
-  int minimum_ = 0;
-  int maximum_ = 255;
+  int minimum_ = kMinValue;
+  int maximum_ = kMaxValue;
 };
 
 }  // namespace zelvano

@@ -64,20 +64,23 @@ TeamTable TeamTableFile::ReadTable() const {
   return table;
 }
 
-void TeamTableFile::WriteTableChanges(const TeamTable& before, const TeamTable& after) const {
+void TeamTableFile::UpdateTable(const std::function<TeamTable(const TeamTable&)>& edit) const {
+  InPlaceFile file(path_);
+  TeamTable before{};
+  for (int index = 0; index < kTeamCount; ++index)
+    file.ReadAt(TeamOffset(index, layout_), before[static_cast<std::size_t>(index)]);
+  const TeamTable after = edit(before);
   std::vector<ByteRegion> regions;
   for (int index = 0; index < kTeamCount; ++index) {
     const auto at = static_cast<std::size_t>(index);
-    if (before[at] == after[at]) continue;
-    regions.push_back({TeamOffset(index, layout_), ByteString(before[at].begin(), before[at].end()),
-                       ByteString(after[at].begin(), after[at].end()), std::string(kTeamNames[at])});
+    const ByteString was(before[at].begin(), before[at].end());
+    for (ByteRegion& run : DifferingRegions(was, ByteString(after[at].begin(), after[at].end()))) {
+      run.offset += TeamOffset(index, layout_);
+      run.name = kTeamNames[at];
+      regions.push_back(std::move(run));
+    }
   }
-  try {
-    WriteRegionsInPlace(path_, regions);
-  } catch (const PartialWriteError& error) {
-    throw TableWriteError(error.what());
-  }
-  if (ReadTable() != after) throw TableWriteError("the records read back differ from what was written");
+  file.WriteRegions(regions);
 }
 
 }  // namespace zelvano

@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 #include "team_table.h"
@@ -25,13 +24,6 @@ inline constexpr std::int64_t kInesHeaderSize = 16;
 
 // Team `index`'s record position in a file of `layout`.
 std::int64_t TeamOffset(int index, RomLayout layout);
-
-// A write of several records that failed part way; what() says which record failed, why, and
-// whether the records written before it were put back.
-class TableWriteError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
 
 // Puts the team's values into `record` (all zeros on entry); may throw to abandon the write.
 using TeamRecordFill = std::function<void(TeamRecordBytes& record)>;
@@ -61,11 +53,11 @@ public:
   // The five records, and nothing else of the file.
   TeamTable ReadTable() const;
 
-  // Writes, in place, each record of `after` that differs from `before` (the file's records as
-  // just read), then reads them back and compares. When a write fails after others succeeded,
-  // those are written back as `before` has them, so the file ends fully updated or as it was.
-  // Throws RomIoError when the first write fails, TableWriteError otherwise.
-  void WriteTableChanges(const TeamTable& before, const TeamTable& after) const;
+  // Updates the records in place under the writers' lock: `edit` gets them as the file holds
+  // them now and returns what they are to be; only the bytes that differ are written, then
+  // flushed and read back. Throws RomIoError when the first write fails and nothing changed,
+  // InPlaceError (busy, partly written and put back or not) otherwise.
+  void UpdateTable(const std::function<TeamTable(const TeamTable&)>& edit) const;
 
 private:
   std::string path_;

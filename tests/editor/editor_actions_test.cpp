@@ -326,8 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
         DialogClose{"EnterWhileTheListShows",
                     [](QFileDialog& dialog, const std::string& rom) {
                       TypePathUntilTheListShows(dialog, rom);
-                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
-                      if (dialog.isVisible()) QTest::keyClick(NameBox(dialog), Qt::Key_Return);
+                      // The file model fills in on a thread of its own, so the list can come up
+                      // again after the first Enter and take the next one; a person presses Enter
+                      // again, wherever the keyboard is.
+                      for (int press = 0; press < 20 && dialog.isVisible(); ++press) {
+                        QWidget* list = QApplication::activePopupWidget();
+                        QTest::keyClick(list != nullptr ? list : NameBox(dialog), Qt::Key_Return);
+                        if (QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 100)) break;
+                      }
                     }},
         DialogClose{"EnterAfterTheListClosed",
                     [](QFileDialog& dialog, const std::string& rom) {
