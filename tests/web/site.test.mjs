@@ -3,9 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
-import { readFile, writeFile, mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { readFile } from 'node:fs/promises';
 import { launch, startServer, DEMO_ROM, TABLE } from './browser.mjs';
 
 let browser;
@@ -29,6 +27,22 @@ async function withPage(url, work, setup = async () => {}) {
   } finally {
     await context.close();
   }
+}
+
+// Runs `work` with a server of the site of its own, stopped afterwards whatever happens.
+async function withServer(work) {
+  const server = await startServer();
+  try {
+    await work(server);
+  } finally {
+    await server.stop();
+  }
+}
+
+// Opens the demo ROM with Open ROM, as chosen in the file dialog.
+async function openDemo(page) {
+  await page.getByLabel('Open ROM').setInputFiles({ name: 'game.nes', mimeType: 'application/octet-stream', buffer: Buffer.from(demo) });
+  await settled(page);
 }
 
 const alertText = (page) => page.locator('[role="alert"]').textContent();
@@ -82,8 +96,7 @@ test('a file dropped while the core is still loading is opened once it has loade
 });
 
 test('a site file that cannot be fetched is named in the alert and nothing can be opened', async () => {
-  const server = await startServer();
-  try {
+  await withServer(async (server) => {
     for (const [file, how, said] of [
       ['zelvano_core.wasm', 404, 'zelvano_core.wasm could not be fetched (HTTP 404)'],
       ['zelvano_core.wasm', 'abort', 'zelvano_core.wasm could not be fetched'],
@@ -106,35 +119,24 @@ test('a site file that cannot be fetched is named in the alert and nothing can b
         });
       });
     }
-  } finally {
-    await server.stop();
-  }
+  });
 });
 
 test('the page runs under its content security policy with no violation', async () => {
-  const server = await startServer();
-  try {
+  await withServer(async (server) => {
     await withPage(server.url, async (page) => {
       await page.waitForSelector('body[data-ready="true"]');
       assert.equal(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
         "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'");
-      const folder = await mkdtemp(join(tmpdir(), 'zelvano-csp-'));
-      try {
-        const rom = join(folder, 'game.nes');
-        await writeFile(rom, demo);
-        await page.getByLabel('Open ROM').setInputFiles(rom);
-        await settled(page);
-        await page.getByLabel('Select Team').selectOption('Rengou');
-        await page.getByLabel('Member 1 HP').fill('12');
-        await page.getByRole('button', { name: 'Save Team' }).click();
-        const [patch] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download BPS patch' }).click()]);
-        await page.getByLabel('Apply patch').setInputFiles(await patch.path());
-        await settled(page);
-        const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download ROM' }).click()]);
-        assert.equal((await readFile(await download.path())).length, demo.length);
-      } finally {
-        await rm(folder, { recursive: true, force: true });
-      }
+      await openDemo(page);
+      await page.getByLabel('Select Team').selectOption('Rengou');
+      await page.getByLabel('Member 1 HP').fill('12');
+      await page.getByRole('button', { name: 'Save Team' }).click();
+      const [patch] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download BPS patch' }).click()]);
+      await page.getByLabel('Apply patch').setInputFiles(await patch.path());
+      await settled(page);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download ROM' }).click()]);
+      assert.equal((await readFile(await download.path())).length, demo.length);
       assert.deepEqual(await page.evaluate(() => window.violations), [], 'nothing the page did was refused');
       // The listener does hear a refusal: an inline script is one.
       await page.evaluate(() => {
@@ -150,14 +152,11 @@ test('the page runs under its content security policy with no violation', async 
         document.addEventListener('securitypolicyviolation', (event) => window.violations.push(event.effectiveDirective));
       });
     });
-  } finally {
-    await server.stop();
-  }
+  });
 });
 
 test('after one visit the page loads and works with the server stopped', async () => {
-  const server = await startServer();
-  try {
+  await withServer(async (server) => {
     await withPage(server.url, async (page) => {
       await page.waitForSelector('body[data-ready="true"]');
       await page.evaluate(async () => { await navigator.serviceWorker.ready; });
@@ -166,35 +165,24 @@ test('after one visit the page loads and works with the server stopped', async (
       await page.reload();
       await page.waitForSelector('body[data-ready="true"]');
       assert.equal(await alertText(page), '');
-      const folder = await mkdtemp(join(tmpdir(), 'zelvano-offline-'));
-      try {
-        const rom = join(folder, 'game.nes');
-        await writeFile(rom, demo);
-        await page.getByLabel('Open ROM').setInputFiles(rom);
-        await settled(page);
-        await page.getByLabel('Member 2 SPEED').fill('77');
-        await page.getByRole('button', { name: 'Save Team' }).click();
-        const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download ROM' }).click()]);
-        const bytes = await readFile(await download.path());
-        assert.equal(bytes[TABLE + 5], 77);
-        // The portraits came from the cache too.
-        assert.ok(await page.getByLabel('Member 1 portrait').evaluate((canvas) =>
-          canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.some((v, i) => i % 4 !== 3 && v !== 255)));
-      } finally {
-        await rm(folder, { recursive: true, force: true });
-      }
+      await openDemo(page);
+      await page.getByLabel('Member 2 SPEED').fill('77');
+      await page.getByRole('button', { name: 'Save Team' }).click();
+      const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download ROM' }).click()]);
+      const bytes = await readFile(await download.path());
+      assert.equal(bytes[TABLE + 5], 77);
+      // The portraits came from the cache too.
+      assert.ok(await page.getByLabel('Member 1 portrait').evaluate((canvas) =>
+        canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.some((v, i) => i % 4 !== 3 && v !== 255)));
       const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());
       assert.equal(manifest.name, 'Zelvano Editor');
       assert.ok(manifest.icons.some((icon) => icon.sizes === '256x256'), 'an icon large enough to install');
     });
-  } finally {
-    await server.stop();
-  }
+  });
 });
 
 test('the server answers a malformed or escaping path and keeps serving', async () => {
-  const server = await startServer();
-  try {
+  await withServer(async (server) => {
     const cases = [
       ['/%E0%A4%A', 400],
       ['/%', 400],
@@ -211,7 +199,5 @@ test('the server answers a malformed or escaping path and keeps serving', async 
       assert.equal((await get(server.url, '/')).status, 200, `still serving after ${path}`);
     }
     assert.equal(server.child.exitCode, null, 'the server is still running');
-  } finally {
-    await server.stop();
-  }
+  });
 });
