@@ -136,6 +136,14 @@ test('before a ROM is opened only Open ROM and Headerless dump are enabled', asy
   for (const name of ['Save Team', 'Download ROM', 'Download IPS patch', 'Download BPS patch'])
     assert.ok(await page.getByRole('button', { name }).isDisabled(), name);
   assert.ok(await page.locator('#sums').isHidden(), 'no sums before a file is opened');
+  // The project's icon is the favicon; fetched here from the server, not by the page.
+  const icons = await page.locator('link[rel="icon"]').evaluateAll((links) => links.map((link) => link.href));
+  assert.ok(icons.length > 0, 'the page names its icon');
+  for (const icon of icons) {
+    const response = await fetch(icon);
+    assert.equal(response.status, 200, icon);
+    assert.match(response.headers.get('content-type'), /^image\//, icon);
+  }
 });
 
 test('an opened ROM shows each team with its own portraits', async () => {

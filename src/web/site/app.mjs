@@ -53,7 +53,7 @@ async function loadCore() {
 }
 
 // The portraits travel as one file: the bitmaps one after another, team by team, each saying
-// its size. They are decoded while the core starts, and counted once its vocabulary is known.
+// its size. They are decoded once the core has started, and counted by its vocabulary.
 async function decodePortraits() {
   const all = new Uint8Array(await (await fetchOk('portraits.bin')).arrayBuffer());
   const decoded = [];
@@ -82,6 +82,7 @@ const portraitsDecoded = starting.then(decodePortraits).then((decoded) => {
   pictures = decoded;
 });
 const loaded = Promise.all([starting, portraitsDecoded]);
+loaded.catch(() => {});  // a failure is shown by start() and by each action that waited
 
 function loadFailure(error) {
   return error instanceof LoadError ? `The editor could not be loaded: ${error.message}. Reload the page to try again.` : String(error);
