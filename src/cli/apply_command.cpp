@@ -2,11 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "bps.h"
 #include "command_support.h"
 #include "data_error.h"
 #include "in_place_write.h"
-#include "ips.h"
+#include "patch_kind.h"
 #include "usage_error.h"
 
 namespace zelvano::cli {
@@ -29,22 +28,14 @@ ApplyCommand::ApplyCommand(CLI::App& program) : Command(program, "apply", "Apply
 
 ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString& source) const {
   try {
-    ByteString target;
-    if (patch::IsIps(patchBytes)) {
-      const patch::IpsPatch ips = patch::ReadIps(patchBytes);
-      if (inPlace_ && ips.truncateTo)
-        throw patch::PatchError("the patch cuts the file to " + std::to_string(*ips.truncateTo) +
-                                " bytes; --in-place keeps the size, use --output");
-      target = patch::ApplyIps(source, ips);
-    } else if (patch::IsBps(patchBytes)) {
-      target = patch::ApplyBps(source, patchBytes);
-    } else {
-      throw patch::PatchError("not an IPS or BPS patch");
-    }
-    if (inPlace_ && target.size() != source.size())
+    patch::Patched result = patch::ApplyPatch(source, patchBytes);
+    if (inPlace_ && result.cutTo)
+      throw patch::PatchError("the patch cuts the file to " + std::to_string(*result.cutTo) +
+                              " bytes; --in-place keeps the size, use --output");
+    if (inPlace_ && result.target.size() != source.size())
       throw patch::PatchError("the patch changes the file's size (" + std::to_string(source.size()) + " to " +
-                              std::to_string(target.size()) + " bytes); --in-place keeps the size, use --output");
-    return target;
+                              std::to_string(result.target.size()) + " bytes); --in-place keeps the size, use --output");
+    return std::move(result.target);
   } catch (const patch::PatchError& error) {
     throw DataError(patch_ + ": " + error.what());
   }

@@ -41,10 +41,4 @@ void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, b
   WriteBytes(path, bytes, overwrite);
 }
 
-std::string Hex(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
-
 }  // namespace zelvano::cli

@@ -33,7 +33,4 @@ void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, bo
 // regular file is replaced only with `overwrite` (RequireNewOutput has said so before).
 void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool overwrite, StandardStream& out);
 
-// "0x1AC85".
-std::string Hex(std::uint64_t value);
-
 }  // namespace zelvano::cli

@@ -2,10 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "bps.h"
 #include "command_support.h"
 #include "data_error.h"
-#include "ips.h"
+#include "hex.h"
+#include "patch_kind.h"
 #include "table_edit.h"
 #include "usage_error.h"
 
@@ -23,7 +23,7 @@ void RequireOnlyRecordsDiffer(const ByteString& original, const ByteString& edit
     if (original[i] != edited[i] && (i < first || i >= end) && outside++ == 0) firstOutside = i;
   if (outside > 0)
     throw DataError(std::to_string(outside) + (outside == 1 ? " byte differs" : " bytes differ") +
-                    " outside the team records, the first at " + Hex(firstOutside) +
+                    " outside the team records, the first at " + patch::Hex(firstOutside) +
                     "; --whole makes a patch of every difference");
 }
 
@@ -47,13 +47,9 @@ PatchCommand::PatchCommand(CLI::App& program)
 }
 
 int PatchCommand::Run(StandardStream& out) const {
-  std::string format = format_;
-  if (format.empty()) {
-    const std::string name = Lower(output_);
-    if (name.ends_with(".ips")) format = "ips";
-    if (name.ends_with(".bps")) format = "bps";
-  }
-  if (format.empty())
+  const std::optional<patch::PatchKind> kind =
+      format_.empty() ? patch::KindOfFileName(output_) : patch::KindNamed(format_);
+  if (!kind)
     throw UsageError("cannot tell the patch format of " + output_ +
                      " from its name (.ips, .bps); give --format ips|bps");
   if (output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, edited_});
@@ -65,7 +61,7 @@ int PatchCommand::Run(StandardStream& out) const {
   if (!whole_) RequireOnlyRecordsDiffer(original, edited, rom_.layout());
   ByteString patch;
   try {
-    patch = format == "ips" ? patch::MakeIps(original, edited) : patch::MakeBps(original, edited);
+    patch = patch::MakePatch(*kind, original, edited);
   } catch (const patch::PatchError& error) {
     throw DataError(output_ + ": " + error.what());
   }
