@@ -275,7 +275,7 @@ test('a dropped ROM is opened; a dropped IPS or BPS patch is applied to the ROM 
 });
 
 test('the edited ROM survives every kind of file that cannot be opened', async () => {
-  const png = await readFile(new URL('../../build/icons/32x32/apps/org.zelvano.Editor.png', import.meta.url));
+  const png = await readFile(new URL('../../build/icons/32x32/apps/org.zelvano.editor.png', import.meta.url));
   const noHeader = 'This file has no iNES header, so it is not opened as an NES ROM. If it is a dump without its 16-byte header, tick Headerless dump and open it again.';
   const huge = join(folder, 'huge.nes');
   await writeFile(huge, '');
