@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -185,10 +186,12 @@ int main(int argc, char** argv) {
   std::printf("%-50s %4s %10s %10s %6s %9s %9s %6s  %s\n", "pair", "kind", "ours B", "Flips B", "size", "ours ms",
               "Flips ms", "time", "cross-applied");
   for (const Pair& pair : Pairs()) {
+    if (const char* only = std::getenv("ZELVANO_ONLY_PAIR"); only && pair.name.find(only) == std::string::npos) continue;
     Write(source, pair.source);
     Write(target, pair.target);
     for (const char* kind : {"ips", "bps"}) {
       if (std::string(kind) == "ips" && !pair.ips) continue;
+      if (const char* only = std::getenv("ZELVANO_ONLY_KIND"); only && std::string(only) != kind) continue;
       const std::string mineFile = mine + "." + kind;
       const std::string theirsFile = theirs + "." + kind;
       std::vector<double> ourTimes, theirTimes;
@@ -224,6 +227,6 @@ int main(int argc, char** argv) {
   }
   std::printf("size and time: ours / Flips; times are medians of %d runs each, alternating; %u cores\n", runs,
               std::thread::hardware_concurrency());
-  fs::remove_all(folder);
+  if (!std::getenv("ZELVANO_KEEP_PAIRS")) fs::remove_all(folder);
   return failures == 0 ? 0 : 1;
 }

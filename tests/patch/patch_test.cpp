@@ -87,8 +87,8 @@ TEST(Ips, MadePatchesAreAsShortAsTheRecordsAllow) {
   };
   const Row rows[] = {
       {"GapOfFourInOneRecord", with({{2, "a"}, {7, "b"}}), Concat({B("PATCH"), {0, 0, 2, 0, 6}, B("a....b"), B("EOF")})},
-      {"GapOfFiveInTwo", with({{2, "a"}, {8, "b"}}),
-       Concat({B("PATCH"), {0, 0, 2, 0, 1, 'a'}, {0, 0, 8, 0, 1, 'b'}, B("EOF")})},
+      {"GapOfSixInTwo", with({{2, "a"}, {9, "b"}}),
+       Concat({B("PATCH"), {0, 0, 2, 0, 1, 'a'}, {0, 0, 9, 0, 1, 'b'}, B("EOF")})},
       {"RunOfFourAlone", with({{3, "xxxx"}}), Concat({B("PATCH"), {0, 0, 3, 0, 0, 0, 4, 'x'}, B("EOF")})},
       {"RunOfThreeStaysPlain", with({{3, "xxx"}}), Concat({B("PATCH"), {0, 0, 3, 0, 3}, B("xxx"), B("EOF")})},
       {"RunOfNineAfterBytes", with({{1, "ab"}, {3, "yyyyyyyyy"}}),
@@ -105,6 +105,11 @@ TEST(Ips, MadePatchesAreAsShortAsTheRecordsAllow) {
     EXPECT_EQ(MakeIps(source, row.target), row.patch) << row.name;
     EXPECT_EQ(ApplyIps(source, row.patch).target, row.target) << row.name;
   }
+  // Two bytes apart in a run the target makes: one run record over the unchanged ones between.
+  Bytes qs(40, 'q');
+  Bytes dotted = qs;
+  dotted[2] = dotted[20] = '.';
+  EXPECT_EQ(MakeIps(dotted, qs), Concat({B("PATCH"), {0, 0, 2, 0, 0, 0, 19, 'q'}, B("EOF")}));
 }
 
 TEST(Ips, RunRecordsNeverStartAtTheOffsetThatReadsEof) {
