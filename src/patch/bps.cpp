@@ -161,6 +161,8 @@ public:
       if (best.action != kSourceRead && best.saving >= kWorthIt) {
         for (std::size_t ahead = 1; ahead <= 2 && at + ahead < target_.size(); ++ahead)
           if (Saving(kSourceRead, SameInPlace(at + ahead), 0) > best.saving + static_cast<std::int64_t>(ahead)) best.saving = 0;
+        // Likewise a copy that starts a byte later and saves more.
+        if (best.saving >= kWorthIt && at + 1 < target_.size() && Best(at + 1).saving > best.saving + 1) best.saving = 0;
       }
       if (best.saving < kWorthIt) {
         targetPositions_.Add(at);
@@ -186,7 +188,7 @@ public:
 private:
   // A copy must save more than the header of the TargetRead that may follow it.
   static constexpr std::int64_t kWorthIt = 2;
-  static constexpr int kDepth = 24;
+  static constexpr int kDepth = 64;
   static constexpr std::size_t kLongEnough = 64;
 
   struct Choice {
@@ -224,6 +226,11 @@ private:
       const std::int64_t saving = Saving(action, length, move);
       if (saving > best.saving) best = {action, length, from, move, saving};
     };
+    // Going on from where the last copy of each kind stopped costs the least, and the chains may
+    // not reach that far back.
+    if (sourceCursor_ < source_.size())
+      consider(kSourceCopy, sourceCursor_, Common(source_, sourceCursor_, target_, at), sourceCursor_);
+    if (targetCursor_ < at) consider(kTargetCopy, targetCursor_, Common(target_, targetCursor_, target_, at), targetCursor_);
     int depth = 0;
     for (std::uint32_t from = sourcePositions_.First(target_, at); from != Positions::kNone && depth < kDepth;
          from = sourcePositions_.Next(from), ++depth)
