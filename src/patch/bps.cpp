@@ -169,19 +169,25 @@ public:
         ++at;
         continue;
       }
-      Literal(literalFrom, at);
-      PutNumber(out_, best.action | ((best.length - 1) << 2));
-      if (best.action == kSourceCopy) {
-        PutNumber(out_, best.move);
-        sourceCursor_ = best.from + best.length;
-      } else if (best.action == kTargetCopy) {
-        PutNumber(out_, best.move);
-        targetCursor_ = best.from + best.length;
+      if (literalFrom < at) {
+        Put(held_);
+        held_.length = 0;
+        Literal(literalFrom, at);
       }
+      const std::size_t heldCursor = best.action == kTargetCopy ? targetCursor_ : sourceCursor_;
+      if (best.action == kSourceCopy) sourceCursor_ = best.from + best.length;
+      if (best.action == kTargetCopy) targetCursor_ = best.from + best.length;
       for (std::size_t i = 0; i < best.length; ++i) targetPositions_.Add(at + i);
+      if (!Merged(best, at)) {
+        Put(held_);
+        held_ = best;
+        held_.at = at;
+        held_.cursor = heldCursor;
+      }
       at += best.length;
       literalFrom = at;
     }
+    Put(held_);
     Literal(literalFrom, target_.size());
   }
 
@@ -197,7 +203,37 @@ private:
     std::size_t from = 0;
     std::uint64_t move = 0;
     std::int64_t saving = 0;
+    std::size_t at = 0;      // where it writes, once chosen
+    std::size_t cursor = 0;  // its kind's copy cursor before it, once chosen
   };
+
+  // The last action is held back until the next one is known: a copy right after it whose match
+  // reaches back over all of it replaces both, when that is shorter.
+  bool Merged(const Choice& next, std::size_t at) {
+    // A read in place is a source copy that does not move.
+    const bool sameKind = next.action == held_.action || (held_.action == kSourceRead && next.action == kSourceCopy);
+    if (held_.length == 0 || !sameKind || next.action == kSourceRead) return false;
+    const ByteView from = next.action == kSourceCopy ? source_ : target_;
+    if (next.from < held_.length) return false;
+    for (std::size_t k = 1; k <= held_.length; ++k)
+      if (from[next.from - k] != target_[at - k]) return false;
+    Choice both = held_;
+    both.action = next.action;
+    both.from = next.from - held_.length;
+    both.length = held_.length + next.length;
+    if (next.action == kTargetCopy && both.from >= held_.at) return false;
+    both.move = Move(held_.cursor, both.from);
+    both.saving = Saving(both.action, both.length, both.move);
+    if (both.saving < held_.saving + next.saving) return false;
+    held_ = both;
+    return true;
+  }
+
+  void Put(const Choice& choice) {
+    if (choice.length == 0) return;
+    PutNumber(out_, choice.action | ((choice.length - 1) << 2));
+    if (choice.action == kSourceCopy || choice.action == kTargetCopy) PutNumber(out_, choice.move);
+  }
 
   static std::uint64_t Move(std::size_t cursor, std::size_t to) {
     return to >= cursor ? std::uint64_t{to - cursor} << 1 : (std::uint64_t{cursor - to} << 1) | 1;
@@ -255,6 +291,7 @@ private:
   Positions targetPositions_;
   std::size_t sourceCursor_ = 0;
   std::size_t targetCursor_ = 0;
+  Choice held_;
 };
 
 }  // namespace
