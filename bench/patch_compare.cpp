@@ -1,7 +1,8 @@
 // Our patches against the common patcher's on the same ROM pairs: the size of each patch, the
 // time to make it (both as processes that read two files and write one), and whether each
 // patcher's result, applied by the other one, gives the target.
-// Usage: patch_compare FLIPS MAKE_PATCH [RUNS]
+// Usage: patch_compare FLIPS MAKE_PATCH [RUNS]   (ZELVANO_ONLY_PAIR=TEXT, ZELVANO_ONLY_KIND=ips|bps
+// narrow it down; ZELVANO_KEEP_PAIRS=1 keeps the files.)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -195,7 +196,9 @@ int main(int argc, char** argv) {
       const std::string mineFile = mine + "." + kind;
       const std::string theirsFile = theirs + "." + kind;
       std::vector<double> ourTimes, theirTimes;
-      for (int run = 0; run < runs; ++run) {
+      // Making a BPS takes seconds on the largest pairs, and its time is not the question here.
+      const int kindRuns = std::string(kind) == "ips" ? runs : std::min(runs, 3);
+      for (int run = 0; run < kindRuns; ++run) {
         ourTimes.push_back(Timed({ours, kind, source, target, mineFile}));
         theirTimes.push_back(Timed({flips, "--create", "--exact", std::string("--") + kind, source, target, theirsFile}));
       }
@@ -223,10 +226,11 @@ int main(int argc, char** argv) {
                   static_cast<std::uintmax_t>(ourSize), static_cast<std::uintmax_t>(theirSize),
                   static_cast<double>(ourSize) / static_cast<double>(theirSize), ourMs, theirMs, ourMs / theirMs,
                   flipsTakesOurs && oursTakesFlips ? "both ok" : "MISMATCH");
+      std::fflush(stdout);
     }
   }
-  std::printf("size and time: ours / Flips; times are medians of %d runs each, alternating; %u cores\n", runs,
-              std::thread::hardware_concurrency());
+  std::printf("size and time: ours / Flips; times are medians of %d runs each (BPS: %d), alternating; %u cores\n",
+              runs, std::min(runs, 3), std::thread::hardware_concurrency());
   if (!std::getenv("ZELVANO_KEEP_PAIRS")) fs::remove_all(folder);
   return failures == 0 ? 0 : 1;
 }

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#ifndef ZELVANO_VERSION
-#define ZELVANO_VERSION "0"
-#endif
+#include "zelvano_version.h"
 
 namespace zelvano {
 

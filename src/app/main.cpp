@@ -7,7 +7,6 @@
 #include "editor_application.h"
 #include "failure_guard.h"
 #include "main_form.h"
-#include "team_record_io.h"
 
 namespace {
 
@@ -45,6 +44,5 @@ int main(int argc, char* argv[]) {
   const int exitCode = application.exec();
 
   MainForm.reset();
-  zelvano::RomFileName.clear();
   return exitCode;
 }

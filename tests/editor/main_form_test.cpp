@@ -19,6 +19,10 @@
 namespace zelvano {
 namespace {
 
+// The window's control names, as the form description gives them.
+std::string FieldName(int k) { return "CharacteristicsEdit" + std::to_string(k); }
+std::string ImageName(int member) { return "TeamMemberImg" + std::to_string(member); }
+
 struct Control {
   std::string name;
   const char* kind;
