@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "child_process.h"
+#include "temp_folder.h"
 #endif
 
 #include "bps.h"
@@ -418,10 +419,11 @@ TEST(PatchKind, RandomPairsRoundTripInBothKinds) {
 TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
   const std::filesystem::path script = std::filesystem::path(ZELVANO_PEERS_DIR) / "build-flips";
   if (!std::filesystem::exists(script)) GTEST_SKIP() << "no " << script.string() << ": nothing to compare with";
-  const std::filesystem::path folder = std::filesystem::current_path() / "patch-peer";
+  const zelvano::testing::TempFolder folder;
   std::string flips;
   {
-    const std::string command = script.string() + " " + (folder / "flips").string() + " 2>&1";
+    // Built once into the build tree, where the patch benchmark builds it too.
+    const std::string command = script.string() + " " ZELVANO_PEER_BUILD "/flips 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
     ASSERT_TRUE(pipe);
     char line[4096];
@@ -442,8 +444,8 @@ TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
       const std::filesystem::path patch = folder / ("ours." + std::string(KindName(kind)));
       write(patch, MakePatch(kind, source, target));
       std::filesystem::remove(folder / "out.bin");
-      const std::string command = flips + " --apply --exact " + patch.string() + " " + (folder / "source.bin").string() +
-                                  " " + (folder / "out.bin").string() + " >/dev/null 2>&1";
+      const std::string command = flips + " --apply --exact " + patch.string() + " " + (folder / "source.bin") +
+                                  " " + (folder / "out.bin") + " >/dev/null 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << pair << " " << KindName(kind);
       std::ifstream in(folder / "out.bin", std::ios::binary);
       EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), target)
