@@ -48,18 +48,20 @@ std::string ImageName(int member) { return "TeamMemberImg" + std::to_string(memb
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()) {
-  EnsureInterfaceFont();
+  const QFont font = InterfaceFont(InterfaceScale());
   {
     // Qt lays out each new line edit's text in the application's font before it takes the
     // form's. Lending the application the form's font while the controls are made spares loading
     // a second face at start-up that this window never shows; dialogs get theirs back after.
     const QFont applicationFont = QApplication::font();
-    QApplication::setFont(InterfaceFont());
+    QApplication::setFont(font);
     ui_->setupUi(this);
     QApplication::setFont(applicationFont);
   }
   for (const std::string_view team : kTeamNames)
     ui_->TeamSelect->addItem(QString::fromUtf8(team.data(), static_cast<qsizetype>(team.size())));
+  // The form description gives the 1x face; a scaled screen needs the scalable one.
+  setFont(font);
 
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

@@ -300,7 +300,7 @@ bool IsBps(ByteView patch) { return patch.size() >= 4 && std::equal(patch.begin(
 
 Bytes ApplyBps(ByteView source, ByteView patch) {
   if (!IsBps(patch)) throw PatchError("not a BPS patch");
-  if (patch.size() < 4 + 3 + kFooter) throw PatchError("the patch is damaged (cut short)");
+  if (patch.size() < 4 + 3 + kFooter) throw PatchError("the patch is damaged: it is cut short");
   const std::size_t footer = patch.size() - kFooter;
   if (Crc32(patch.first(patch.size() - 4)) != Little32(patch, footer + 8)) throw PatchError("the patch is damaged");
 

@@ -74,7 +74,7 @@ std::optional<std::uint32_t> ReadRecords(ByteView data, Visit&& visit) {
         throw PatchError("the IPS patch has " + std::to_string(reader.left()) + " stray bytes after EOF");
       return cut;
     }
-    if (reader.left() < 5) throw PatchError("the IPS patch is cut short (no EOF)");
+    if (reader.left() < 5) throw PatchError("the IPS patch is cut short: it has no EOF");
     Record record{reader.Big(3), {}, 0, 0};
     const std::uint32_t length = reader.Big(2);
     if (length > 0) {

@@ -39,9 +39,10 @@ std::string OurLines(const std::string& err) {
 
 TEST_P(EditorArguments, AnswerWithoutAWindow) {
   TempFolder folder;
-  // No display at all: a window could not come up, so none is needed to answer.
+  // No display at all, and Qt left to pick its usual platform, which aborts the program when it
+  // finds none: every answer here has to come before Qt starts.
   const ProgramRun run = RunProgram(ZELVANO_EDITOR_PROGRAM, GetParam().arguments, folder.path(),
-                                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "offscreen"}});
+                                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
   EXPECT_EQ(run.status, GetParam().status);
   EXPECT_NE(run.out.find(GetParam().out), std::string::npos) << run.out;
   EXPECT_EQ(OurLines(run.err), GetParam().err);
@@ -57,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Arguments{"HelpAfterQtsOwnOption", {"-platform", "offscreen", "-h"}, 0, "  ROM  ", ""},
                       Arguments{"UnknownOption", {"--colour"}, 2, "", "zelvano_editor: unknown option '--colour'" + kUsage},
                       Arguments{"TwoRoms", {"a.nes", "b.nes"}, 2, "",
-                                "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage}),
+                                "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage},
+                      Arguments{"ShortUnknownOption", {"-v"}, 2, "", "zelvano_editor: unknown option '-v'" + kUsage},
+                      Arguments{"UnknownAfterQtsOptions", {"-style", "fusion", "--platform=xcb", "-reverse", "--bogus"}, 2,
+                                "", "zelvano_editor: unknown option '--bogus'" + kUsage},
+                      // A Qt option's value is not a ROM, so the second ROM is the last name.
+                      Arguments{"TwoRomsAmongQtsOptions", {"-platform", "xcb", "a.nes", "-stylesheet", "s.qss", "b.nes"},
+                                2, "", "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

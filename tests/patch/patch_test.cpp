@@ -201,7 +201,7 @@ TEST_P(DamagedIps, IsRefused) { EXPECT_EQ(Failure([] { ApplyIps(B("abc"), GetPar
 INSTANTIATE_TEST_SUITE_P(
     Patches, DamagedIps,
     ::testing::Values(DamagedPatch{"WrongSignature", B("PETCHEOF"), "not an IPS patch"},
-                      DamagedPatch{"NoEof", B("PATCH"), "the IPS patch is cut short (no EOF)"},
+                      DamagedPatch{"NoEof", B("PATCH"), "the IPS patch is cut short: it has no EOF"},
                       DamagedPatch{"CutInsideARecord", Concat({B("PATCH"), {0, 0, 2, 0, 5, 'h', 'i'}}),
                                    "the IPS patch is cut short"},
                       DamagedPatch{"CutInsideARun", Concat({B("PATCH"), {0, 0, 2, 0, 0, 0}}), "the IPS patch is cut short"},
