@@ -1,7 +1,8 @@
 // Our patches against the common patcher's on the same ROM pairs: the size of each patch, the
 // time to make it (both as processes that read two files and write one), and whether each
 // patcher's result, applied by the other one, gives the target.
-// Usage: patch_compare FLIPS MAKE_PATCH [RUNS]
+// Usage: patch_compare FLIPS MAKE_PATCH [RUNS]   (ZELVANO_ONLY_PAIR=TEXT, ZELVANO_ONLY_KIND=ips|bps
+// narrow it down; ZELVANO_KEEP_PAIRS=1 keeps the files.)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -185,14 +187,18 @@ int main(int argc, char** argv) {
   std::printf("%-50s %4s %10s %10s %6s %9s %9s %6s  %s\n", "pair", "kind", "ours B", "Flips B", "size", "ours ms",
               "Flips ms", "time", "cross-applied");
   for (const Pair& pair : Pairs()) {
+    if (const char* only = std::getenv("ZELVANO_ONLY_PAIR"); only && pair.name.find(only) == std::string::npos) continue;
     Write(source, pair.source);
     Write(target, pair.target);
     for (const char* kind : {"ips", "bps"}) {
       if (std::string(kind) == "ips" && !pair.ips) continue;
+      if (const char* only = std::getenv("ZELVANO_ONLY_KIND"); only && std::string(only) != kind) continue;
       const std::string mineFile = mine + "." + kind;
       const std::string theirsFile = theirs + "." + kind;
       std::vector<double> ourTimes, theirTimes;
-      for (int run = 0; run < runs; ++run) {
+      // Making a BPS takes seconds on the largest pairs, and its time is not the question here.
+      const int kindRuns = std::string(kind) == "ips" ? runs : std::min(runs, 3);
+      for (int run = 0; run < kindRuns; ++run) {
         ourTimes.push_back(Timed({ours, kind, source, target, mineFile}));
         theirTimes.push_back(Timed({flips, "--create", "--exact", std::string("--") + kind, source, target, theirsFile}));
       }
@@ -220,10 +226,11 @@ int main(int argc, char** argv) {
                   static_cast<std::uintmax_t>(ourSize), static_cast<std::uintmax_t>(theirSize),
                   static_cast<double>(ourSize) / static_cast<double>(theirSize), ourMs, theirMs, ourMs / theirMs,
                   flipsTakesOurs && oursTakesFlips ? "both ok" : "MISMATCH");
+      std::fflush(stdout);
     }
   }
-  std::printf("size and time: ours / Flips; times are medians of %d runs each, alternating; %u cores\n", runs,
-              std::thread::hardware_concurrency());
-  fs::remove_all(folder);
+  std::printf("size and time: ours / Flips; times are medians of %d runs each (BPS: %d), alternating; %u cores\n",
+              runs, std::min(runs, 3), std::thread::hardware_concurrency());
+  if (!std::getenv("ZELVANO_KEEP_PAIRS")) fs::remove_all(folder);
   return failures == 0 ? 0 : 1;
 }

@@ -161,32 +161,40 @@ public:
       if (best.action != kSourceRead && best.saving >= kWorthIt) {
         for (std::size_t ahead = 1; ahead <= 2 && at + ahead < target_.size(); ++ahead)
           if (Saving(kSourceRead, SameInPlace(at + ahead), 0) > best.saving + static_cast<std::int64_t>(ahead)) best.saving = 0;
+        // Likewise a copy that starts a byte later and saves more.
+        if (best.saving >= kWorthIt && at + 1 < target_.size() && Best(at + 1).saving > best.saving + 1) best.saving = 0;
       }
       if (best.saving < kWorthIt) {
         targetPositions_.Add(at);
         ++at;
         continue;
       }
-      Literal(literalFrom, at);
-      PutNumber(out_, best.action | ((best.length - 1) << 2));
-      if (best.action == kSourceCopy) {
-        PutNumber(out_, best.move);
-        sourceCursor_ = best.from + best.length;
-      } else if (best.action == kTargetCopy) {
-        PutNumber(out_, best.move);
-        targetCursor_ = best.from + best.length;
+      if (literalFrom < at) {
+        Put(held_);
+        held_.length = 0;
+        Literal(literalFrom, at);
       }
+      const std::size_t heldCursor = best.action == kTargetCopy ? targetCursor_ : sourceCursor_;
+      if (best.action == kSourceCopy) sourceCursor_ = best.from + best.length;
+      if (best.action == kTargetCopy) targetCursor_ = best.from + best.length;
       for (std::size_t i = 0; i < best.length; ++i) targetPositions_.Add(at + i);
+      if (!Merged(best, at)) {
+        Put(held_);
+        held_ = best;
+        held_.at = at;
+        held_.cursor = heldCursor;
+      }
       at += best.length;
       literalFrom = at;
     }
+    Put(held_);
     Literal(literalFrom, target_.size());
   }
 
 private:
   // A copy must save more than the header of the TargetRead that may follow it.
   static constexpr std::int64_t kWorthIt = 2;
-  static constexpr int kDepth = 24;
+  static constexpr int kDepth = 64;
   static constexpr std::size_t kLongEnough = 64;
 
   struct Choice {
@@ -195,7 +203,37 @@ private:
     std::size_t from = 0;
     std::uint64_t move = 0;
     std::int64_t saving = 0;
+    std::size_t at = 0;      // where it writes, once chosen
+    std::size_t cursor = 0;  // its kind's copy cursor before it, once chosen
   };
+
+  // The last action is held back until the next one is known: a copy right after it whose match
+  // reaches back over all of it replaces both, when that is shorter.
+  bool Merged(const Choice& next, std::size_t at) {
+    // A read in place is a source copy that does not move.
+    const bool sameKind = next.action == held_.action || (held_.action == kSourceRead && next.action == kSourceCopy);
+    if (held_.length == 0 || !sameKind || next.action == kSourceRead) return false;
+    const ByteView from = next.action == kSourceCopy ? source_ : target_;
+    if (next.from < held_.length) return false;
+    for (std::size_t k = 1; k <= held_.length; ++k)
+      if (from[next.from - k] != target_[at - k]) return false;
+    Choice both = held_;
+    both.action = next.action;
+    both.from = next.from - held_.length;
+    both.length = held_.length + next.length;
+    if (next.action == kTargetCopy && both.from >= held_.at) return false;
+    both.move = Move(held_.cursor, both.from);
+    both.saving = Saving(both.action, both.length, both.move);
+    if (both.saving < held_.saving + next.saving) return false;
+    held_ = both;
+    return true;
+  }
+
+  void Put(const Choice& choice) {
+    if (choice.length == 0) return;
+    PutNumber(out_, choice.action | ((choice.length - 1) << 2));
+    if (choice.action == kSourceCopy || choice.action == kTargetCopy) PutNumber(out_, choice.move);
+  }
 
   static std::uint64_t Move(std::size_t cursor, std::size_t to) {
     return to >= cursor ? std::uint64_t{to - cursor} << 1 : (std::uint64_t{cursor - to} << 1) | 1;
@@ -224,6 +262,11 @@ private:
       const std::int64_t saving = Saving(action, length, move);
       if (saving > best.saving) best = {action, length, from, move, saving};
     };
+    // Going on from where the last copy of each kind stopped costs the least, and the chains may
+    // not reach that far back.
+    if (sourceCursor_ < source_.size())
+      consider(kSourceCopy, sourceCursor_, Common(source_, sourceCursor_, target_, at), sourceCursor_);
+    if (targetCursor_ < at) consider(kTargetCopy, targetCursor_, Common(target_, targetCursor_, target_, at), targetCursor_);
     int depth = 0;
     for (std::uint32_t from = sourcePositions_.First(target_, at); from != Positions::kNone && depth < kDepth;
          from = sourcePositions_.Next(from), ++depth)
@@ -248,6 +291,7 @@ private:
   Positions targetPositions_;
   std::size_t sourceCursor_ = 0;
   std::size_t targetCursor_ = 0;
+  Choice held_;
 };
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "hex.h"
 
@@ -85,6 +88,19 @@ std::optional<std::uint32_t> ReadRecords(ByteView data, Visit&& visit) {
   }
 }
 
+// True when none of the eight bytes at `target` equals the byte at `source` in the same place, nor
+// the byte before it in the target (which must exist).
+bool AllLone(const std::uint8_t* source, const std::uint8_t* target) {
+  std::uint64_t now, was, before;
+  std::memcpy(&now, target, 8);
+  std::memcpy(&was, source, 8);
+  std::memcpy(&before, target - 1, 8);
+  const auto hasZeroByte = [](std::uint64_t v) {
+    return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0;
+  };
+  return !hasZeroByte(now ^ was) && !hasZeroByte(now ^ before);
+}
+
 // Writes patch records for the target's bytes [from, to).
 class RecordWriter {
 public:
@@ -122,31 +138,6 @@ public:
       out_.push_back(value);
       from = end;
     }
-  }
-
-  // The bytes [from, to), which start and end with a difference: plain records, with a run of one
-  // byte split out as its own record where the run record (and the plain record resumed after it)
-  // cost less than the run's bytes.
-  void Stretch(std::size_t from, std::size_t to) {
-    std::size_t plainFrom = from;
-    std::size_t at = from;
-    while (at < to) {
-      const std::uint8_t value = target_[at];
-      std::size_t runEnd = at + 1;
-      while (runEnd < to && target_[runEnd] == value) ++runEnd;
-      const bool first = at == plainFrom;
-      const bool last = runEnd == to;
-      const std::size_t cost = first && last ? kRunRecord - kRecordHeader
-                               : first || last ? kRunRecord
-                                               : kRunRecord + kRecordHeader;
-      if (runEnd - at > cost) {
-        Plain(plainFrom, at);
-        Run(at, runEnd);
-        plainFrom = runEnd;
-      }
-      at = runEnd;
-    }
-    Plain(plainFrom, to);
   }
 
 private:
@@ -205,34 +196,119 @@ Bytes MakeIps(ByteView source, ByteView target) {
     while (i < common && source[i] == target[i]) ++i;
     return i;
   };
-  const auto nextSame = [&](std::size_t i) {
-    while (i < common && source[i] != target[i]) ++i;
-    return i < common ? i : target.size();
+  if (const std::size_t beyond = nextDifference(std::min<std::size_t>(kIpsReach, target.size())); beyond < target.size())
+    throw PatchError("a difference at " + Hex(beyond) + " lies beyond IPS's 16 MiB reach; BPS has no such limit");
+  if (target.size() < source.size() && target.size() >= kIpsReach)
+    throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
+
+  // The cheapest patch, found byte by byte: for each byte, the least size of a patch of the bytes
+  // so far that ends with this byte left as it is (when unchanged), in a plain record, or in a run
+  // record; and, for each of the three, which of the three the byte before was in. The 65,535-byte
+  // limit of a record is left to the writer, which splits.
+  enum State : std::uint8_t { kLeft = 0, kPlain = 1, kRun = 2, kRunGoesOn = 3 };
+  constexpr std::uint64_t kNever = std::uint64_t{1} << 62;
+  const std::size_t size = target.size();
+  const std::unique_ptr<std::uint8_t[]> before(new std::uint8_t[size]);  // left's, plain's and run's, 2 bits each
+  std::vector<std::pair<std::size_t, std::size_t>> skipped;  // unchanged stretches where leaving was cheapest
+  std::vector<std::pair<std::size_t, std::size_t>> stretches;  // changed stretches where every byte came after plain
+  std::uint64_t left = 0, plain = kNever, run = kNever;
+  for (std::size_t at = 0; at < size;) {
+    const bool unchanged = at < common && source[at] == target[at];
+    if (unchanged && plain >= left + kRecordHeader && run >= left + kRunRecord) {
+      // Nothing can beat leaving the bytes as they are until the next difference.
+      const std::size_t next = nextDifference(at);
+      skipped.emplace_back(at, next);
+      plain = run = kNever;
+      at = next;
+      continue;
+    }
+    const auto lone = [&](std::size_t i) {
+      return (i >= common || source[i] != target[i]) && (i == 0 || target[i] != target[i - 1]);
+    };
+    if (plain <= run && plain <= left && !unchanged && lone(at)) {
+      // Changed bytes that repeat neither neighbour, with the plain record cheapest: each goes on
+      // in the plain record, and a run record there would start from it.
+      std::size_t end = at + 1;
+      while (end + 8 <= common && AllLone(source.data() + end, target.data() + end)) end += 8;
+      while (end < size && lone(end)) ++end;
+      std::memset(before.get() + at, kPlain | kPlain << 2 | kPlain << 4, end - at);
+      stretches.emplace_back(at, end);
+      plain += end - at;
+      run = plain - 1 + kRunRecord;
+      left = kNever;
+      at = end;
+      continue;
+    }
+    std::uint64_t least = left;
+    std::uint8_t leastIn = kLeft;
+    if (plain < least) least = plain, leastIn = kPlain;
+    if (run < least) least = run, leastIn = kRun;
+    const std::uint64_t outside = std::min(left, run);
+    const std::uint8_t outsideIn = left <= run ? kLeft : kRun;
+    std::uint8_t plainFrom = kPlain;
+    std::uint64_t newPlain = plain + 1;
+    if (outside + kRecordHeader < plain) newPlain = outside + kRecordHeader + 1, plainFrom = outsideIn;
+    std::uint8_t runFrom = leastIn;
+    std::uint64_t newRun = least + kRunRecord;
+    if (at > 0 && target[at] == target[at - 1] && run <= newRun) newRun = run, runFrom = kRunGoesOn;
+    before[at] = static_cast<std::uint8_t>(leastIn | plainFrom << 2 | runFrom << 4);
+    left = unchanged ? least : kNever;
+    plain = newPlain;
+    run = newRun;
+    ++at;
+  }
+
+  // Back from the end, the records of the cheapest patch, last first.
+  struct Piece {
+    bool run;
+    std::size_t from, to;
   };
+  std::vector<Piece> pieces;
+  std::uint8_t state = left <= plain && left <= run ? kLeft : plain <= run ? kPlain : kRun;
+  std::size_t pieceEnd = size;
+  for (std::size_t at = size; at-- > 0;) {
+    if (state == kLeft && !skipped.empty() && skipped.back().second == at + 1) {
+      at = skipped.back().first;  // left throughout, and left before it
+      pieceEnd = at;
+      skipped.pop_back();
+      continue;
+    }
+    if (!stretches.empty() && stretches.back().second == at + 1) {
+      // Every byte here came after a plain one: a run can only be this last byte alone.
+      const std::size_t first = stretches.back().first;
+      stretches.pop_back();
+      if (state == kRun) {
+        pieces.push_back({true, at, pieceEnd});
+        pieceEnd = at;
+        if (at == first) {
+          state = kPlain;
+          continue;
+        }
+      }
+      state = kPlain;  // and so it was before the first: a stretch never starts the file
+      at = first;
+      continue;
+    }
+    const auto from = static_cast<std::uint8_t>(before[at] >> (2 * state) & 3);
+    const bool starts = (state == kPlain && from != kPlain) || (state == kRun && from != kRunGoesOn);
+    if (starts) pieces.push_back({state == kRun, at, pieceEnd});
+    if (starts || state == kLeft) pieceEnd = at;
+    state = from == kRunGoesOn ? std::uint8_t{kRun} : from;
+  }
+
   Bytes out{'P', 'A', 'T', 'C', 'H'};
+  // The records' size as counted, and a header for each 64 KiB a record may be split at.
+  const std::uint64_t counted = std::min({left, plain, run});
+  out.reserve(static_cast<std::size_t>(counted + counted / kMaxRecord * kRecordHeader + 16));
   RecordWriter writer(out, target);
-  std::size_t i = nextDifference(0);
-  while (i < target.size()) {
-    // A gap of unchanged bytes shorter than a record's header costs less inside the record.
-    std::size_t end = nextSame(i);
-    std::size_t next = end < target.size() ? nextDifference(end) : end;
-    while (next < target.size() && next - end < kRecordHeader) {
-      end = nextSame(next);
-      next = end < target.size() ? nextDifference(end) : end;
-    }
-    if (end > kIpsReach) {
-      std::size_t first = std::max<std::size_t>(i, kIpsReach);
-      while (first < common && source[first] == target[first]) ++first;
-      throw PatchError("a difference at " + Hex(first) + " lies beyond IPS's 16 MiB reach; BPS has no such limit");
-    }
-    writer.Stretch(i, end);
-    i = next;
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+    if (piece->run)
+      writer.Run(piece->from, piece->to);
+    else
+      writer.Plain(piece->from, piece->to);
   }
   out.insert(out.end(), {'E', 'O', 'F'});
-  if (target.size() < source.size()) {
-    if (target.size() >= kIpsReach) throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
-    PutBig(out, static_cast<std::uint32_t>(target.size()), 3);
-  }
+  if (target.size() < source.size()) PutBig(out, static_cast<std::uint32_t>(target.size()), 3);
   return out;
 }
 

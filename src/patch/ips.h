@@ -27,9 +27,10 @@ bool IsIps(ByteView patch);
 // truncated or malformed patch, or a result over kMaxTarget.
 Patched ApplyIps(ByteView source, ByteView patch);
 
-// The patch that turns `source` into `target`: records for the bytes that differ or lie past the
-// source's end, nearby ones merged, runs of one byte as run records where that is shorter, and a
-// cut when the target is shorter. Throws PatchError when a difference lies beyond IPS's reach.
+// The shortest patch that turns `source` into `target`, record by record: every byte that differs
+// or lies past the source's end is in a plain record or a run record, unchanged bytes between
+// are taken in where that is shorter, and a cut follows when the target is shorter. Throws
+// PatchError when a difference lies beyond IPS's reach.
 Bytes MakeIps(ByteView source, ByteView target);
 
 // A patch of the given records as they stand (a record of 65,535 bytes at most each).

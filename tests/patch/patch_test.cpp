@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "child_process.h"
+#include "temp_folder.h"
 #endif
 
 #include "bps.h"
@@ -87,8 +88,8 @@ TEST(Ips, MadePatchesAreAsShortAsTheRecordsAllow) {
   };
   const Row rows[] = {
       {"GapOfFourInOneRecord", with({{2, "a"}, {7, "b"}}), Concat({B("PATCH"), {0, 0, 2, 0, 6}, B("a....b"), B("EOF")})},
-      {"GapOfFiveInTwo", with({{2, "a"}, {8, "b"}}),
-       Concat({B("PATCH"), {0, 0, 2, 0, 1, 'a'}, {0, 0, 8, 0, 1, 'b'}, B("EOF")})},
+      {"GapOfSixInTwo", with({{2, "a"}, {9, "b"}}),
+       Concat({B("PATCH"), {0, 0, 2, 0, 1, 'a'}, {0, 0, 9, 0, 1, 'b'}, B("EOF")})},
       {"RunOfFourAlone", with({{3, "xxxx"}}), Concat({B("PATCH"), {0, 0, 3, 0, 0, 0, 4, 'x'}, B("EOF")})},
       {"RunOfThreeStaysPlain", with({{3, "xxx"}}), Concat({B("PATCH"), {0, 0, 3, 0, 3}, B("xxx"), B("EOF")})},
       {"RunOfNineAfterBytes", with({{1, "ab"}, {3, "yyyyyyyyy"}}),
@@ -105,6 +106,11 @@ TEST(Ips, MadePatchesAreAsShortAsTheRecordsAllow) {
     EXPECT_EQ(MakeIps(source, row.target), row.patch) << row.name;
     EXPECT_EQ(ApplyIps(source, row.patch).target, row.target) << row.name;
   }
+  // Two bytes apart in a run the target makes: one run record over the unchanged ones between.
+  Bytes qs(40, 'q');
+  Bytes dotted = qs;
+  dotted[2] = dotted[20] = '.';
+  EXPECT_EQ(MakeIps(dotted, qs), Concat({B("PATCH"), {0, 0, 2, 0, 0, 0, 19, 'q'}, B("EOF")}));
 }
 
 TEST(Ips, RunRecordsNeverStartAtTheOffsetThatReadsEof) {
@@ -413,10 +419,11 @@ TEST(PatchKind, RandomPairsRoundTripInBothKinds) {
 TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
   const std::filesystem::path script = std::filesystem::path(ZELVANO_PEERS_DIR) / "build-flips";
   if (!std::filesystem::exists(script)) GTEST_SKIP() << "no " << script.string() << ": nothing to compare with";
-  const std::filesystem::path folder = std::filesystem::current_path() / "patch-peer";
+  const zelvano::testing::TempFolder folder;
   std::string flips;
   {
-    const std::string command = script.string() + " " + (folder / "flips").string() + " 2>&1";
+    // Built once into the build tree, where the patch benchmark builds it too.
+    const std::string command = script.string() + " " ZELVANO_PEER_BUILD "/flips 2>&1";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
     ASSERT_TRUE(pipe);
     char line[4096];
@@ -437,8 +444,8 @@ TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
       const std::filesystem::path patch = folder / ("ours." + std::string(KindName(kind)));
       write(patch, MakePatch(kind, source, target));
       std::filesystem::remove(folder / "out.bin");
-      const std::string command = flips + " --apply --exact " + patch.string() + " " + (folder / "source.bin").string() +
-                                  " " + (folder / "out.bin").string() + " >/dev/null 2>&1";
+      const std::string command = flips + " --apply --exact " + patch.string() + " " + (folder / "source.bin") +
+                                  " " + (folder / "out.bin") + " >/dev/null 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << pair << " " << KindName(kind);
       std::ifstream in(folder / "out.bin", std::ios::binary);
       EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), target)
