@@ -282,8 +282,13 @@ void TypePathUntilTheListShows(QFileDialog& dialog, const std::string& rom) {
   auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
   ASSERT_TRUE(QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }))
       << "the dialog did not show its folder";
+  // Keys reach the name box only once the dialog is active and the box has the keyboard. Typed
+  // into a box without it, each folder the path passes through ("/", "/tmp") stays selected in
+  // the list, and Enter then opens the first of them instead of the typed file.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog)) << "the dialog did not become active";
   QWidget* name = NameBox(dialog);
   name->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); })) << "the name box did not take the keyboard";
   QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(name, Qt::Key_Delete);
   QTest::keyClicks(name, QString::fromStdString(rom));
