@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
-#include <QFile>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -109,14 +109,15 @@ QFileDialog* TMainForm::OpenRom() {
 
 void TMainForm::LoadRomButtonClick() {
   QFileDialog* dialog = OpenRom();
-  if (!RomFileName.empty()) dialog->selectFile(QFile::decodeName(RomFileName.c_str()));
+  if (!RomFileName.empty()) dialog->selectFile(QString::fromStdString(RomFileName));
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   OpenRomFile(dialog->selectedFiles().constFirst());
 }
 
 void TMainForm::OpenRomFile(const QString& path) {
   // The path is adopted and the controls enabled before the read, so they stay so if it fails.
-  RomFileName = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+  // The ROM core takes paths in UTF-8 with the host's separators, on Windows too.
+  RomFileName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
   ui_->TeamSelect->setEnabled(true);
   ui_->SaveCurrentButton->setEnabled(true);
   for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setEnabled(true);

@@ -23,6 +23,20 @@ struct Arguments {
 
 class EditorArguments : public ::testing::TestWithParam<Arguments> {};
 
+// The platform the program would start on: a static Windows build has only Windows' own, which
+// needs no display to start either.
+#ifdef _WIN32
+constexpr const char* kPlatform = "windows";
+#else
+constexpr const char* kPlatform = "offscreen";
+#endif
+
+// Windows ends printed lines with CR LF; the lines are what count.
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 // Qt may note things of its own on standard error (a missing runtime folder, say); only our
 // lines count.
 std::string OurLines(const std::string& err) {
@@ -41,10 +55,10 @@ TEST_P(EditorArguments, AnswerWithoutAWindow) {
   TempFolder folder;
   // No display at all: a window could not come up, so none is needed to answer.
   const ProgramRun run = RunProgram(ZELVANO_EDITOR_PROGRAM, GetParam().arguments, folder.path(),
-                                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "offscreen"}});
+                                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", kPlatform}});
   EXPECT_EQ(run.status, GetParam().status);
-  EXPECT_NE(run.out.find(GetParam().out), std::string::npos) << run.out;
-  EXPECT_EQ(OurLines(run.err), GetParam().err);
+  EXPECT_NE(WithoutCarriageReturns(run.out).find(GetParam().out), std::string::npos) << run.out;
+  EXPECT_EQ(OurLines(WithoutCarriageReturns(run.err)), GetParam().err);
 }
 
 using testing::PrintTo;
