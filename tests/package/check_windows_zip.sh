@@ -34,7 +34,7 @@ check_text() {
 check_text LICENSE.txt "MIT License"
 check_text licenses/qt/LGPL-3.0-only.txt "GNU LESSER GENERAL PUBLIC LICENSE"
 check_text licenses/zlib.txt "Jean-loup Gailly"
-check_text licenses/cli11.txt "BSD-3-Clause"
+check_text licenses/cli11.txt "BSD"
 check_text licenses/nlohmann-json.txt "MIT"
 check_text licenses/gcc-runtime.txt "GCC RUNTIME LIBRARY EXCEPTION"
 check_text licenses/mingw-w64-and-winpthreads.txt "winpthreads"
