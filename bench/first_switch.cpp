@@ -6,18 +6,15 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 #include "editor_application.h"
 #include "main_form.h"
-#include "team_record_io.h"
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   zelvano::EditorApplication application(argc, argv);
-  zelvano::RomFileName =
-      (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "demo.nes").string();
   zelvano::TMainForm form;
+  form.AdoptRomFile(QCoreApplication::applicationDirPath() + QStringLiteral("/demo.nes"));
   form.show();
   auto* list = form.findChild<QComboBox*>(QStringLiteral("TeamSelect"));
   list->blockSignals(true);

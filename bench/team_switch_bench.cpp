@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "main_form.h"
-#include "team_record_io.h"
 
 namespace {
 
@@ -30,8 +29,8 @@ std::string MakeRom(std::uintmax_t size) {
 
 void TeamSwitch(benchmark::State& state) {
   const std::string rom = MakeRom(static_cast<std::uintmax_t>(state.range(0)));
-  zelvano::RomFileName = rom;
   zelvano::TMainForm form;
+  form.AdoptRomFile(QString::fromStdString(rom));
   auto* list = form.findChild<QComboBox*>(QStringLiteral("TeamSelect"));
   int team = 0;
   for (auto _ : state) {
@@ -46,8 +45,8 @@ void TeamSwitch(benchmark::State& state) {
 
 void Save(benchmark::State& state) {
   const std::string rom = MakeRom(static_cast<std::uintmax_t>(state.range(0)));
-  zelvano::RomFileName = rom;
   zelvano::TMainForm form;
+  form.AdoptRomFile(QString::fromStdString(rom));
   form.LoadCurrentTeam();
   for (auto _ : state) form.SaveCurrentButtonClick();
   fs::remove(rom);

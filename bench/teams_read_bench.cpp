@@ -27,8 +27,9 @@ std::string MakeRom(std::uintmax_t size) {
 void ReadAllFiveRecords(benchmark::State& state) {
   const std::string rom = MakeRom(static_cast<std::uintmax_t>(state.range(0)));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(zelvano::HasInesSignature(rom));
-    benchmark::DoNotOptimize(zelvano::ReadTeamTable(rom, zelvano::RomLayout::WithHeader));
+    const zelvano::TeamTableFile file(rom);
+    benchmark::DoNotOptimize(file.HasInesSignature());
+    benchmark::DoNotOptimize(file.ReadTable());
   }
   fs::remove(rom);
 }

@@ -22,9 +22,12 @@ ensure_packages() {
 # What building the editor and the command line needs; the font stands in for the window's "MS Sans
 # Serif".
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohmann-json3-dev zlib1g-dev)
-# What the tests add: GoogleTest, an X server with a client library for the real-window check, and
-# the tools that check the Debian package.
-TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config desktop-file-utils appstream lintian dpkg-dev file)
+# What the tests add: GoogleTest, an X server with a client library for the real-window check,
+# and groff to read the manual pages.
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config groff-base)
+# What the package step's checks need: the entry and AppStream validators, lintian and
+# hardening-check (devscripts).
+PACKAGE_CHECK_PACKAGES=(desktop-file-utils appstream lintian devscripts dpkg-dev file)
 
 # Configures and builds the tree in build/. Configuring again each time lets it find what a
 # later command installed (the test tools after a first start, say).

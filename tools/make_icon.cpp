@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kGrid = 64;  // the shapes are laid out on a 64 x 64 grid
-constexpr const char* kName = "org.zelvano.Editor";
+constexpr const char* kName = "org.zelvano.editor";
 
 struct Shape {
   int x, y, width, height, radius;

@@ -1,10 +1,9 @@
 #include "command_line.h"
 
-#include <cstring>
+#include <array>
+#include <optional>
 
-#ifndef ZELVANO_VERSION
-#define ZELVANO_VERSION "0"
-#endif
+#include "zelvano_version.h"
 
 namespace zelvano {
 
@@ -16,18 +15,47 @@ std::optional<EditorRequest::Kind> AskedFor(const QString& argument) {
   return std::nullopt;
 }
 
+// Qt's own options, which QApplication takes out of the arguments (with one dash or two); those
+// of the first list take the next argument as their value unless given as -option=value.
+constexpr std::array kQtOptionsWithValue = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                            "qwindowgeometry", "geometry", "qwindowicon", "icon",
+                                            "qwindowtitle", "title", "session", "style", "stylesheet",
+                                            "display", "name", "visual"};
+constexpr std::array kQtFlags = {"reverse", "testability", "widgetcount", "nograb", "dograb", "qmljsdebugger"};
+
+template <std::size_t N>
+bool Names(const std::array<const char*, N>& names, const QString& option) {
+  for (const char* name : names)
+    if (option == QLatin1String(name)) return true;
+  return false;
+}
+
+// How many arguments Qt's option at `argument` takes up, itself included; 0 when it is not one.
+int QtOptionLength(const QString& argument) {
+  QString option = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+  const qsizetype equals = option.indexOf(QLatin1Char('='));
+  if (equals >= 0) return Names(kQtOptionsWithValue, option.left(equals)) || Names(kQtFlags, option.left(equals)) ? 1 : 0;
+  if (Names(kQtOptionsWithValue, option)) return 2;
+  return Names(kQtFlags, option) ? 1 : 0;
+}
+
 }  // namespace
 
 EditorRequest ReadEditorArguments(const QStringList& arguments) {
   EditorRequest request;
   bool optionsEnded = false;
-  for (const QString& argument : arguments) {
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
     if (!optionsEnded && argument == QLatin1String("--")) {
       optionsEnded = true;
       continue;
     }
     if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
       if (const auto kind = AskedFor(argument)) return {*kind, {}, {}};
+      if (const int length = QtOptionLength(argument)) {
+        i += length - 1;
+        continue;
+      }
       return {EditorRequest::Kind::Usage, {}, QStringLiteral("unknown option '%1'").arg(argument)};
     }
     if (!request.rom.isEmpty())
@@ -37,12 +65,10 @@ EditorRequest ReadEditorArguments(const QStringList& arguments) {
   return request;
 }
 
-std::optional<EditorRequest> EarlyRequest(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) break;
-    if (const auto kind = AskedFor(QString::fromLocal8Bit(argv[i]))) return EditorRequest{*kind, {}, {}};
-  }
-  return std::nullopt;
+EditorRequest ReadRawArguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  return ReadEditorArguments(arguments);
 }
 
 QString EditorHelp() {
@@ -52,12 +78,17 @@ QString EditorHelp() {
       "Edits the strengths of the five teams stored in an NES ROM image: pick a team, change its\n"
       "values (0 to 255) and save; exactly those 20 bytes are written back in place.\n"
       "\n"
+      "Options:\n"
       "  ROM          open this .nes file at once, as if chosen with Load Rom\n"
       "  -h, --help   print this help and exit\n"
       "  --version    print the version and exit\n"
       "\n"
       "Qt's own options work too, such as -platform offscreen or -style fusion.\n"
-      "A ROM can also be dropped onto the window. For scripts, see zelvano-teams(1).\n");
+      "A ROM can also be dropped onto the window. For scripts, see zelvano-teams(1).\n"
+      "\n"
+      "Example: saving writes into the ROM itself, so copy the demo ROM before editing it:\n"
+      "  cp " ZELVANO_EXAMPLE_ROM " demo.nes\n"
+      "  zelvano_editor demo.nes\n");
 }
 
 QString EditorVersion() { return QStringLiteral("zelvano_editor " ZELVANO_VERSION); }

@@ -3,11 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 
 namespace zelvano {
 
-// What the editor's own arguments ask for, once Qt has taken its options (-platform, -style ...).
+// What the editor's own arguments ask for; Qt's options (-platform, -style ...) are passed over.
 struct EditorRequest {
   enum class Kind { Run, Help, Version, Usage } kind = Kind::Run;
   QString rom;      // Run: the ROM to open at once, or empty
@@ -17,8 +16,8 @@ struct EditorRequest {
 // Reads the arguments after the program's name.
 EditorRequest ReadEditorArguments(const QStringList& arguments);
 
-// True when the raw arguments ask for --help or --version, which need no display at all.
-std::optional<EditorRequest> EarlyRequest(int argc, char** argv);
+// Reads main's own argc and argv, before Qt starts.
+EditorRequest ReadRawArguments(int argc, char** argv);
 
 // The help text, ending in a newline.
 QString EditorHelp();

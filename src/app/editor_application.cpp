@@ -1,5 +1,6 @@
 #include "editor_application.h"
 
+#include <QIcon>
 #include <QStyleFactory>
 
 #include "failure_guard.h"
@@ -28,6 +29,9 @@ EditorApplication::EditorApplication(int& argc, char** argv, bool styleAsked) : 
   // The classic Windows look, built into Qt: it draws frames without pixmaps, so start-up loads
   // no image plugin. A style asked for with -style or QT_STYLE_OVERRIDE still wins.
   if (!styleAsked) setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+  // Docks and task bars match the window to its desktop entry and show the installed icon.
+  setDesktopFileName(QStringLiteral("org.zelvano.editor"));
+  setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zelvano.editor")));
 }
 
 bool EditorApplication::notify(QObject* receiver, QEvent* event) {

@@ -7,7 +7,6 @@
 #include "editor_application.h"
 #include "failure_guard.h"
 #include "main_form.h"
-#include "team_record_io.h"
 
 namespace {
 
@@ -26,10 +25,12 @@ int Answer(const zelvano::EditorRequest& request) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // --help and --version answer before Qt starts, so they work with no display at all.
-  if (const auto early = zelvano::EarlyRequest(argc, argv)) return Answer(*early);
+  // --help, --version and usage errors answer before Qt starts, so they need no display at all.
+  if (const auto early = zelvano::ReadRawArguments(argc, argv); early.kind != zelvano::EditorRequest::Kind::Run)
+    return Answer(early);
 
   zelvano::EditorApplication application(argc, argv);
+  // Read again for the ROM's name: Qt's arguments carry it in full where argv cannot (Windows).
   const zelvano::EditorRequest request = zelvano::ReadEditorArguments(application.arguments().mid(1));
   if (request.kind != zelvano::EditorRequest::Kind::Run) return Answer(request);
 
@@ -45,6 +46,5 @@ int main(int argc, char* argv[]) {
   const int exitCode = application.exec();
 
   MainForm.reset();
-  zelvano::RomFileName.clear();
   return exitCode;
 }

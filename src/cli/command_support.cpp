@@ -3,16 +3,17 @@
 #include <cstdio>
 
 #include "data_error.h"
+#include "message_text.h"
 
 namespace zelvano::cli {
 
 [[noreturn]] void FailOn(const std::string& path, const RomIoError& error) {
-  throw DataError(path + ": " + error.what() + ".");
+  throw DataError(WithFinalPeriod(path + ": " + error.what()));
 }
 
 TeamTable ReadTable(const RomOptions& rom) {
   try {
-    return ReadTeamTable(rom.rom, rom.layout());
+    return rom.file().ReadTable();
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   }
@@ -22,7 +23,7 @@ void RequireRomToWrite(const RomOptions& rom) {
   if (rom.headerless || rom.force) return;
   bool signed_ = false;
   try {
-    signed_ = HasInesSignature(rom.rom);
+    signed_ = rom.file().HasInesSignature();
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   }
@@ -30,8 +31,9 @@ void RequireRomToWrite(const RomOptions& rom) {
     throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
 }
 
-void RequireNewOrForced(const std::string& path, bool force) {
-  if (!force && PathExists(path)) throw DataError(path + " already exists; --force replaces it");
+void RequireNewOutput(const std::string& path, bool replace, const std::vector<std::string>& inputs) {
+  RefuseOutputSameAsInput(path, inputs);
+  if (!replace && OutputReplacesFile(path)) throw DataError(path + " already exists; --force replaces it");
 }
 
 ByteString ReadBytes(const std::string& path) {

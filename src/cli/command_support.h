@@ -7,6 +7,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "rom_io_error.h"
 #include "team_table_file.h"
@@ -27,6 +28,9 @@ struct RomOptions {
   bool force = false;
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+
+  // The team records of the ROM the options name.
+  TeamTableFile file() const { return TeamTableFile(rom, layout()); }
 };
 
 // Throws DataError "<path>: <the step's message>.".
@@ -38,8 +42,9 @@ TeamTable ReadTable(const RomOptions& rom);
 // Writing commands refuse a file that does not look like a ROM, before anything else is checked.
 void RequireRomToWrite(const RomOptions& rom);
 
-// A file the command is to create: one already there is replaced only when asked.
-void RequireNewOrForced(const std::string& path, bool force);
+// A file the command is to write, checked before anything is: never one of `inputs`, and a
+// regular file already there is replaced only when asked.
+void RequireNewOutput(const std::string& path, bool replace, const std::vector<std::string>& inputs);
 
 // Every byte of the file at `path`.
 ByteString ReadBytes(const std::string& path);

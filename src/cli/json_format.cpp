@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "data_error.h"
+#include "message_text.h"
+#include "value_conversion.h"
 
 namespace zelvano::cli {
 
@@ -101,9 +103,13 @@ json Parse(std::string_view text, const std::string& fileName) {
 
 std::uint8_t ValueAt(const json& value, const std::string& fileName, const std::string& path) {
   if (!value.is_number_integer()) Fail(fileName, path, value.dump() + " is not an integer");
-  if (value.is_number_unsigned() ? value.get<std::uint64_t>() > 255 : value.get<std::int64_t>() < 0)
-    Fail(fileName, path, value.dump() + " is not in 0 to 255");
-  return static_cast<std::uint8_t>(value.get<std::int64_t>());
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxValue))
+    Fail(fileName, path, NotAValueText(value.dump()));
+  try {
+    return CheckedValue(value.get<std::int64_t>(), value.dump());
+  } catch (const ValueRangeError& error) {
+    Fail(fileName, path, error.what());
+  }
 }
 
 }  // namespace

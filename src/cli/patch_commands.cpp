@@ -18,7 +18,7 @@ int MakePatch(const RomOptions& rom, const PatchArguments& args) {
   if (format.empty())
     throw UsageError("cannot tell the patch format of " + args.output +
                      " from its name (.ips, .bps); give --format ips|bps");
-  RequireNewOrForced(args.output, rom.force);
+  RequireNewOutput(args.output, rom.force, {args.original, args.edited});
   const ByteString original = ReadBytes(args.original);
   const ByteString edited = ReadBytes(args.edited);
   if (original.size() != edited.size())
@@ -46,41 +46,43 @@ int MakePatch(const RomOptions& rom, const PatchArguments& args) {
 }
 
 int ApplyPatch(const RomOptions& rom, const PatchArguments& args) {
-  if (!args.inPlace) RequireNewOrForced(args.output, rom.force);
+  if (!args.inPlace) RequireNewOutput(args.output, rom.force, {rom.rom, args.patchFile});
   const ByteString patchBytes = ReadBytes(args.patchFile);
-  const ByteString source = ReadBytes(rom.rom);
-  ByteString target;
-  try {
-    if (patch::IsIps(patchBytes)) {
-      const patch::IpsPatch ips = patch::ReadIps(patchBytes);
-      if (args.inPlace && ips.truncateTo)
-        throw patch::PatchError("the patch cuts the file to " + std::to_string(*ips.truncateTo) +
-                                " bytes; --in-place keeps the size, use --output");
-      target = patch::ApplyIps(source, ips);
-    } else if (patch::IsBps(patchBytes)) {
-      target = patch::ApplyBps(source, patchBytes);
-    } else {
-      throw patch::PatchError("not an IPS or BPS patch");
+  // The ROM as it is when written: for --in-place, as read under the writers' lock.
+  const auto patched = [&](const ByteString& source) {
+    ByteString target;
+    try {
+      if (patch::IsIps(patchBytes)) {
+        const patch::IpsPatch ips = patch::ReadIps(patchBytes);
+        if (args.inPlace && ips.truncateTo)
+          throw patch::PatchError("the patch cuts the file to " + std::to_string(*ips.truncateTo) +
+                                  " bytes; --in-place keeps the size, use --output");
+        target = patch::ApplyIps(source, ips);
+      } else if (patch::IsBps(patchBytes)) {
+        target = patch::ApplyBps(source, patchBytes);
+      } else {
+        throw patch::PatchError("not an IPS or BPS patch");
+      }
+      if (args.inPlace && target.size() != source.size())
+        throw patch::PatchError("the patch changes the file's size (" + std::to_string(source.size()) + " to " +
+                                std::to_string(target.size()) + " bytes); --in-place keeps the size, use --output");
+    } catch (const patch::PatchError& error) {
+      throw DataError(args.patchFile + ": " + error.what());
     }
-    if (args.inPlace && target.size() != source.size())
-      throw patch::PatchError("the patch changes the file's size (" + std::to_string(source.size()) + " to " +
-                              std::to_string(target.size()) + " bytes); --in-place keeps the size, use --output");
-  } catch (const patch::PatchError& error) {
-    throw DataError(args.patchFile + ": " + error.what());
-  }
+    return target;
+  };
 
   if (!args.inPlace) {
-    WriteBytes(args.output, target, rom.force);
+    WriteBytes(args.output, patched(ReadBytes(rom.rom)), rom.force);
     return 0;
   }
   try {
-    WriteRegionsInPlace(rom.rom, DifferingRegions(source, target));
+    RewriteInPlace(rom.rom, patched);
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
-  } catch (const PartialWriteError& error) {
+  } catch (const InPlaceError& error) {
     throw DataError(rom.rom + ": " + error.what());
   }
-  if (ReadBytes(rom.rom) != target) throw DataError(rom.rom + ": the bytes read back differ from what was written");
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "csv_format.h"
 #include "data_error.h"
+#include "in_place_write.h"
 #include "ips.h"
 #include "json_format.h"
 #include "table_edit.h"
@@ -50,26 +51,35 @@ void WriteUndoPatch(const RomOptions& rom, const std::string& undoPath, const Te
   WriteBytes(undoPath, patch::WriteIps(records), rom.force);
 }
 
-// Prints what changes, then writes it unless this is a dry run; with `undoPath`, the patch that
-// takes the change back is on disk before the ROM is touched.
-void WriteChanges(const RomOptions& rom, const TeamTable& before, const TeamTable& after, bool dryRun,
-                  const std::string& undoPath) {
+// Prints what the edit changes; false when it changes nothing.
+bool PrintChanges(const TeamTable& before, const TeamTable& after) {
   const std::vector<std::string> changes = DescribeChanges(before, after);
-  if (changes.empty()) {
-    std::cout << "No values changed.\n";
-    return;
-  }
+  if (changes.empty()) std::cout << "No values changed.\n";
   PrintLines(changes);
-  if (dryRun) {
-    std::cout << "Dry run: nothing written.\n";
+  return !changes.empty();
+}
+
+// Prints what changes, then writes it unless this is a dry run. The write works from the records
+// as they are once the ROM is locked, so a change made meanwhile by another run is kept; with
+// `undoPath`, the patch that takes the change back is on disk before the ROM is touched.
+void WriteChanges(const RomOptions& rom, const TableEdit& edit, bool dryRun, const std::string& undoPath) {
+  const TeamTable unlocked = ReadTable(rom);
+  const TeamTable wanted = Applied(unlocked, edit);
+  // Neither a dry run nor an edit that changes nothing needs the ROM to be writable.
+  if (dryRun || unlocked == wanted) {
+    if (PrintChanges(unlocked, wanted)) std::cout << "Dry run: nothing written.\n";
     return;
   }
-  if (!undoPath.empty()) WriteUndoPatch(rom, undoPath, before, after);
   try {
-    WriteTeamTableChanges(rom.rom, before, after, rom.layout());
+    rom.file().UpdateTable([&](const TeamTable& before) {
+      const TeamTable after = Applied(before, edit);
+      if (!PrintChanges(before, after)) return before;
+      if (!undoPath.empty()) WriteUndoPatch(rom, undoPath, before, after);
+      return after;
+    });
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
-  } catch (const TableWriteError& error) {
+  } catch (const InPlaceError& error) {
     throw DataError(rom.rom + ": " + error.what());
   }
 }
@@ -110,14 +120,17 @@ int Export(const RomOptions& rom, const std::string& formatName, const std::stri
   else if (!output.empty()) format = FormatOfName(output).value_or(Format::Text);
   const std::string text = Written(ReadTable(rom), format);
   if (output.empty()) std::cout << text;
-  else WriteText(output, text);
+  else {
+    RequireNewOutput(output, true, {rom.rom});
+    WriteText(output, text);
+  }
   return 0;
 }
 
 int Import(const RomOptions& rom, const std::string& file, const std::string& formatName, bool dryRun,
            const std::string& undoPath) {
   RequireRomToWrite(rom);
-  if (!undoPath.empty()) RequireNewOrForced(undoPath, rom.force);
+  if (!undoPath.empty()) RequireNewOutput(undoPath, rom.force, {rom.rom, file});
   const std::optional<Format> format = formatName.empty() ? FormatOfName(file) : FormatNamed(formatName);
   if (!format)
     throw UsageError("cannot tell the format of " + file +
@@ -126,21 +139,19 @@ int Import(const RomOptions& rom, const std::string& file, const std::string& fo
   const TableEdit edit = *format == Format::Csv    ? ReadCsvTable(text, file)
                          : *format == Format::Json ? ReadJsonTable(text, file)
                                                    : ReadTextTable(text, file);
-  const TeamTable before = ReadTable(rom);
-  WriteChanges(rom, before, Applied(before, edit), dryRun, undoPath);
+  WriteChanges(rom, edit, dryRun, undoPath);
   return 0;
 }
 
 int Set(const RomOptions& rom, const SetArguments& set, bool dryRun, const std::string& undoPath) {
   RequireRomToWrite(rom);
-  if (!undoPath.empty()) RequireNewOrForced(undoPath, rom.force);
+  if (!undoPath.empty()) RequireNewOutput(undoPath, rom.force, {rom.rom});
   const int team = ParseTeam(set.team);
   const int member = ParseMember(set.member);
   const int characteristic = FindCharacteristic(set.stat);
   if (characteristic < 0) throw DataError("'" + set.stat + "' is not a stat (hp, speed, power or defense)");
   const std::uint8_t value = ParseValue(set.value);
-  const TeamTable before = ReadTable(rom);
-  WriteChanges(rom, before, Applied(before, {{team, member, characteristic, value}}), dryRun, undoPath);
+  WriteChanges(rom, {{team, member, characteristic, value}}, dryRun, undoPath);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "data_error.h"
 #include "int_parser.h"
+#include "value_conversion.h"
 
 namespace zelvano::cli {
 
@@ -45,15 +46,12 @@ int FindCharacteristic(std::string_view text) {
 }
 
 std::uint8_t ParseValue(std::string_view text) {
-  std::int32_t value = 0;
+  // A file is not a field still being typed into: out of range is an error, never clamped.
   try {
-    value = StrToInt(text);
-  } catch (const ConvertError& error) {
+    return CheckedValue(text);
+  } catch (const ValueTextError& error) {
     throw DataError(error.what());
   }
-  // A file is not a field still being typed into: out of range is an error, never clamped.
-  if (value < 0 || value > 255) throw DataError(std::string(text) + " is not in 0 to 255");
-  return static_cast<std::uint8_t>(value);
 }
 
 TeamTable Applied(TeamTable table, const TableEdit& edit) {

@@ -10,10 +10,7 @@
 #include "command_support.h"
 #include "patch_commands.h"
 #include "record_commands.h"
-
-#ifndef ZELVANO_VERSION
-#define ZELVANO_VERSION "0"
-#endif
+#include "zelvano_version.h"
 
 namespace zelvano::cli {
 

@@ -1,28 +1,59 @@
 #include "interface_font.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace zelvano {
 
-void EnsureInterfaceFont() {
-  static const bool loaded = [] {
-    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/ms_sans_serif.ttf");
-    if (QFontDatabase::addApplicationFont(file) >= 0) return true;
-    // Without it the captions still have to fit their labels, so prefer narrow faces.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
-    return false;
-  }();
-  (void)loaded;
+namespace {
+
+struct Face {
+  const char* family;
+  const char* file;
+};
+
+// fonts-wine's bitmap re-creation of MS Sans Serif, with strikes for the 1x sizes only, and its
+// scalable Tahoma, the face that takes MS Sans Serif's place at larger sizes.
+constexpr Face kBitmapFace{"MS Sans Serif", "ms_sans_serif.ttf"};
+constexpr Face kScalableFace{"Tahoma", "tahoma.ttf"};
+
+// Where a face's file is: beside the program, where the build and the package put (links to)
+// fonts-wine's files, since fontconfig does not index them. The one place to choose per platform.
+QString FaceFile(const Face& face) {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/") + QLatin1String(face.file);
 }
 
-QFont InterfaceFont() {
+void Load(const Face& face) {
+  if (QFontDatabase::addApplicationFont(FaceFile(face)) >= 0) return;
+  // Without it the captions still have to fit their labels, so prefer narrow faces.
+  QStringList standIns{QStringLiteral("DejaVu Sans Condensed")};
+  if (&face == &kBitmapFace) standIns.prepend(QLatin1String(kScalableFace.family));
+  QFont::insertSubstitutions(QLatin1String(face.family), standIns);
+}
+
+}  // namespace
+
+QFont InterfaceFont(qreal devicePixelRatio) {
+  // Each face is loaded once, when first asked for: a 1x window never reads the scalable one.
+  const Face& face = devicePixelRatio <= 1.0 ? kBitmapFace : kScalableFace;
+  if (&face == &kBitmapFace) {
+    static const bool loaded = (Load(kBitmapFace), true);
+    (void)loaded;
+  } else {
+    static const bool loaded = (Load(kScalableFace), true);
+    (void)loaded;
+  }
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif")});
+  font.setFamilies({QLatin1String(face.family)});
   font.setPointSize(8);
   return font;
+}
+
+qreal InterfaceScale() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
 }  // namespace zelvano

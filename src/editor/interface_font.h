@@ -4,11 +4,13 @@
 
 namespace zelvano {
 
-// Makes the window's font available: the bitmap "MS Sans Serif" placed beside the program by the
-// build, or a narrow face of the same size where it is missing. Safe to call more than once.
-void EnsureInterfaceFont();
+// The window's font for a screen drawn at `devicePixelRatio`, its face loaded on first use: at 1x
+// the bitmap "MS Sans Serif", 8 point, as the form description gives it; above 1x, where that
+// face has no glyphs of the size, the scalable "Tahoma" of the same design and size. Where a
+// face's file is missing, a narrow face of the same size stands in.
+QFont InterfaceFont(qreal devicePixelRatio);
 
-// The window's font as its form description gives it: "MS Sans Serif", 8 point.
-QFont InterfaceFont();
+// The device pixel ratio of the screen the window opens on.
+qreal InterfaceScale();
 
 }  // namespace zelvano

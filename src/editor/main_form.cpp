@@ -20,13 +20,13 @@
 #include <stdexcept>
 
 #include "failure_guard.h"
-#include "int_parser.h"
 #include "interface_font.h"
+#include "message_text.h"
 #include "portrait_image.h"
 #include "spin_field.h"
-#include "team_record_io.h"
 #include "team_table.h"
 #include "ui_main_form.h"
+#include "value_conversion.h"
 
 namespace zelvano {
 
@@ -39,19 +39,29 @@ Control* FindControl(const QWidget& form, const std::string& name) {
   return control;
 }
 
+// "CharacteristicsEdit<k>": the field that shows record position k.
+std::string FieldName(int k) { return "CharacteristicsEdit" + std::to_string(k); }
+
+// "TeamMemberImg<m>": the image that shows member m's portrait.
+std::string ImageName(int member) { return "TeamMemberImg" + std::to_string(member); }
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()) {
-  EnsureInterfaceFont();
+  const QFont font = InterfaceFont(InterfaceScale());
   {
     // Qt lays out each new line edit's text in the application's font before it takes the
     // form's. Lending the application the form's font while the controls are made spares loading
     // a second face at start-up that this window never shows; dialogs get theirs back after.
     const QFont applicationFont = QApplication::font();
-    QApplication::setFont(InterfaceFont());
+    QApplication::setFont(font);
     ui_->setupUi(this);
     QApplication::setFont(applicationFont);
   }
+  for (const std::string_view team : kTeamNames)
+    ui_->TeamSelect->addItem(QString::fromUtf8(team.data(), static_cast<qsizetype>(team.size())));
+  // The form description gives the 1x face; a scaled screen needs the scalable one.
+  setFont(font);
 
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -109,19 +119,23 @@ QFileDialog* TMainForm::OpenRom() {
 
 void TMainForm::LoadRomButtonClick() {
   QFileDialog* dialog = OpenRom();
-  if (!RomFileName.empty()) dialog->selectFile(QString::fromStdString(RomFileName));
+  if (!rom_.path().empty()) dialog->selectFile(QString::fromStdString(rom_.path()));
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   OpenRomFile(dialog->selectedFiles().constFirst());
 }
 
 void TMainForm::OpenRomFile(const QString& path) {
   // The path is adopted and the controls enabled before the read, so they stay so if it fails.
+  AdoptRomFile(path);
+  LoadCurrentTeam();
+}
+
+void TMainForm::AdoptRomFile(const QString& path) {
   // The ROM core takes paths in UTF-8 with the host's separators, on Windows too.
-  RomFileName = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
+  rom_ = TeamTableFile(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString());
   ui_->TeamSelect->setEnabled(true);
   ui_->SaveCurrentButton->setEnabled(true);
   for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setEnabled(true);
-  LoadCurrentTeam();
 }
 
 void TMainForm::TeamSelectSelect() { LoadCurrentTeam(); }
@@ -130,19 +144,18 @@ void TMainForm::SaveCurrentButtonClick() {
   const int team = ui_->TeamSelect->currentIndex();
   // Values that were not read from this team of this ROM would overwrite it with another's.
   if (shownTeam_ != team)
-    throw std::runtime_error("Nothing saved: the values shown were not read from " +
-                             ui_->TeamSelect->currentText().toStdString() + " in this ROM");
-  WriteTeamRecord(team, [this](TeamRecordBytes& record) {
-    for (int k = 1; k <= kTeamRecordSize; ++k)
-      record[k - 1] = static_cast<std::uint8_t>(StrToInt(CharacteristicsEdit(k)->text().toStdString()) & 0xFF);
-  });
+    throw std::runtime_error(NotShownTeamText(ui_->TeamSelect->currentText().toStdString()));
+  // The texts are taken once; the core parses each once, after the file is open and positioned.
+  TeamRecordTexts texts;
+  for (int k = 1; k <= kTeamRecordSize; ++k) texts[k - 1] = CharacteristicsEdit(k)->text().toStdString();
+  rom_.WriteTeam(team, [&texts](TeamRecordBytes& record) { record = SavedFieldRecord(texts); });
 }
 
 void TMainForm::LoadCurrentTeam() {
   const int team = ui_->TeamSelect->currentIndex();
   shownTeam_.reset();
-  ReadTeamRecord(team);
-  for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setText(QString::number(TeamRecord[k - 1]));
+  const TeamRecordBytes record = rom_.ReadTeam(team);
+  for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setText(QString::number(record[k - 1]));
   shownTeam_ = team;
 
   const QString teamFolder = PortraitDir() + QLocale().toLower(ui_->TeamSelect->currentText()) + QLatin1Char('/');

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "team_table_file.h"
+
 class QComboBox;
 class QFileDialog;
 class QPushButton;
@@ -34,6 +36,9 @@ public:
   // in the dialog: enables the controls and shows the selected team.
   void OpenRomFile(const QString& path);
 
+  // The first half of OpenRomFile: adopts the path and enables the controls, reading nothing.
+  void AdoptRomFile(const QString& path);
+
   // Shows the newly selected team from the current ROM.
   void TeamSelectSelect();
 
@@ -55,6 +60,9 @@ public:
   // The folder of team portrait folders: img/ beside the running program.
   static QString PortraitDir();
 
+  // The ROM the window reads and writes; its path is empty until one is chosen.
+  const TeamTableFile& Rom() const noexcept { return rom_; }
+
 protected:
   // One local file dropped on the window opens as the ROM; anything else is refused.
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -63,6 +71,7 @@ protected:
 private:
   std::unique_ptr<Ui::TMainForm> ui_;
   QFileDialog* openRom_ = nullptr;  // owned by this window once made
+  TeamTableFile rom_;  // the ROM chosen last, as adopted
   // The team whose record the fields were last read from, in the current ROM; Save writes only
   // into that team, so values never land in a record they did not come from.
   std::optional<int> shownTeam_;

@@ -6,43 +6,23 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <optional>
 
-#include "int_parser.h"
+#include "value_conversion.h"
 
 namespace zelvano {
-
-namespace {
-
-std::optional<std::int32_t> NumberIn(const QString& text) {
-  try {
-    return StrToInt(text.toStdString());
-  } catch (const ConvertError&) {
-    return std::nullopt;  // not a number: the field leaves such a text alone
-  }
-}
-
-}  // namespace
 
 SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent) {
   setText(QStringLiteral("0"));
 }
 
-std::int64_t SpinField::Clamped(std::int64_t value) const {
-  return std::clamp<std::int64_t>(value, minimum_, maximum_);
-}
+int SpinField::value() const { return FieldValue(text().toStdString(), minimum_, maximum_); }
 
-int SpinField::value() const {
-  return static_cast<int>(Clamped(NumberIn(text()).value_or(minimum_)));
-}
-
-void SpinField::setValue(int value) { setText(QString::number(Clamped(value))); }
+void SpinField::setValue(int value) { setText(QString::number(std::clamp(value, minimum_, maximum_))); }
 
 void SpinField::setText(const QString& text) { lineEdit()->setText(text); }
 
 void SpinField::stepBy(int steps) {
-  const std::int64_t current = NumberIn(text()).value_or(minimum_);
-  setText(QString::number(Clamped(current + steps)));
+  setText(QString::fromStdString(FieldTextAfterSteps(text().toStdString(), steps, minimum_, maximum_)));
 }
 
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
@@ -73,8 +53,9 @@ void SpinField::keyPressEvent(QKeyEvent* event) {
 }
 
 void SpinField::focusOutEvent(QFocusEvent* event) {
-  if (const auto number = NumberIn(text()); number && Clamped(*number) != *number)
-    setText(QString::number(Clamped(*number)));
+  const std::string shown = text().toStdString();
+  if (const std::string left = FieldTextOnLeaving(shown, minimum_, maximum_); left != shown)
+    setText(QString::fromStdString(left));
   QAbstractSpinBox::focusOutEvent(event);
 }
 

@@ -3,12 +3,15 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
+#include "team_table.h"
+
 namespace zelvano {
 
 // A numeric field whose text is its value. Typing is limited to digits, "+", "-", the locale's
 // decimal separator and control keys other than Enter (anything else beeps); pasting lets any
 // text in. The arrows add or subtract 1 within the range, a non-number counting as the minimum.
 // On losing the focus a number outside the range becomes the nearer bound; a non-number stays.
+// Every reading of the text is the core's (value_conversion.h).
 class SpinField : public QAbstractSpinBox {
   Q_OBJECT
   Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
@@ -45,10 +48,9 @@ protected:
 
 private:
   bool IsAllowedCharacter(QChar character) const;
-  std::int64_t Clamped(std::int64_t value) const;
 
-  int minimum_ = 0;
-  int maximum_ = 255;
+  int minimum_ = kMinValue;
+  int maximum_ = kMaxValue;
 };
 
 }  // namespace zelvano

@@ -1,12 +1,17 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
-#include "host_file.h"
+#include "system_host.h"
 
-namespace zelvano::host {
+namespace zelvano::host::system {
 
 namespace {
 
@@ -59,7 +64,8 @@ RomIoError ErrorFromHost(int hostError, const std::string& path) {
 
 Handle Open(const std::string& path, Access access) {
   // Without O_NONBLOCK a FIFO would block the open until a peer came; the kind is checked next.
-  const int flags = (access == Access::Read ? O_RDONLY : O_WRONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const int mode = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+  const int flags = mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int fd = -1;
   do {
     fd = ::open(path.c_str(), flags);
@@ -105,7 +111,8 @@ std::int64_t Size(Handle handle) {
 }
 
 void Flush(Handle handle) {
-  if (::fsync(ToFd(handle)) != 0) throw ErrorFromHost(errno);
+  // EINVAL: a pipe, a terminal or a device with no storage behind it.
+  if (::fsync(ToFd(handle)) != 0 && errno != EINVAL && errno != ENOTSUP) throw ErrorFromHost(errno);
 }
 
 void Rename(const std::string& from, const std::string& to, bool replace) {
@@ -147,5 +154,141 @@ void Close(Handle handle) {
 }
 
 void CloseQuietly(Handle handle) noexcept { ::close(ToFd(handle)); }
+
+}  // namespace zelvano::host::system
+
+// The calls no test host replaces: they live here alone, beside the host's own.
+namespace zelvano::host {
+
+using system::ToFd;
+
+bool TryLock(Handle handle) {
+#ifdef F_OFD_SETLK
+  // An open-file-description lock: held by this handle alone, and on NFS seen by other machines.
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  int result = -1;
+  do {
+    result = ::fcntl(ToFd(handle), F_OFD_SETLK, &lock);
+  } while (result < 0 && errno == EINTR);
+  if (result == 0) return true;
+  if (errno == EAGAIN || errno == EACCES) return false;
+  if (errno != EINVAL) throw ErrorFromHost(errno);
+  // A kernel without OFD locks: flock is also held by the open file, not the process.
+#endif
+  int locked = -1;
+  do {
+    locked = ::flock(ToFd(handle), LOCK_EX | LOCK_NB);
+  } while (locked < 0 && errno == EINTR);
+  if (locked == 0) return true;
+  if (errno == EWOULDBLOCK) return false;
+  throw ErrorFromHost(errno);
+}
+
+std::optional<Identity> IdentityOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+Kind KindOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? Kind::Missing : Kind::Other;
+  return S_ISREG(info.st_mode) ? Kind::Regular : Kind::Other;
+}
+
+namespace {
+
+// The descriptor that a name such as /dev/stdout or /proc/self/fd/3 stands for, or -1.
+int OwnStreamDescriptor(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder)) continue;
+    const std::string number = path.substr(std::strlen(folder));
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::atoi(number.c_str());
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool IsOwnStream(const std::string& path) { return OwnStreamDescriptor(path) >= 0; }
+
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  // As many links as the kernel itself follows before it gives up with ELOOP.
+  for (int hop = 0; hop < 40; ++hop) {
+    if (IsOwnStream(current)) return current;
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length < 0) return current;
+    target.resize(static_cast<std::size_t>(length));
+    const auto slash = current.find_last_of('/');
+    current = target.starts_with('/') || slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
+  }
+  throw ErrorFromHost(ELOOP, path);
+}
+
+
+Handle OpenWriteThrough(const std::string& path) {
+  // The process's own stream is written where it already goes, at its own position: reopening
+  // /dev/stdout would start a file it is redirected to from the front.
+  const int own = OwnStreamDescriptor(path);
+  int fd = -1;
+  if (own >= 0) {
+    fd = ::fcntl(own, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) throw ErrorFromHost(errno == EBADF ? EACCES : errno, path);
+    return fd;
+  }
+  // A FIFO waits here for its reader, as a shell's redirection would.
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw ErrorFromHost(errno, path);
+  return fd;
+}
+
+void CopyPermissions(const std::string& path, Handle to) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw ErrorFromHost(errno, path);
+  if (::fchmod(ToFd(to), info.st_mode & 07777) != 0) throw ErrorFromHost(errno, path);
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+long ProcessId() { return static_cast<long>(::getpid()); }
+
+bool ProcessRunning(long id) { return id > 0 && (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM); }
+
+DeferredInterrupts::DeferredInterrupts() {
+  static_assert(sizeof(sigset_t) <= sizeof saved_);
+  sigset_t deferred;
+  sigemptyset(&deferred);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&deferred, signal);
+  sigset_t previous;
+  ::sigprocmask(SIG_BLOCK, &deferred, &previous);
+  std::memcpy(saved_, &previous, sizeof previous);
+}
+
+DeferredInterrupts::~DeferredInterrupts() {
+  sigset_t previous;
+  std::memcpy(&previous, saved_, sizeof previous);
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
 
 }  // namespace zelvano::host

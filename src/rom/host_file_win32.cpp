@@ -4,12 +4,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 
-#include "host_file.h"
+#include "system_host.h"
 
-namespace zelvano::host {
+namespace zelvano::host::system {
 
 namespace {
 
@@ -61,7 +62,10 @@ RomIoError ErrorFromHost(int hostError, const std::string&) {
 Handle Open(const std::string& path, Access access) {
   // Other programs may keep reading and writing the ROM while it is open here. A folder is
   // refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
-  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), access == Access::Read ? GENERIC_READ : GENERIC_WRITE,
+  const DWORD rights = access == Access::Read    ? GENERIC_READ
+                       : access == Access::Write ? GENERIC_WRITE
+                                                 : GENERIC_READ | GENERIC_WRITE;
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
@@ -87,6 +91,8 @@ std::int64_t Size(Handle handle) {
 }
 
 void Flush(Handle handle) {
+  // A console or a pipe has no disk behind it.
+  if (::GetFileType(ToHandle(handle)) != FILE_TYPE_DISK) return;
   if (!::FlushFileBuffers(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
 }
 
@@ -124,5 +130,110 @@ void Close(Handle handle) {
 }
 
 void CloseQuietly(Handle handle) noexcept { ::CloseHandle(ToHandle(handle)); }
+
+}  // namespace zelvano::host::system
+
+// The calls no test host replaces: they live here alone, beside the host's own.
+namespace zelvano::host {
+
+using system::ToHandle;
+using system::Wide;
+
+bool TryLock(Handle handle) {
+  // Windows locks are mandatory for the range they cover, so the lock covers one byte far past
+  // any ROM's end: readers and the window's save never meet it, and writers that ask wait.
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFE;
+  at.OffsetHigh = 0x7FFFFFFF;
+  if (::LockFileEx(ToHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+  throw ErrorFromHost(static_cast<int>(error));
+}
+
+namespace {
+
+// A handle that reads nothing but the file's own information, links followed; INVALID_HANDLE_VALUE
+// when nothing can be reached. Folders open too.
+HANDLE OpenForInformation(const std::string& path) {
+  return ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+}  // namespace
+
+std::optional<Identity> IdentityOf(const std::string& path) {
+  const HANDLE handle = OpenForInformation(path);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return Identity{information.dwVolumeSerialNumber,
+                  (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+Kind KindOf(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Kind::Missing;
+  } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // A rename would replace the link itself, and its target is not followed here.
+    return Kind::Link;
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return Kind::Other;
+  }
+  const HANDLE handle = OpenForInformation(path);
+  if (handle == INVALID_HANDLE_VALUE) return Kind::Other;
+  const DWORD type = ::GetFileType(handle);
+  ::CloseHandle(handle);
+  return type == FILE_TYPE_DISK && attributes != INVALID_FILE_ATTRIBUTES ? Kind::Regular : Kind::Other;
+}
+
+std::string FollowLinks(const std::string& path) { return path; }
+
+bool IsOwnStream(const std::string&) { return false; }
+
+Handle OpenWriteThrough(const std::string& path) {
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  return reinterpret_cast<Handle>(handle);
+}
+
+void CopyPermissions(const std::string&, Handle) {}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW(Wide((folder.empty() ? std::string(".") : folder) + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring wide = found.cFileName;
+    if (wide == L"." || wide == L"..") continue;
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string name(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, name.data(), size, nullptr, nullptr);
+    names.push_back(std::move(name));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
+}
+
+long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+bool ProcessRunning(long id) {
+  const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
+// Ctrl+C ends a console program from a thread of its own; deferring it is not done here.
+DeferredInterrupts::DeferredInterrupts() : saved_{} {}
+DeferredInterrupts::~DeferredInterrupts() = default;
 
 }  // namespace zelvano::host

@@ -1,46 +1,150 @@
 #include "in_place_write.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <thread>
 
-#include "rom_file.h"
 
 namespace zelvano {
 
 namespace {
 
-void WriteAt(const std::string& path, std::int64_t offset, const ByteString& bytes) {
-  RomFileObject file;  // closes the handle on any failure
-  file.Bind(path);
-  file.OpenForWrite();
-  file.Seek(offset);
-  file.WriteExact(bytes);
-  file.Close();
+// Long enough for another run's write of a few records, short enough for a script to notice.
+constexpr auto kLockWait = std::chrono::seconds(5);
+constexpr auto kLockRetry = std::chrono::milliseconds(25);
+
+// The regions' names in order, each once, the first few of a long list: "Nekketsu, Reihou".
+std::string Names(const std::vector<ByteRegion>& regions, const std::vector<std::size_t>& which) {
+  constexpr std::size_t kShown = 5;
+  std::vector<std::string> seen;
+  for (const std::size_t i : which)
+    if (std::find(seen.begin(), seen.end(), regions[i].name) == seen.end()) seen.push_back(regions[i].name);
+  std::string list;
+  for (std::size_t i = 0; i < seen.size() && i < kShown; ++i) list += (i ? ", " : "") + seen[i];
+  if (seen.size() > kShown) list += " and " + std::to_string(seen.size() - kShown) + " more";
+  return list;
 }
 
-std::string Names(const std::vector<ByteRegion>& regions, std::size_t count) {
-  std::string list;
-  for (std::size_t i = 0; i < count; ++i) list += (i ? ", " : "") + regions[i].name;
-  return list;
+std::vector<std::size_t> FirstOf(std::size_t count) {
+  std::vector<std::size_t> first(count);
+  for (std::size_t i = 0; i < count; ++i) first[i] = i;
+  return first;
 }
 
 }  // namespace
 
-void WriteRegionsInPlace(const std::string& path, const std::vector<ByteRegion>& regions) {
-  for (std::size_t i = 0; i < regions.size(); ++i) {
-    try {
-      WriteAt(path, regions[i].offset, regions[i].after);
-    } catch (const RomIoError& error) {
-      if (i == 0) throw;
-      const std::string failure = std::string(error.what()) + " while writing " + regions[i].name;
-      try {
-        for (std::size_t done = 0; done < i; ++done) WriteAt(path, regions[done].offset, regions[done].before);
-      } catch (const RomIoError& restore) {
-        throw PartialWriteError(failure + "; putting back " + Names(regions, i) + " failed too (" + restore.what() +
-                                "): the file is partly written");
-      }
-      throw PartialWriteError(failure + "; " + Names(regions, i) + " put back as before: the file is unchanged");
+InPlaceFile::InPlaceFile(std::string path) : path_(std::move(path)) {
+  handle_ = host::Open(path_, host::Access::ReadWrite);
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  try {
+    while (!host::TryLock(handle_)) {
+      if (std::chrono::steady_clock::now() >= deadline)
+        throw FileBusyError("another program is writing this file; gave up after " +
+                            std::to_string(std::chrono::seconds(kLockWait).count()) + " seconds");
+      std::this_thread::sleep_for(kLockRetry);
     }
+  } catch (...) {
+    host::CloseQuietly(handle_);
+    throw;
   }
+}
+
+InPlaceFile::~InPlaceFile() {
+  if (handle_ != host::kNoHandle) host::CloseQuietly(handle_);
+}
+
+std::int64_t InPlaceFile::Size() const { return host::Size(handle_); }
+
+void InPlaceFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> into) {
+  host::Seek(handle_, offset);
+  if (host::Read(handle_, into) < into.size()) throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+}
+
+void InPlaceFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+  host::Seek(handle_, offset);
+  if (host::Write(handle_, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
+}
+
+void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
+  std::size_t written = 0;
+  try {
+    for (; written < regions.size(); ++written) WriteAt(regions[written].offset, regions[written].after);
+  } catch (const RomIoError& error) {
+    // The failing write may have landed in part, so it is put back too, but not named as done.
+    PutBack(regions, written + 1, written, " while writing " + regions[written].name, error);
+  }
+  try {
+    host::Flush(handle_);
+  } catch (const RomIoError& error) {
+    PutBack(regions, written, written, " while flushing the file to disk", error);
+  }
+  if (!ReadsBack(regions, &ByteRegion::after))
+    // Someone who takes no lock wrote here meanwhile; putting back would undo their write too.
+    throw InPlaceError("the bytes read back differ from what was written");
+  const host::Handle closing = handle_;
+  handle_ = host::kNoHandle;
+  try {
+    host::Close(closing);
+  } catch (const RomIoError& error) {
+    // A host may report a failed write only now (NFS does): the handle is gone, so the bytes are
+    // put back through a new one, under the lock again.
+    std::optional<InPlaceFile> again;
+    try {
+      again.emplace(path_);
+    } catch (const std::exception& reopen) {
+      throw PartialWriteError(std::string(error.what()) + " while closing the file; opening it again to put " +
+                              Names(regions, FirstOf(regions.size())) + " back failed (" + reopen.what() +
+                              "): they may have changed");
+    }
+    again->PutBack(regions, regions.size(), regions.size(), " while closing the file", error);
+  }
+}
+
+bool InPlaceFile::ReadsBack(const std::vector<ByteRegion>& regions, ByteString ByteRegion::*side) {
+  if (regions.empty()) return true;
+  // Many small regions (a patch's) are read back in one read of the span they lie in.
+  std::int64_t first = regions.front().offset;
+  std::int64_t end = first;
+  for (const ByteRegion& region : regions) {
+    first = std::min(first, region.offset);
+    end = std::max(end, region.offset + static_cast<std::int64_t>((region.*side).size()));
+  }
+  ByteString span(static_cast<std::size_t>(end - first));
+  ReadAt(first, span);
+  for (const ByteRegion& region : regions) {
+    const auto at = span.begin() + (region.offset - first);
+    if (!std::equal((region.*side).begin(), (region.*side).end(), at)) return false;
+  }
+  return true;
+}
+
+void InPlaceFile::PutBack(const std::vector<ByteRegion>& regions, std::size_t written, std::size_t named,
+                          const std::string& failure, const RomIoError& error) {
+  const std::string what = error.what() + failure;
+  std::vector<std::size_t> changed;
+  try {
+    for (std::size_t i = written; i-- > 0;) WriteAt(regions[i].offset, regions[i].before);
+    host::Flush(handle_);
+    for (std::size_t i = 0; i < written; ++i)
+      if (!ReadsBack({regions[i]}, &ByteRegion::before)) changed.push_back(i);
+  } catch (const RomIoError& restore) {
+    throw PartialWriteError(what + "; putting back " + Names(regions, FirstOf(written)) + " failed too (" +
+                            restore.what() + "): they may have changed");
+  }
+  if (!changed.empty()) throw PartialWriteError(what + "; " + Names(regions, changed) + " may have changed");
+  // Read back as before: with nothing named as written, the failure is the plain one.
+  if (named == 0) throw error;
+  throw PartialWriteError(what + "; " + Names(regions, FirstOf(named)) + " put back as before: the file is unchanged");
+}
+
+void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit) {
+  InPlaceFile file(path);
+  ByteString current(static_cast<std::size_t>(file.Size()));
+  file.ReadAt(0, current);
+  const ByteString wanted = edit(current);
+  file.WriteRegions(DifferingRegions(current, wanted));
 }
 
 std::vector<ByteRegion> DifferingRegions(const ByteString& before, const ByteString& after) {

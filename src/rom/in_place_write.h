@@ -1,13 +1,17 @@
 #pragma once
 
-// Writes into an existing file in place, region by region, so that a failure part way leaves
-// the file as it was whenever the host lets the earlier regions be put back.
+// Writes into an existing file in place, through one handle under the writers' lock, so that a
+// second writer never works from an old read, and a failure part way leaves the file as it was
+// whenever the host lets the written regions be put back.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "host_file.h"
 #include "whole_file.h"
 
 namespace zelvano {
@@ -19,17 +23,62 @@ struct ByteRegion {
   std::string name;   // for messages: "Nekketsu", "the bytes at 0x10"
 };
 
-// A write of several regions that failed part way; what() says which region failed, why, and
-// whether the regions written before it were put back.
-class PartialWriteError : public std::runtime_error {
+// An in-place write that did not simply fail before changing anything; what() says what happened.
+class InPlaceError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
 
-// Writes each region's `after` at its offset, each through the checked open, seek, write and
-// close. When a write fails after others succeeded, those get their `before` back. Throws
-// RomIoError when the first write fails, PartialWriteError when a later one does.
-void WriteRegionsInPlace(const std::string& path, const std::vector<ByteRegion>& regions);
+// A write that failed part way; what() says which step failed, why, and either that the file was
+// put back as it was or which regions may have changed.
+class PartialWriteError : public InPlaceError {
+public:
+  using InPlaceError::InPlaceError;
+};
+
+// Another writer held the file's lock for longer than a writer waits.
+class FileBusyError : public InPlaceError {
+public:
+  using InPlaceError::InPlaceError;
+};
+
+// An existing regular file opened once for reading and writing, under the exclusive advisory
+// lock that every in-place writer of this program takes; closing it releases the lock.
+class InPlaceFile {
+public:
+  // Opens the file and takes the lock, waiting a few seconds for another writer to finish before
+  // it throws FileBusyError; RomIoError when the file cannot be opened.
+  explicit InPlaceFile(std::string path);
+  InPlaceFile(const InPlaceFile&) = delete;
+  InPlaceFile& operator=(const InPlaceFile&) = delete;
+  ~InPlaceFile();
+
+  // The file's size in bytes.
+  std::int64_t Size() const;
+
+  // Fills `into` from `offset`; a short read fails with "Read beyond end of file".
+  void ReadAt(std::int64_t offset, std::span<std::uint8_t> into);
+
+  // Writes each region's `after`, flushes it to disk, reads it back and closes the file. When a
+  // step fails, every region written gets its `before` back and is read again: RomIoError when
+  // the first write failed and nothing changed, PartialWriteError otherwise.
+  void WriteRegions(const std::vector<ByteRegion>& regions);
+
+private:
+  void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+  // True when the file holds each region's `side` (`before` or `after`).
+  bool ReadsBack(const std::vector<ByteRegion>& regions, ByteString ByteRegion::*side);
+  [[noreturn]] void PutBack(const std::vector<ByteRegion>& regions, std::size_t written, std::size_t named,
+                            const std::string& failure, const RomIoError& error);
+
+  std::string path_;
+  host::Handle handle_ = host::kNoHandle;
+};
+
+// Rewrites the regular file at `path` in place under the lock: `edit` gets every byte the file
+// holds now and returns what they are to be (the same size); only the bytes that differ are
+// written. Throws as WriteRegions does.
+void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit);
 
 // Regions covering every run of bytes at which `before` and `after` (of one size) differ.
 std::vector<ByteRegion> DifferingRegions(const ByteString& before, const ByteString& after);

@@ -1,9 +1,11 @@
 #include "int_parser.h"
 
+#include "message_text.h"
+
 namespace zelvano {
 
 ConvertError::ConvertError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid integer value") {}
+    : ValueTextError(NotAnIntegerText(text)) {}
 
 namespace {
 

@@ -7,8 +7,14 @@
 
 namespace zelvano {
 
+// A text that cannot be turned into a value; what() says why, naming the text.
+class ValueTextError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 // A text that the integer parser refuses; what() is "'<text>' is not a valid integer value".
-class ConvertError : public std::runtime_error {
+class ConvertError : public ValueTextError {
 public:
   explicit ConvertError(std::string_view text);
 };

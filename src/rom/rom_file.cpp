@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "write_fault.h"
-
 namespace zelvano {
 
 RomFileObject::~RomFileObject() { Abandon(); }
@@ -43,7 +41,6 @@ void RomFileObject::ReadExact(std::span<std::uint8_t> into) {
 }
 
 void RomFileObject::WriteExact(std::span<const std::uint8_t> from) {
-  if (ConsumeWriteFault()) throw RomIoError::Other(5);
   if (host::Write(RequireOpen(State::OpenForWrite), from) < from.size())
     throw RomIoError::Known(RomIoError::kDiskFull);
 }

@@ -5,28 +5,44 @@
 
 namespace zelvano {
 
-// The failure of one file step: a code and its fixed message.
+// What went wrong in a file step. A host's own error number travels only with `HostError`, so
+// no number of the host can read as one of the other kinds.
+enum class RomIoErrorKind {
+  FileNotFound,
+  InvalidFilename,
+  TooManyOpenFiles,
+  AccessDenied,
+  ReadBeyondEnd,
+  DiskFull,
+  HostError,
+};
+
+// The failure of one file step: its kind and its fixed message (message_text.h).
 class RomIoError : public std::runtime_error {
 public:
-  // Codes with a message of their own; any other code reads "I/O error <code>".
-  static constexpr int kFileNotFound = 2;
-  static constexpr int kInvalidFilename = 3;
-  static constexpr int kTooManyOpenFiles = 4;
-  static constexpr int kAccessDenied = 5;
-  static constexpr int kReadBeyondEnd = 100;
-  static constexpr int kDiskFull = 101;
+  // Short names for the kinds with a message of their own.
+  static constexpr RomIoErrorKind kFileNotFound = RomIoErrorKind::FileNotFound;
+  static constexpr RomIoErrorKind kInvalidFilename = RomIoErrorKind::InvalidFilename;
+  static constexpr RomIoErrorKind kTooManyOpenFiles = RomIoErrorKind::TooManyOpenFiles;
+  static constexpr RomIoErrorKind kAccessDenied = RomIoErrorKind::AccessDenied;
+  static constexpr RomIoErrorKind kReadBeyondEnd = RomIoErrorKind::ReadBeyondEnd;
+  static constexpr RomIoErrorKind kDiskFull = RomIoErrorKind::DiskFull;
 
-  // One of the codes above, with its message.
-  static RomIoError Known(int code);
+  // A failure of one of the kinds with a message of their own (not HostError).
+  static RomIoError Known(RomIoErrorKind kind);
 
   // A host error with no message of its own: "I/O error <hostError>".
   static RomIoError Other(int hostError);
 
-  int code() const noexcept { return code_; }
+  RomIoErrorKind kind() const noexcept { return kind_; }
+
+  // The host's error number of a HostError; 0 for the other kinds.
+  int hostError() const noexcept { return hostError_; }
 
 private:
-  RomIoError(int code, const std::string& message);
-  int code_;
+  RomIoError(RomIoErrorKind kind, int hostError);
+  RomIoErrorKind kind_;
+  int hostError_;
 };
 
 }  // namespace zelvano

@@ -7,12 +7,6 @@ namespace zelvano {
 const std::array<std::string, kTeamCount> TeamOffsets = {"$1ac85", "$1ac99", "$1acad", "$1acc1",
                                                          "$1acd5"};
 
-TeamRecordBytes TeamRecord{};
-
 std::int64_t TeamOffset(int index) { return StrToInt(TeamOffsets.at(static_cast<std::size_t>(index))); }
-
-std::string FieldName(int k) { return "CharacteristicsEdit" + IntToStr(k); }
-
-std::string ImageName(int member) { return "TeamMemberImg" + IntToStr(member); }
 
 }  // namespace zelvano

@@ -12,7 +12,12 @@ inline constexpr int kMembersPerTeam = 5;
 inline constexpr int kCharacteristicCount = 4;
 inline constexpr int kTeamRecordSize = kMembersPerTeam * kCharacteristicCount;
 
-// The team list's names, index 0 to 4; paired with TeamOffsets by index alone.
+// The range of every value: one byte.
+inline constexpr int kMinValue = 0;
+inline constexpr int kMaxValue = 255;
+
+// The team list's names, index 0 to 4; paired with TeamOffsets by index alone. Every front end
+// and the build (cmake/team_vocabulary.cmake reads this list) take the names from here.
 inline constexpr std::array<std::string_view, kTeamCount> kTeamNames = {
     "Nekketsu", "Hanazono", "Reihou", "Rengou", "Oklahoma"};
 
@@ -25,9 +30,6 @@ extern const std::array<std::string, kTeamCount> TeamOffsets;
 
 // One team's 20 bytes; position k (1 to 20) is element k - 1.
 using TeamRecordBytes = std::array<std::uint8_t, kTeamRecordSize>;
-
-// The one buffer through which every record is read and written.
-extern TeamRecordBytes TeamRecord;
 
 // Byte position of team `index`'s record, parsed from TeamOffsets at each call.
 std::int64_t TeamOffset(int index);
@@ -42,11 +44,5 @@ constexpr int CharacteristicOfPosition(int k) { return (k - 1) % kCharacteristic
 constexpr int PositionOf(int member, int characteristic) {
   return (member - 1) * kCharacteristicCount + characteristic + 1;
 }
-
-// "CharacteristicsEdit<k>": the field that shows record position k.
-std::string FieldName(int k);
-
-// "TeamMemberImg<m>": the image that shows member m's portrait.
-std::string ImageName(int member);
 
 }  // namespace zelvano

@@ -1,5 +1,6 @@
 #include "team_table_file.h"
 
+#include <utility>
 #include <vector>
 
 #include "in_place_write.h"
@@ -11,49 +12,75 @@ std::int64_t TeamOffset(int index, RomLayout layout) {
   return TeamOffset(index) - (layout == RomLayout::Headerless ? kInesHeaderSize : 0);
 }
 
-bool HasInesSignature(const std::string& path) {
+TeamTableFile::TeamTableFile(std::string path, RomLayout layout) : path_(std::move(path)), layout_(layout) {}
+
+bool TeamTableFile::HasInesSignature() const {
   RomFileObject file;  // drops its handle whatever step fails
-  file.Bind(path);
+  file.Bind(path_);
   file.OpenForRead();
   std::array<std::uint8_t, 4> signature{};
   try {
     file.ReadExact(signature);
   } catch (const RomIoError& error) {
-    if (error.code() == RomIoError::kReadBeyondEnd) return false;
+    if (error.kind() == RomIoErrorKind::ReadBeyondEnd) return false;
     throw;
   }
   file.Close();
   return signature == std::array<std::uint8_t, 4>{'N', 'E', 'S', 0x1A};
 }
 
-TeamTable ReadTeamTable(const std::string& path, RomLayout layout) {
+TeamRecordBytes TeamTableFile::ReadTeam(int index) const {
+  TeamRecordBytes record{};
+  RomFileObject file;  // drops its handle whatever step fails
+  file.Bind(path_);
+  file.OpenForRead();
+  file.Seek(TeamOffset(index, layout_));
+  file.ReadExact(record);
+  file.Close();
+  return record;
+}
+
+void TeamTableFile::WriteTeam(int index, const TeamRecordFill& fill) const {
+  TeamRecordBytes record{};
+  RomFileObject file;  // drops its handle whatever step fails, so nothing is written after one
+  file.Bind(path_);
+  file.OpenForWrite();
+  file.Seek(TeamOffset(index, layout_));
+  fill(record);
+  file.WriteExact(record);
+  file.Close();
+}
+
+TeamTable TeamTableFile::ReadTable() const {
   TeamTable table{};
   RomFileObject file;  // drops its handle whatever step fails
-  file.Bind(path);
+  file.Bind(path_);
   file.OpenForRead();
   for (int index = 0; index < kTeamCount; ++index) {
-    file.Seek(TeamOffset(index, layout));
+    file.Seek(TeamOffset(index, layout_));
     file.ReadExact(table[static_cast<std::size_t>(index)]);
   }
   file.Close();
   return table;
 }
 
-void WriteTeamTableChanges(const std::string& path, const TeamTable& before, const TeamTable& after,
-                           RomLayout layout) {
+void TeamTableFile::UpdateTable(const std::function<TeamTable(const TeamTable&)>& edit) const {
+  InPlaceFile file(path_);
+  TeamTable before{};
+  for (int index = 0; index < kTeamCount; ++index)
+    file.ReadAt(TeamOffset(index, layout_), before[static_cast<std::size_t>(index)]);
+  const TeamTable after = edit(before);
   std::vector<ByteRegion> regions;
   for (int index = 0; index < kTeamCount; ++index) {
     const auto at = static_cast<std::size_t>(index);
-    if (before[at] == after[at]) continue;
-    regions.push_back({TeamOffset(index, layout), ByteString(before[at].begin(), before[at].end()),
-                       ByteString(after[at].begin(), after[at].end()), std::string(kTeamNames[at])});
+    const ByteString was(before[at].begin(), before[at].end());
+    for (ByteRegion& run : DifferingRegions(was, ByteString(after[at].begin(), after[at].end()))) {
+      run.offset += TeamOffset(index, layout_);
+      run.name = kTeamNames[at];
+      regions.push_back(std::move(run));
+    }
   }
-  try {
-    WriteRegionsInPlace(path, regions);
-  } catch (const PartialWriteError& error) {
-    throw TableWriteError(error.what());
-  }
-  if (ReadTeamTable(path, layout) != after) throw TableWriteError("the records read back differ from what was written");
+  file.WriteRegions(regions);
 }
 
 }  // namespace zelvano

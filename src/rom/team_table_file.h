@@ -1,11 +1,12 @@
 #pragma once
 
-// The five team records of a ROM as values: read and written by path, for front ends that keep
-// no process-wide state. Every step goes through RomFileObject's checked steps.
+// A ROM's five team records, reached by path: the one way every front end reads and writes them.
+// It keeps no file open between calls; each call goes through RomFileObject's checked steps and
+// closes its handle before it returns or fails.
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
+#include <functional>
 #include <string>
 
 #include "team_table.h"
@@ -24,24 +25,43 @@ inline constexpr std::int64_t kInesHeaderSize = 16;
 // Team `index`'s record position in a file of `layout`.
 std::int64_t TeamOffset(int index, RomLayout layout);
 
-// True when the file at `path` starts with "NES" and 0x1A; a file shorter than that has none.
-bool HasInesSignature(const std::string& path);
+// Puts the team's values into `record` (all zeros on entry); may throw to abandon the write.
+using TeamRecordFill = std::function<void(TeamRecordBytes& record)>;
 
-// Reads the five records of the file at `path`, and nothing else of it.
-TeamTable ReadTeamTable(const std::string& path, RomLayout layout);
-
-// A write of several records that failed part way; what() says which record failed, why, and
-// whether the records written before it were put back.
-class TableWriteError : public std::runtime_error {
+// The team records of the ROM at one path, in one layout. A value: copying it opens nothing.
+class TeamTableFile {
 public:
-  using std::runtime_error::runtime_error;
-};
+  // No ROM chosen yet: the path is empty.
+  TeamTableFile() = default;
 
-// Writes, in place, each record of `after` that differs from `before` (the file's records as
-// just read), then reads them back and compares. When a write fails after others succeeded,
-// those are written back as `before` has them, so the file ends fully updated or as it was.
-// Throws RomIoError when the first write fails, TableWriteError otherwise.
-void WriteTeamTableChanges(const std::string& path, const TeamTable& before, const TeamTable& after,
-                           RomLayout layout);
+  // The ROM at `path` (absolute, or relative to the current folder at each call).
+  explicit TeamTableFile(std::string path, RomLayout layout = RomLayout::WithHeader);
+
+  const std::string& path() const noexcept { return path_; }
+  RomLayout layout() const noexcept { return layout_; }
+
+  // True when the file starts with "NES" and 0x1A; a file shorter than that has none.
+  bool HasInesSignature() const;
+
+  // Team `index`'s 20 bytes, and nothing else of the file.
+  TeamRecordBytes ReadTeam(int index) const;
+
+  // Opens the file for writing and moves to team `index`'s record, then runs `fill`, then writes
+  // the 20 bytes and closes. Nothing is written when any step before the write fails.
+  void WriteTeam(int index, const TeamRecordFill& fill) const;
+
+  // The five records, and nothing else of the file.
+  TeamTable ReadTable() const;
+
+  // Updates the records in place under the writers' lock: `edit` gets them as the file holds
+  // them now and returns what they are to be; only the bytes that differ are written, then
+  // flushed and read back. Throws RomIoError when the first write fails and nothing changed,
+  // InPlaceError (busy, partly written and put back or not) otherwise.
+  void UpdateTable(const std::function<TeamTable(const TeamTable&)>& edit) const;
+
+private:
+  std::string path_;
+  RomLayout layout_ = RomLayout::WithHeader;
+};
 
 }  // namespace zelvano

@@ -1,7 +1,7 @@
 #include "whole_file.h"
 
-#include <atomic>
-#include <chrono>
+#include <cstdio>
+#include <random>
 
 #include "host_file.h"
 #include "rom_file.h"
@@ -10,12 +10,75 @@ namespace zelvano {
 
 namespace {
 
-// A name beside `path` that no other writer picks: the clock and a counter.
-std::string TemporaryNameBeside(const std::string& path, int attempt) {
-  static std::atomic<unsigned> counter{0};
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  return path + ".tmp-" + std::to_string(stamp % 1000000007) + "-" + std::to_string(counter++) + "-" +
-         std::to_string(attempt);
+constexpr const char* kTemporaryMark = ".zelvano-tmp-";
+
+struct SplitPath {
+  std::string folder;  // with its separator, or empty for the working folder
+  std::string name;
+};
+
+SplitPath Split(const std::string& path) {
+  const auto separator = path.find_last_of("/\\");
+  if (separator == std::string::npos) return {{}, path};
+  return {path.substr(0, separator + 1), path.substr(separator + 1)};
+}
+
+// ".NAME.zelvano-tmp-": says whose temporary file it is; the writer's process id follows.
+std::string TemporaryPrefix(const SplitPath& target) { return "." + target.name + kTemporaryMark; }
+
+// Temporary files for the same output left by runs that were killed outright.
+void RemoveLeftovers(const SplitPath& target) {
+  const std::string prefix = TemporaryPrefix(target);
+  for (const std::string& name : host::NamesIn(target.folder)) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string rest = name.substr(prefix.size());
+    const auto dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
+    if (!host::ProcessRunning(std::stol(rest.substr(0, dash)))) host::RemoveQuietly(target.folder + name);
+  }
+}
+
+void WriteThrough(const std::string& path, std::span<const std::uint8_t> bytes) {
+  const host::Handle handle = host::OpenWriteThrough(path);
+  try {
+    if (host::Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
+    host::Flush(handle);
+  } catch (...) {
+    host::CloseQuietly(handle);
+    throw;
+  }
+  host::Close(handle);
+}
+
+void WriteByRename(const std::string& target, std::span<const std::uint8_t> bytes, bool replacing, bool replace) {
+  const SplitPath parts = Split(target);
+  RemoveLeftovers(parts);
+  const host::DeferredInterrupts deferred;
+  std::random_device random;
+  std::string temporary;
+  host::Handle handle = host::kNoHandle;
+  for (int attempt = 0; handle == host::kNoHandle; ++attempt) {
+    temporary = parts.folder + TemporaryPrefix(parts) + std::to_string(host::ProcessId()) + "-" +
+                std::to_string(random());
+    try {
+      handle = host::CreateNew(temporary);
+    } catch (const RomIoError&) {
+      if (attempt >= 8 || !host::Exists(temporary)) throw;
+    }
+  }
+  try {
+    if (replacing) host::CopyPermissions(target, handle);
+    if (host::Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
+    host::Flush(handle);
+    const host::Handle closing = handle;
+    handle = host::kNoHandle;
+    host::Close(closing);
+    host::Rename(temporary, target, replace);
+  } catch (...) {
+    if (handle != host::kNoHandle) host::CloseQuietly(handle);
+    host::RemoveQuietly(temporary);
+    throw;
+  }
 }
 
 }  // namespace
@@ -31,31 +94,32 @@ ByteString ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool PathExists(const std::string& path) { return host::Exists(path); }
+bool OutputReplacesFile(const std::string& path) {
+  return !host::IsOwnStream(path) && host::KindOf(host::FollowLinks(path)) == host::Kind::Regular;
+}
+
+void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs) {
+  const auto identity = host::IdentityOf(output);
+  for (const std::string& input : inputs) {
+    if (input == output || (identity && host::IdentityOf(input) == identity))
+      throw OutputError(output + " is the same file as " + input + "; write to another file");
+  }
+}
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
-  std::string temporary;
-  host::Handle handle = host::kNoHandle;
-  for (int attempt = 0; handle == host::kNoHandle; ++attempt) {
-    temporary = TemporaryNameBeside(path, attempt);
-    try {
-      handle = host::CreateNew(temporary);
-    } catch (const RomIoError&) {
-      if (attempt >= 8 || !host::Exists(temporary)) throw;
-    }
+  if (host::IsOwnStream(path)) {
+    // What the program printed before comes first, as it would on its own stream.
+    std::fflush(nullptr);
+    return WriteThrough(path, bytes);
   }
-  try {
-    if (host::Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
-    host::Flush(handle);
-    const host::Handle closing = handle;
-    handle = host::kNoHandle;
-    host::Close(closing);
-    host::Rename(temporary, path, replace);
-  } catch (...) {
-    if (handle != host::kNoHandle) host::CloseQuietly(handle);
-    host::RemoveQuietly(temporary);
-    throw;
+  const std::string target = host::FollowLinks(path);
+  switch (host::KindOf(target)) {
+    case host::Kind::Other: return WriteThrough(target, bytes);
+    case host::Kind::Link: throw OutputError(path + " is a link; name the file it points to");
+    case host::Kind::Regular: return WriteByRename(target, bytes, true, replace);
+    case host::Kind::Missing: break;
   }
+  WriteByRename(target, bytes, false, replace);
 }
 
 }  // namespace zelvano

@@ -1,10 +1,11 @@
 #pragma once
 
-// Whole files that are not edited in place: inputs read at once, and new files written so that
-// they appear whole or not at all.
+// Whole files that are not edited in place: inputs read at once, and outputs written so that a
+// file they replace is whole or as it was, and a device, FIFO or stream is written straight into.
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,15 +13,29 @@ namespace zelvano {
 
 using ByteString = std::vector<std::uint8_t>;
 
+// An output the command must not write: an input under another name, a link that cannot be
+// followed. Nothing has been written when it is thrown.
+class OutputError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 // Every byte of the regular file at `path`.
 ByteString ReadWholeFile(const std::string& path);
 
-// True when something has the name `path`.
-bool PathExists(const std::string& path);
+// True when writing `path` would replace an existing regular file (links followed); a device, a
+// FIFO or a stream is written into, not replaced.
+bool OutputReplacesFile(const std::string& path);
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it to `path`,
-// so that `path` is either whole or as it was. Without `replace` an existing `path` is refused
-// by the rename itself and left untouched.
+// Throws OutputError when `output` is one of `inputs`, by name or as the same file reached by
+// another name (a hard link, a symlink).
+void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs);
+
+// Writes `bytes` as the whole content of `path`, links followed. A regular file is written to a
+// temporary file beside it (".NAME.zelvano-tmp-..."), flushed and renamed over it, keeping its
+// permissions, so `path` is whole or as it was; the temporary file never outlives a failure or an
+// interrupt, and ones left by a killed run are removed. A device, a FIFO or /dev/stdout is written
+// straight into. Without `replace` an existing regular file is refused and left untouched.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace);
 
 }  // namespace zelvano

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "bps.h"
-#include "int_parser.h"
 #include "ips.h"
-#include "rom_io_error.h"
-#include "team_record_io.h"
+#include "message_text.h"
 #include "team_table.h"
 #include "team_table_file.h"
+#include "value_conversion.h"
 #include "whole_file.h"
 
 namespace {
@@ -25,6 +24,9 @@ using emscripten::val;
 
 constexpr const char* kRomPath = "/rom.nes";
 constexpr const char* kOpenedPath = "/opened.nes";
+
+// The ROM in memory; the page always opens it at the same path.
+const zelvano::TeamTableFile kRom(kRomPath);
 
 std::vector<std::uint8_t> Bytes(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
 
@@ -37,16 +39,10 @@ void Store(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The window's texts end with a period.
-std::string Sentence(std::string text) {
-  if (!text.empty() && text.back() > '.') text += '.';
-  return text;
-}
-
 val Failure(const std::exception& error) {
   val result = val::object();
   result.set("ok", false);
-  result.set("error", Sentence(error.what()));
+  result.set("error", zelvano::WithFinalPeriod(error.what()));
   return result;
 }
 
@@ -61,15 +57,13 @@ void OpenRom(const val& bytes) {
   const std::vector<std::uint8_t> rom = Bytes(bytes);
   Store(kRomPath, rom);
   Store(kOpenedPath, rom);
-  zelvano::RomFileName = kRomPath;
 }
 
 // Team `index`'s 20 values through the window's read, or the failure's text.
 val ReadTeam(int index) {
   try {
-    zelvano::ReadTeamRecord(index);
     val values = val::array();
-    for (const std::uint8_t value : zelvano::TeamRecord) values.call<void>("push", value);
+    for (const std::uint8_t value : kRom.ReadTeam(index)) values.call<void>("push", value);
     val result = Success();
     result.set("values", values);
     return result;
@@ -78,29 +72,38 @@ val ReadTeam(int index) {
   }
 }
 
-// Reads all 20 texts first; only when every one is a number is the record written.
+// Writes the 20 texts into team `index` by the checked rule: a text that is no number, or a
+// number out of 0 to 255, refuses the save and nothing is written.
 val WriteTeam(int index, const val& texts) {
   try {
-    std::vector<std::int32_t> values;
-    for (int k = 0; k < zelvano::kTeamRecordSize; ++k) values.push_back(zelvano::StrToInt(texts[k].as<std::string>()));
-    zelvano::WriteTeamRecord(index, [&](zelvano::TeamRecordBytes& record) {
-      for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = static_cast<std::uint8_t>(values[k] & 0xFF);
-    });
+    zelvano::TeamRecordTexts record;
+    for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = texts[k].as<std::string>();
+    kRom.WriteTeam(index, [&record](zelvano::TeamRecordBytes& bytes) { bytes = zelvano::CheckedRecord(record); });
     return Success();
   } catch (const std::exception& error) {
     return Failure(error);
   }
 }
 
-// A field's text as the project's parser reads it.
-val ParseField(const std::string& text) {
-  try {
-    val result = Success();
-    result.set("value", zelvano::StrToInt(text));
-    return result;
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
+// A field's text once the user leaves it, by the window's rule.
+std::string LeaveField(const std::string& text) { return zelvano::FieldTextOnLeaving(text); }
+
+// The core's vocabulary: team names in table order, stat names in record order, members a team.
+val Vocabulary() {
+  val teams = val::array();
+  for (const std::string_view team : zelvano::kTeamNames) teams.call<void>("push", std::string(team));
+  val stats = val::array();
+  for (const std::string_view stat : zelvano::kCharacteristicNames) stats.call<void>("push", std::string(stat));
+  val names = val::object();
+  names.set("teams", teams);
+  names.set("stats", stats);
+  names.set("members", zelvano::kMembersPerTeam);
+  return names;
+}
+
+// "Nothing saved: ..." for the team the fields were not read from, as the window says it.
+std::string NotShownTeam(int index) {
+  return zelvano::WithFinalPeriod(zelvano::NotShownTeamText(zelvano::kTeamNames.at(static_cast<std::size_t>(index))));
 }
 
 val RomBytes() { return ByteArray(zelvano::ReadWholeFile(kRomPath)); }
@@ -109,8 +112,8 @@ val RomBytes() { return ByteArray(zelvano::ReadWholeFile(kRomPath)); }
 // either is too short to hold them.
 int ChangedValues() {
   try {
-    const auto before = zelvano::ReadTeamTable(kOpenedPath, zelvano::RomLayout::WithHeader);
-    const auto after = zelvano::ReadTeamTable(kRomPath, zelvano::RomLayout::WithHeader);
+    const auto before = zelvano::TeamTableFile(kOpenedPath).ReadTable();
+    const auto after = kRom.ReadTable();
     int changed = 0;
     for (std::size_t t = 0; t < before.size(); ++t)
       for (std::size_t k = 0; k < before[t].size(); ++k) changed += before[t][k] != after[t][k];
@@ -156,7 +159,9 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("openRom", &OpenRom);
   emscripten::function("readTeam", &ReadTeam);
   emscripten::function("writeTeam", &WriteTeam);
-  emscripten::function("parseField", &ParseField);
+  emscripten::function("leaveField", &LeaveField);
+  emscripten::function("vocabulary", &Vocabulary);
+  emscripten::function("notShownTeam", &NotShownTeam);
   emscripten::function("romBytes", &RomBytes);
   emscripten::function("changedValues", &ChangedValues);
   emscripten::function("makePatch", &MakePatch);

@@ -23,14 +23,6 @@ struct Arguments {
 
 class EditorArguments : public ::testing::TestWithParam<Arguments> {};
 
-// The platform the program would start on: a static Windows build has only Windows' own, which
-// needs no display to start either.
-#ifdef _WIN32
-constexpr const char* kPlatform = "windows";
-#else
-constexpr const char* kPlatform = "offscreen";
-#endif
-
 // Windows ends printed lines with CR LF; the lines are what count.
 std::string WithoutCarriageReturns(std::string text) {
   std::erase(text, '\r');
@@ -53,9 +45,10 @@ std::string OurLines(const std::string& err) {
 
 TEST_P(EditorArguments, AnswerWithoutAWindow) {
   TempFolder folder;
-  // No display at all: a window could not come up, so none is needed to answer.
+  // No display at all, and Qt left to pick its usual platform, which aborts the program when it
+  // finds none: every answer here has to come before Qt starts.
   const ProgramRun run = RunProgram(ZELVANO_EDITOR_PROGRAM, GetParam().arguments, folder.path(),
-                                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", kPlatform}});
+                                    {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
   EXPECT_EQ(run.status, GetParam().status);
   EXPECT_NE(WithoutCarriageReturns(run.out).find(GetParam().out), std::string::npos) << run.out;
   EXPECT_EQ(OurLines(WithoutCarriageReturns(run.err)), GetParam().err);
@@ -71,7 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Arguments{"HelpAfterQtsOwnOption", {"-platform", "offscreen", "-h"}, 0, "  ROM  ", ""},
                       Arguments{"UnknownOption", {"--colour"}, 2, "", "zelvano_editor: unknown option '--colour'" + kUsage},
                       Arguments{"TwoRoms", {"a.nes", "b.nes"}, 2, "",
-                                "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage}),
+                                "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage},
+                      Arguments{"ShortUnknownOption", {"-v"}, 2, "", "zelvano_editor: unknown option '-v'" + kUsage},
+                      Arguments{"UnknownAfterQtsOptions", {"-style", "fusion", "--platform=xcb", "-reverse", "--bogus"}, 2,
+                                "", "zelvano_editor: unknown option '--bogus'" + kUsage},
+                      // A Qt option's value is not a ROM, so the second ROM is the last name.
+                      Arguments{"TwoRomsAmongQtsOptions", {"-platform", "xcb", "a.nes", "-stylesheet", "s.qss", "b.nes"},
+                                2, "", "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

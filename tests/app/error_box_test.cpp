@@ -18,20 +18,6 @@ namespace {
 
 using testing::ErrorBoxCatcher;
 
-TEST(ErrorBoxText, EndsWithAPeriodUnlessItsLastCharacterSortsAtOrBeforeIt) {
-  struct Row {
-    const char* message;
-    const char* shown;
-  };
-  for (const Row row : {Row{"File not found", "File not found."}, Row{"I/O error 5", "I/O error 5."},
-                        Row{"Done.", "Done."}, Row{"", ""}, Row{"trailing blank ", "trailing blank "},
-                        Row{"comma,", "comma,"}, Row{"dash-", "dash-"}, Row{"paren)", "paren)"},
-                        Row{"quoted \"x\"", "quoted \"x\""}, Row{"slash/", "slash/."},
-                        Row{"Oklahoma in this ROM", "Oklahoma in this ROM."}, Row{"accent é", "accent é."}}) {
-    EXPECT_EQ(WithFinalPeriod(QString::fromUtf8(row.message)).toStdString(), row.shown) << row.message;
-  }
-}
-
 // A window whose handlers fail or count, wired as the editor wires its own.
 class Handlers : public QWidget {
 public:

@@ -1,5 +1,6 @@
-// Starts the real program on an X display, waits for its window, checks its title and client
-// size, closes it as a window manager would (WM_DELETE_WINDOW) and expects exit code 0.
+// Starts the real program on an X display, waits for its window, checks its title, client size
+// and WM_CLASS (against the desktop entry's StartupWMClass), closes it as a window manager would
+// (WM_DELETE_WINDOW) and expects exit code 0.
 // Arguments after PROGRAM go to it. With --error-box first, an error box (captioned with the
 // program's title) must come up and is closed; without it, none may come up.
 // Usage: real_window_check [--error-box] PROGRAM [ARGUMENT...]   (run under xvfb-run)
@@ -107,6 +108,13 @@ int main(int argc, char* argv[]) {
                                            &std::free);
   if (!geometry) return Fail("cannot read the window's geometry", child);
   std::printf("client area %u x %u\n", geometry->width, geometry->height);
+
+  // WM_CLASS is "instance\0class\0"; a dock matches the class to the entry's StartupWMClass.
+  const std::string wmClass = Title(x, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+  const std::string className = wmClass.substr(std::min(wmClass.find('\0') + 1, wmClass.size()));
+  std::printf("WM_CLASS class \"%s\"\n", className.c_str());
+  if (className != std::string(ZELVANO_WM_CLASS) + '\0' && className != ZELVANO_WM_CLASS)
+    return Fail("WM_CLASS is not the desktop entry's StartupWMClass", child);
   if (geometry->width != 281 || geometry->height != 353) return Fail("client area is not 281 x 353", child);
 
   // The ROM named on the command line is opened once the window is up; give it time to fail.

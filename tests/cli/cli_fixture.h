@@ -61,4 +61,18 @@ protected:
   std::string program_ = ZELVANO_TEAMS_PROGRAM;
 };
 
+// Beside the ROM, a clean copy and an edited one that differ in two team values.
+class EditedRomProgram : public TeamsProgram {
+protected:
+  void SetUp() override {
+    TeamsProgram::SetUp();
+    WriteFile(At("clean.nes"), SampleRom());
+    edited_ = SampleRom();
+    edited_[StatOffset(0, 1, 0)] = 200;
+    edited_[StatOffset(4, 5, 3)] = 1;
+    WriteFile(At("edited.nes"), edited_);
+  }
+  Bytes edited_;
+};
+
 }  // namespace zelvano::testing

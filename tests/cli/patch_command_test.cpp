@@ -19,18 +19,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-class PatchCommands : public TeamsProgram {
-protected:
-  void SetUp() override {
-    TeamsProgram::SetUp();
-    WriteFile(At("clean.nes"), SampleRom());
-    edited_ = SampleRom();
-    edited_[StatOffset(0, 1, 0)] = 200;
-    edited_[StatOffset(4, 5, 3)] = 1;
-    WriteFile(At("edited.nes"), edited_);
-  }
-  Bytes edited_;
-};
+using PatchCommands = EditedRomProgram;
 
 TEST_F(PatchCommands, EachFormatRoundTripsToTheEditedFile) {
   for (const char* name : {"change.ips", "change.bps"}) {

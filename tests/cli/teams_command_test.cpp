@@ -301,24 +301,64 @@ TEST_F(TeamsProgram, ShortRomIsReadBeyondItsEnd) {
   EXPECT_EQ(ReadFile(rom_).size(), kTableEnd - 1);
 }
 
-// A second record's write fails (a seam in the file layer): the first is put back.
-TEST_F(TeamsProgram, AFailedSecondWritePutsTheFirstRecordBack) {
+// The program on the tests' faulty host, whose chosen call fails as a failing disk would: the
+// failure is reported, the ROM is left as it was, and no output file is left half made.
+struct HostFault {
+  const char* name;
+  std::vector<std::string> arguments;
+  Environment fault;
+  std::string err;
+};
+
+class TeamsOnAFailingHost : public TeamsProgram, public ::testing::WithParamInterface<HostFault> {};
+
+TEST_P(TeamsOnAFailingHost, SaysWhyAndLeavesTheFilesAsTheyWere) {
+  const std::string csv = "team,member,hp\nNekketsu,1,1\nReihou,1,2\n";
+  WriteFile(At("two.csv"), Bytes(csv.begin(), csv.end()));
+  const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, GetParam().arguments, folder_.path(), GetParam().fault);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, GetParam().err);
+  EXPECT_EQ(ReadFile(rom_), SampleRom());
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+    EXPECT_EQ(entry.path().filename().string().find("tmp-"), std::string::npos) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TeamsOnAFailingHost,
+    ::testing::Values(
+        // A second record's write fails: the first is put back.
+        HostFault{"SecondRecordWrite", {"import", "game.nes", "two.csv"}, {{"ZELVANO_FAIL_WRITE", "2"}},
+                  "zelvano-teams: game.nes: I/O error 5 while writing Reihou; Nekketsu put back as before: "
+                  "the file is unchanged\n"},
+        HostFault{"FirstRecordWrite", {"set", "game.nes", "1", "1", "hp", "1"}, {{"ZELVANO_FAIL_WRITE", "1"}},
+                  "zelvano-teams: game.nes: I/O error 5.\n"},
+        HostFault{"ExportFlush", {"export", "game.nes", "--output", "out.csv"}, {{"ZELVANO_FAIL_FLUSH", "1"}},
+                  "zelvano-teams: out.csv: I/O error 5.\n"},
+        // The first close is the ROM's, after its records were read.
+        HostFault{"ExportClose", {"export", "game.nes", "--output", "out.csv"}, {{"ZELVANO_FAIL_CLOSE", "2"}},
+                  "zelvano-teams: out.csv: I/O error 5.\n"},
+        // The host reports a failure only at the flush or the in-place close (NFS can): the
+        // records are put back through a new handle and read again. That close is the fourth,
+        // after the signature, the CSV and the records were read.
+        HostFault{"RecordsFlush", {"import", "game.nes", "two.csv"}, {{"ZELVANO_FAIL_FLUSH", "1"}},
+                  "zelvano-teams: game.nes: I/O error 5 while flushing the file to disk; Nekketsu, Reihou put "
+                  "back as before: the file is unchanged\n"},
+        HostFault{"RecordsClose", {"import", "game.nes", "two.csv"}, {{"ZELVANO_FAIL_CLOSE", "4"}},
+                  "zelvano-teams: game.nes: I/O error 5 while closing the file; Nekketsu, Reihou put back as "
+                  "before: the file is unchanged\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// When putting back fails too, the message says the records may have changed, and they have.
+TEST_F(TeamsProgram, AFailedCloseWhosePuttingBackFailsSaysTheRecordsMayHaveChanged) {
   const std::string csv = "team,member,hp\nNekketsu,1,1\nReihou,1,2\n";
   WriteFile(At("two.csv"), Bytes(csv.begin(), csv.end()));
   const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, {"import", "game.nes", "two.csv"}, folder_.path(),
-                                    {{"ZELVANO_FAIL_WRITE", "2"}});
+                                    {{"ZELVANO_FAIL_CLOSE", "4"}, {"ZELVANO_FAIL_WRITE", "3"}});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "zelvano-teams: game.nes: I/O error 5 while writing Reihou; Nekketsu put back as before: "
-                     "the file is unchanged\n");
-  EXPECT_EQ(ReadFile(rom_), SampleRom());
-}
-
-TEST_F(TeamsProgram, AFailedFirstWriteSaysWhy) {
-  const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, {"set", "game.nes", "1", "1", "hp", "1"},
-                                    folder_.path(), {{"ZELVANO_FAIL_WRITE", "1"}});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "zelvano-teams: game.nes: I/O error 5.\n");
-  EXPECT_EQ(ReadFile(rom_), SampleRom());
+  EXPECT_EQ(run.err, "zelvano-teams: game.nes: I/O error 5 while closing the file; putting back Nekketsu, Reihou "
+                     "failed too (I/O error 5): they may have changed\n");
+  EXPECT_EQ(Differences(SampleRom(), ReadFile(rom_)),
+            (std::map<std::size_t, int>{{StatOffset(0, 1, 0), 1}, {StatOffset(2, 1, 0), 2}}));
 }
 
 TEST_F(TeamsProgram, AGibibyteSparseRomReadsAndWritesOnlyItsTable) {

@@ -1,15 +1,12 @@
-// zelvano-teams, its own main and all, with the file layer's write fault armed from
-// ZELVANO_FAIL_WRITE before main runs; for tests only.
-#include <cstdlib>
-
-#include "write_fault.h"
+// zelvano-teams, its own main and all, on the faulty host, armed from the environment before main
+// runs (ZELVANO_FAIL_WRITE and the others of faulty_host.h); for tests only.
+#include "faulty_host.h"
 
 namespace {
 
 const bool armed = [] {
-  const char* ordinal = std::getenv("ZELVANO_FAIL_WRITE");
-  if (ordinal) zelvano::FailWriteForTesting(std::atoi(ordinal));
-  return ordinal != nullptr;
+  zelvano::testing::ArmHostFaultsFromEnvironment();
+  return true;
 }();
 
 }  // namespace

@@ -31,7 +31,6 @@
 #include "portrait_image.h"
 #include "spin_field.h"
 #include "system_reason.h"
-#include "team_record_io.h"
 #include "temp_folder.h"
 
 namespace zelvano {
@@ -75,7 +74,6 @@ Bytes RecordIn(const Bytes& rom, int team) {
 class EditorActions : public ::testing::Test {
 protected:
   void SetUp() override {
-    RomFileName.clear();
     fs::remove_all(PortraitsHere());
     fs::copy(kBuiltPortraits, PortraitsHere(), fs::copy_options::recursive);
     rom_ = folder_ / "game.nes";
@@ -90,7 +88,6 @@ protected:
 
   void TearDown() override {
     form_.reset();
-    RomFileName.clear();
   }
 
   template <typename T = QWidget>
@@ -178,7 +175,7 @@ protected:
 
 TEST_F(EditorActions, DemoRomShowsEveryTeamsValuesAndPortraits) {
   ClickLoadRom(rom_);
-  EXPECT_EQ(RomFileName, rom_);
+  EXPECT_EQ(form_->Rom().path(), rom_);
   EXPECT_TRUE(Find("TeamSelect")->isEnabled());
   EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
   for (int k = 1; k <= kTeamRecordSize; ++k) EXPECT_TRUE(form_->CharacteristicsEdit(k)->isEnabled()) << k;
@@ -268,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EditorRefusesText,
 
 TEST_F(EditorActions, CancellingTheDialogChangesNothing) {
   ClickLoadRom("");
-  EXPECT_TRUE(RomFileName.empty());
+  EXPECT_TRUE(form_->Rom().path().empty());
   EXPECT_FALSE(Find("TeamSelect")->isEnabled());
   EXPECT_FALSE(Find("SaveCurrentButton")->isEnabled());
   EXPECT_EQ(FieldTexts(), std::vector<std::string>(kTeamRecordSize, "0"));
@@ -277,7 +274,7 @@ TEST_F(EditorActions, CancellingTheDialogChangesNothing) {
   form_->CharacteristicsEdit(5)->setText(QStringLiteral("77"));
   const auto shown = FieldTexts();
   ClickLoadRom("");
-  EXPECT_EQ(RomFileName, rom_);
+  EXPECT_EQ(form_->Rom().path(), rom_);
   EXPECT_EQ(FieldTexts(), shown);
   EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
   EXPECT_TRUE(errors_.Take().empty());
@@ -346,8 +343,14 @@ INSTANTIATE_TEST_SUITE_P(
         DialogClose{"EnterWhileTheListShows",
                     [](QFileDialog& dialog, const std::string& rom) {
                       TypePathUntilTheListShows(dialog, rom);
-                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
-                      if (dialog.isVisible()) QTest::keyClick(NameBox(dialog), Qt::Key_Return);
+                      // The file model fills in on a thread of its own, so the list can come up
+                      // again after the first Enter and take the next one; a person presses Enter
+                      // again, wherever the keyboard is.
+                      for (int press = 0; press < 20 && dialog.isVisible(); ++press) {
+                        QWidget* list = QApplication::activePopupWidget();
+                        QTest::keyClick(list != nullptr ? list : NameBox(dialog), Qt::Key_Return);
+                        if (QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 100)) break;
+                      }
                     }},
         DialogClose{"EnterAfterTheListClosed",
                     [](QFileDialog& dialog, const std::string& rom) {
@@ -395,7 +398,7 @@ TEST_F(EditorActions, ARomNamedRelativeToTheCurrentFolderOpensAsFromTheDialog) {
   QDir::setCurrent(QString::fromStdString(folder_.path().string()));
   form_->OpenRomFile(QStringLiteral("game.nes"));
   QDir::setCurrent(before);
-  EXPECT_EQ(RomFileName, rom_);
+  EXPECT_EQ(form_->Rom().path(), rom_);
   EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
   EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, 0)));
   EXPECT_TRUE(ShowsPortraitsOf("nekketsu", 1, 5));
@@ -436,7 +439,7 @@ TEST_P(EditorDrop, OpensOneLocalFileAndRefusesTheRest) {
     QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form_.get(), &drop);
   }
-  EXPECT_EQ(RomFileName, GetParam().opens ? rom_ : std::string());
+  EXPECT_EQ(form_->Rom().path(), GetParam().opens ? rom_ : std::string());
   EXPECT_EQ(Find("SaveCurrentButton")->isEnabled(), GetParam().opens);
   if (GetParam().opens) {
     EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, 0)));
@@ -478,7 +481,7 @@ TEST_F(EditorActions, TooShortRomEnablesTheControlsReportsAndRefusesToSave) {
   WriteFile(rom_, shortRom);
   ClickLoadRom(rom_);
   EXPECT_EQ(errors_.Take(), std::vector<std::string>{"Read beyond end of file."});
-  EXPECT_EQ(RomFileName, rom_);
+  EXPECT_EQ(form_->Rom().path(), rom_);
   EXPECT_TRUE(Find("SaveCurrentButton")->isEnabled());
   EXPECT_TRUE(form_->CharacteristicsEdit(20)->isEnabled());
   EXPECT_EQ(FieldTexts(), std::vector<std::string>(kTeamRecordSize, "0"));

@@ -19,6 +19,10 @@
 namespace zelvano {
 namespace {
 
+// The window's control names, as the form description gives them.
+std::string FieldName(int k) { return "CharacteristicsEdit" + std::to_string(k); }
+std::string ImageName(int member) { return "TeamMemberImg" + std::to_string(member); }
+
 struct Control {
   std::string name;
   const char* kind;
@@ -174,7 +178,7 @@ TEST_F(MainFormTest, ControlsSayWhatTheyAreToScreenReaders) {
 
 TEST_F(MainFormTest, UsesTheBundledInterfaceFont) {
   EXPECT_EQ(QFontInfo(form_.font()).family(), QStringLiteral("MS Sans Serif"));
-  EXPECT_EQ(form_.font(), InterfaceFont()) << "the form description and InterfaceFont() disagree";
+  EXPECT_EQ(form_.font(), InterfaceFont(1.0)) << "the form description and InterfaceFont(1.0) disagree";
 }
 
 // The window lends the application its font while it is made; dialogs and error boxes keep the
@@ -184,7 +188,7 @@ TEST_F(MainFormTest, LeavesTheApplicationsFontAsItWas) {
   TMainForm another;
   EXPECT_EQ(QApplication::font(), before);
   EXPECT_NE(QApplication::font().family(), QStringLiteral("MS Sans Serif"));
-  for (int k = 1; k <= kTeamRecordSize; ++k) EXPECT_EQ(another.CharacteristicsEdit(k)->font(), InterfaceFont()) << k;
+  for (int k = 1; k <= kTeamRecordSize; ++k) EXPECT_EQ(another.CharacteristicsEdit(k)->font(), InterfaceFont(1.0)) << k;
 }
 
 }  // namespace

@@ -1,52 +1,86 @@
 #!/usr/bin/env bash
-# Packs the build tree with CPack and checks the result as a user's system would see it: the
-# desktop entry and AppStream data validate, the package holds every file the program needs,
-# its program runs from an unpacked copy, and lintian finds no error.
-# Usage: check_package.sh BUILD_TREE SOURCE_TREE
+# Checks the Debian package as an archive would: the desktop entry and AppStream data validate,
+# packing the tree again gives the same bytes, the package holds every file the program needs and
+# each of its links resolves, both programs carry Debian's hardening and run from the unpacked
+# tree, and lintian reports no error and no warning.
+# Usage: check_package.sh BUILD_TREE SOURCE_TREE DEB, with SOURCE_DATE_EPOCH as DEB was packed
+# (scripts/package --check runs it so).
 set -euo pipefail
+: "${SOURCE_DATE_EPOCH:?set it as for the packing}"
 build=$1
 source=$2
+deb=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
 
-desktop-file-validate "$source/data/org.zelvano.Editor.desktop"
-appstreamcli validate --no-net "$source/data/org.zelvano.Editor.metainfo.xml" >/dev/null
-echo "desktop entry and AppStream data validate"
+desktop-file-validate "$source/data/org.zelvano.editor.desktop"
+report=$(appstreamcli validate --no-net --pedantic "$source/data/org.zelvano.editor.metainfo.xml" 2>&1) ||
+  fail "AppStream data: $report"
+if echo "$report" | grep -q '^[EWIP]:'; then fail "AppStream data: $report"; fi
+echo "desktop entry and AppStream data validate (pedantic)"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" -D CPACK_PACKAGING_INSTALL_PREFIX=/usr >/dev/null
-deb=$(ls "$work"/out/zelvano-editor_*.deb)
-dpkg-deb -x "$deb" "$work/root"
+# The same tree packed again, later, must give the same bytes: nothing may depend on the time of
+# packing or the order files are found in.
+sleep 1
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/again" >/dev/null
+cmp "$deb" "$work"/again/zelvano-editor_*.deb || fail "a second packing gives another .deb"
+echo "a second packing gives the same .deb, byte for byte"
 
-program_dir=$(dirname "$(find "$work/root" -name zelvano_editor -type f)")
+root=$work/root
+dpkg-deb -x "$deb" "$root"
 missing=0
-for file in "$program_dir/zelvano_editor" "$program_dir/fonts/ms_sans_serif.ttf" \
-            "$work/root/usr/bin/zelvano_editor" "$work/root/usr/bin/zelvano-teams" \
-            "$work/root/usr/share/applications/org.zelvano.Editor.desktop" \
-            "$work/root/usr/share/metainfo/org.zelvano.Editor.metainfo.xml" \
-            "$work/root/usr/share/icons/hicolor/scalable/apps/org.zelvano.Editor.svg" \
-            "$work/root/usr/share/icons/hicolor/48x48/apps/org.zelvano.Editor.png" \
-            "$work/root/usr/share/man/man1/zelvano_editor.1.gz" \
-            "$work/root/usr/share/man/man1/zelvano-teams.1.gz" \
-            "$work/root/usr/share/doc/zelvano-editor/copyright"; do
-  [ -e "$file" ] || { echo "missing from the package: ${file#"$work"/root}"; missing=1; }
+for file in usr/lib/zelvano-editor/zelvano_editor usr/bin/zelvano_editor usr/bin/zelvano-teams \
+            usr/lib/zelvano-editor/fonts/ms_sans_serif.ttf usr/lib/zelvano-editor/fonts/tahoma.ttf \
+            usr/lib/zelvano-editor/img usr/share/doc/zelvano-editor/examples/demo.nes \
+            usr/share/applications/org.zelvano.editor.desktop \
+            usr/share/metainfo/org.zelvano.editor.metainfo.xml \
+            usr/share/icons/hicolor/scalable/apps/org.zelvano.editor.svg \
+            usr/share/icons/hicolor/48x48/apps/org.zelvano.editor.png \
+            usr/share/man/man1/zelvano_editor.1.gz usr/share/man/man1/zelvano-teams.1.gz \
+            usr/share/doc/zelvano-editor/copyright; do
+  [ -e "$root/$file" ] || [ -L "$root/$file" ] || { echo "missing from the package: /$file"; missing=1; }
 done
-portraits=$(find "$program_dir/img" -name '0[1-5].bmp' | wc -l)
+portraits=$(find "$root/usr/share/zelvano-editor/img" -name '0[1-5].bmp' | wc -l)
 [ "$portraits" -eq 25 ] || { echo "the package holds $portraits portraits, not 25"; missing=1; }
 [ $missing -eq 0 ] || exit 1
-echo "the package holds the programs, 25 portraits, the font, the entry, the icon and the manuals"
+if find "$root/usr/lib" -name '*.bmp' -type f | grep -q .; then fail "images in /usr/lib"; fi
+echo "the package holds the programs, 25 portraits in /usr/share, the font links, the entry, the icon and the manuals"
 
-version=$(QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/zelvano_editor" --version)
-[ "$version" = "zelvano_editor 1.0" ] || { echo "the unpacked program printed '$version'"; exit 1; }
-version=$("$work/root/usr/bin/zelvano-teams" --version)
-[ "$version" = "zelvano-teams 1.0" ] || { echo "the unpacked zelvano-teams printed '$version'"; exit 1; }
+# Each link resolves inside the package, or to a file of a package it depends on.
+depends=$(dpkg-deb -f "$deb" Depends)
+while IFS= read -r link; do
+  target=$(readlink "$link")
+  case $target in
+    /*) resolved=$root$target ;;
+    *) resolved=$(dirname "$link")/$target ;;
+  esac
+  resolved=$(realpath -m "$resolved")
+  [ -e "$resolved" ] && continue
+  system=/${resolved#"$root"/}
+  owner=$(dpkg -S "$system" 2>/dev/null | cut -d: -f1) || true
+  [ -n "$owner" ] && [ -e "$system" ] && echo "$depends" | grep -qw "$owner" ||
+    fail "${link#"$root"} -> $target resolves to nothing in the package or its dependencies"
+  echo "${link#"$root"} -> $system, from $owner, a dependency"
+done < <(find "$root" -type l)
+echo "every link resolves"
+echo "$depends" | grep -q 'libqt6widgets6' || fail "Depends does not name the Qt it links"
+
+# Control flow integrity is not asked: Debian 12's C library start files carry no CET marks, so
+# no program linked there has them (/usr/bin/ls neither), and its dpkg-buildflags add none.
+for program in usr/lib/zelvano-editor/zelvano_editor usr/bin/zelvano-teams; do
+  hardening-check --nocfprotection "$root/$program" || fail "/$program lacks Debian's hardening"
+done
+
+version=$(env -u DISPLAY "$root/usr/bin/zelvano_editor" --version)
+[ "$version" = "zelvano_editor 1.0" ] || fail "the unpacked program printed '$version'"
+version=$("$root/usr/bin/zelvano-teams" --version)
+[ "$version" = "zelvano-teams 1.0" ] || fail "the unpacked zelvano-teams printed '$version'"
 echo "the unpacked programs run"
 
-dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6' || { echo "Depends does not name the Qt it links"; exit 1; }
-# Warnings that do not apply are listed in README; errors fail.
 report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
 echo "$report"
-if echo "$report" | grep -q '^E:'; then
-  echo "lintian reports errors"
-  exit 1
-fi
-echo "lintian reports no error"
+left=$(echo "$report" | grep -E '^[EW]:' || true)
+[ -z "$left" ] || fail "lintian reports errors or warnings:
+$left"
+echo "lintian reports no error and no warning"

@@ -1,48 +1,45 @@
 #pragma once
 
-// A ROM in a temporary folder, reached through the window's process-wide file object.
+// A ROM in a temporary folder, reached through the core's TeamTableFile, as every front end does.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "rom_io_error.h"
-#include "team_record_io.h"
+#include "team_table_file.h"
 #include "temp_folder.h"
 
 namespace zelvano::testing {
 
 inline constexpr std::size_t kTableEnd = 0x1AC85 + kTeamCount * kTeamRecordSize;
 
-// Runs `step` and returns the RomIoError's "code message", or "ok".
+// Runs `step` and returns the RomIoError's message, or "ok".
 template <typename Step>
 std::string Outcome(Step step) {
   try {
     step();
     return "ok";
   } catch (const RomIoError& error) {
-    return std::to_string(error.code()) + " " + error.what();
+    return error.what();
   }
-}
-
-inline std::string ReadOutcome(int team) {
-  return Outcome([team] { ReadTeamRecord(team); });
-}
-
-inline std::string WriteOutcome(int team, std::uint8_t value) {
-  return Outcome([team, value] { WriteTeamRecord(team, [value](TeamRecordBytes& record) { record.fill(value); }); });
 }
 
 class RomAccess : public ::testing::Test {
 protected:
-  void SetUp() override {
-    RomFileName = folder_ / "game.nes";
-    TeamRecord.fill(0);
+  // The ROM at romPath_, as it is named when the call is made.
+  TeamTableFile Rom() const { return TeamTableFile(romPath_); }
+
+  std::string ReadOutcome(int team) const {
+    return Outcome([&] { Rom().ReadTeam(team); });
   }
-  void TearDown() override { RomFileName.clear(); }
+
+  std::string WriteOutcome(int team, std::uint8_t value) const {
+    return Outcome([&] { Rom().WriteTeam(team, [value](TeamRecordBytes& record) { record.fill(value); }); });
+  }
 
   TempFolder folder_;
+  std::string romPath_ = folder_ / "game.nes";
 };
-
 
 }  // namespace zelvano::testing

@@ -24,11 +24,9 @@ using testing::Bytes;
 using testing::kTableEnd;
 using testing::Pattern;
 using testing::ReadFile;
-using testing::ReadOutcome;
 using testing::RomAccess;
 using testing::RunInChild;
 using testing::WriteFile;
-using testing::WriteOutcome;
 
 std::size_t OpenDescriptorCount() {
   return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
@@ -36,27 +34,40 @@ std::size_t OpenDescriptorCount() {
 }
 
 TEST_F(RomAccess, FailuresLeaveNoDescriptorBehind) {
-  WriteFile(RomFileName, Pattern(0x1AC85 + 5));
+  WriteFile(romPath_, Pattern(0x1AC85 + 5));
   const std::size_t before = OpenDescriptorCount();
   for (int i = 0; i < 1000; ++i) {
-    EXPECT_THROW(ReadTeamRecord(0), RomIoError);
-    EXPECT_THROW(WriteTeamRecord(0, [](TeamRecordBytes&) { throw std::runtime_error("no"); }),
+    EXPECT_THROW(Rom().ReadTeam(0), RomIoError);
+    EXPECT_THROW(Rom().WriteTeam(0, [](TeamRecordBytes&) { throw std::runtime_error("no"); }),
                  std::runtime_error);
   }
   EXPECT_EQ(OpenDescriptorCount(), before);
-  EXPECT_EQ(RomFile.state(), RomFileObject::State::Closed);
+}
+
+// The fill step runs with the file open for writing, and the file is closed once it is written.
+TEST_F(RomAccess, FillRunsOnTheOpenFileBeforeTheWriteAndNothingStaysOpen) {
+  WriteFile(romPath_, Pattern(kTableEnd));
+  const std::size_t before = OpenDescriptorCount();
+  std::size_t during = 0;
+  Rom().WriteTeam(0, [&](TeamRecordBytes& record) {
+    during = OpenDescriptorCount();
+    record.fill(9);
+  });
+  EXPECT_EQ(during, before + 1);
+  EXPECT_EQ(Rom().ReadTeam(0)[0], 9);
+  EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
 
 TEST_F(RomAccess, ReadOnlyFileReadsButRefusesTheWrite) {
   const Bytes before = Pattern(kTableEnd);
-  WriteFile(RomFileName, before);
-  ASSERT_EQ(::chmod(RomFileName.c_str(), 0444), 0);
-  const auto outcome = RunInChild([] { return "read " + ReadOutcome(0) + ", write " + WriteOutcome(0, 7); },
+  WriteFile(romPath_, before);
+  ASSERT_EQ(::chmod(romPath_.c_str(), 0444), 0);
+  const auto outcome = RunInChild([this] { return "read " + ReadOutcome(0) + ", write " + WriteOutcome(0, 7); },
                                   /*unprivileged=*/true);
   if (!outcome) GTEST_SKIP() << "cannot run a child as an unprivileged user here";
-  EXPECT_EQ(*outcome, "read ok, write 5 File access denied");
-  EXPECT_EQ(ReadFile(RomFileName), before);
+  EXPECT_EQ(*outcome, "read ok, write File access denied");
+  EXPECT_EQ(ReadFile(romPath_), before);
 }
 
 
@@ -69,8 +80,8 @@ TEST_F(RomAccess, FullDiskFailsWithDiskFull) {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=8k") != 0)
           return std::string("no mount");
-        RomFileName = mountPoint + "/game.nes";
-        WriteFile(RomFileName, {});
+        romPath_ = mountPoint + "/game.nes";
+        WriteFile(romPath_, {});
         std::ofstream filler(mountPoint + "/filler", std::ios::binary);
         const std::string block(4096, 'x');
         for (int i = 0; i < 8 && filler.write(block.data(), 4096); ++i) {
@@ -81,7 +92,7 @@ TEST_F(RomAccess, FullDiskFailsWithDiskFull) {
       /*unprivileged=*/false);
   ASSERT_TRUE(outcome.has_value());
   if (*outcome == "no mount") GTEST_SKIP() << "cannot mount a small file system here (needs root)";
-  EXPECT_EQ(*outcome, "101 Disk full");
+  EXPECT_EQ(*outcome, "Disk full");
 }
 
 
@@ -95,12 +106,12 @@ TEST_F(RomAccess, SpecialFilesAreRefusedPromptly) {
     const auto outcome = RunInChild(
         [&] {
           ::alarm(5);
-          RomFileName = path;
+          romPath_ = path;
           return ReadOutcome(0) + ", " + WriteOutcome(0, 1);
         },
         /*unprivileged=*/false);
     ASSERT_TRUE(outcome.has_value()) << path << " hung or crashed";
-    EXPECT_EQ(*outcome, "5 File access denied, 5 File access denied") << path;
+    EXPECT_EQ(*outcome, "File access denied, File access denied") << path;
   }
 }
 
@@ -108,25 +119,26 @@ TEST_F(RomAccess, SpecialFilesAreRefusedPromptly) {
 TEST_F(RomAccess, LinkToARomReadsAndWritesIt) {
   const Bytes before = Pattern(kTableEnd);
   WriteFile(folder_ / "real.nes", before);
-  std::filesystem::create_symlink(folder_ / "real.nes", RomFileName);
+  std::filesystem::create_symlink(folder_ / "real.nes", romPath_);
   ASSERT_EQ(ReadOutcome(1), "ok");
-  EXPECT_TRUE(std::equal(TeamRecord.begin(), TeamRecord.end(), before.begin() + TeamOffset(1)));
+  const TeamRecordBytes record = Rom().ReadTeam(1);
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), before.begin() + TeamOffset(1)));
   ASSERT_EQ(WriteOutcome(1, 0x5A), "ok");
   EXPECT_EQ(ReadFile(folder_ / "real.nes")[static_cast<std::size_t>(TeamOffset(1))], 0x5A);
 }
 
 
 TEST_F(RomAccess, NoFreeDescriptorFailsWithTooManyOpenFiles) {
-  WriteFile(RomFileName, Pattern(kTableEnd));
+  WriteFile(romPath_, Pattern(kTableEnd));
   const auto outcome = RunInChild(
-      [] {
+      [this] {
         const rlimit none{0, 0};
         if (::setrlimit(RLIMIT_NOFILE, &none) != 0) return std::string("setrlimit failed");
         return ReadOutcome(0);
       },
       /*unprivileged=*/false);
   ASSERT_TRUE(outcome.has_value());
-  EXPECT_EQ(*outcome, "4 Too many open files");
+  EXPECT_EQ(*outcome, "Too many open files");
 }
 
 

@@ -16,35 +16,30 @@ using testing::Bytes;
 using testing::kTableEnd;
 using testing::Pattern;
 using testing::ReadFile;
-using testing::ReadOutcome;
 using testing::RomAccess;
 using testing::WriteFile;
-using testing::WriteOutcome;
 
 TEST_F(RomAccess, ReadsEachTeamsTwentyBytesAtItsOffset) {
   const Bytes rom = Pattern(kTableEnd + 16);
-  WriteFile(RomFileName, rom);
+  WriteFile(romPath_, rom);
   for (int team = 0; team < kTeamCount; ++team) {
-    ReadTeamRecord(team);
+    const TeamRecordBytes record = Rom().ReadTeam(team);
     const auto offset = static_cast<std::size_t>(TeamOffset(team));
-    EXPECT_TRUE(std::equal(TeamRecord.begin(), TeamRecord.end(), rom.begin() + static_cast<long>(offset)))
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), rom.begin() + static_cast<long>(offset)))
         << kTeamNames[team];
-    EXPECT_EQ(RomFile.state(), RomFileObject::State::Closed);
   }
 }
 
 TEST_F(RomAccess, SecondRecordStartsRightAfterTheFirst) {
   const Bytes rom = Pattern(kTableEnd);
-  WriteFile(RomFileName, rom);
-  ReadTeamRecord(1);
-  EXPECT_EQ(TeamRecord[0], rom[0x1AC85 + kTeamRecordSize]);
+  WriteFile(romPath_, rom);
+  EXPECT_EQ(Rom().ReadTeam(1)[0], rom[0x1AC85 + kTeamRecordSize]);
 }
 
 TEST_F(RomAccess, HeaderAndContentAreNeverExamined) {
   Bytes rom(kTableEnd, 0xEE);  // no iNES header at all
-  WriteFile(RomFileName, rom);
-  ReadTeamRecord(4);
-  EXPECT_EQ(TeamRecord[19], 0xEE);
+  WriteFile(romPath_, rom);
+  EXPECT_EQ(Rom().ReadTeam(4)[19], 0xEE);
 }
 
 struct ShortFile {
@@ -56,8 +51,8 @@ struct ShortFile {
 class RomFileTooShort : public RomAccess, public ::testing::WithParamInterface<ShortFile> {};
 
 TEST_P(RomFileTooShort, FailsWithReadBeyondEnd) {
-  WriteFile(RomFileName, Pattern(GetParam().length));
-  EXPECT_EQ(ReadOutcome(GetParam().team), "100 Read beyond end of file");
+  WriteFile(romPath_, Pattern(GetParam().length));
+  EXPECT_EQ(ReadOutcome(GetParam().team), "Read beyond end of file");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RomAccess, ExactlyLongEnoughForLastTeamReads) {
-  WriteFile(RomFileName, Pattern(kTableEnd));
+  WriteFile(romPath_, Pattern(kTableEnd));
   EXPECT_EQ(ReadOutcome(4), "ok");
 }
 
@@ -83,36 +78,36 @@ class RomFileBadPath : public RomAccess, public ::testing::WithParamInterface<Ba
 
 TEST_P(RomFileBadPath, FailsAtTheOpenForReadingAndWriting) {
   WriteFile(folder_ / "plain.nes", Pattern(kTableEnd));
-  RomFileName = GetParam().relative.empty() ? folder_.path().string() : folder_ / GetParam().relative;
+  romPath_ = GetParam().relative.empty() ? folder_.path().string() : folder_ / GetParam().relative;
   EXPECT_EQ(ReadOutcome(0), GetParam().expected);
   EXPECT_EQ(WriteOutcome(0, 1), GetParam().expected);
-  if (GetParam().expected.starts_with("2 ")) {
-    EXPECT_FALSE(std::filesystem::exists(RomFileName));
+  if (GetParam().expected == "File not found") {
+    EXPECT_FALSE(std::filesystem::exists(romPath_));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RomFileBadPath,
-    ::testing::Values(BadPath{"MissingFile", "absent.nes", "2 File not found"},
-                      BadPath{"MissingFolder", "absent/game.nes", "3 Invalid filename"},
-                      BadPath{"FileUsedAsFolder", "plain.nes/game.nes", "3 Invalid filename"},
-                      BadPath{"FolderAsFile", "", "5 File access denied"}),
+    ::testing::Values(BadPath{"MissingFile", "absent.nes", "File not found"},
+                      BadPath{"MissingFolder", "absent/game.nes", "Invalid filename"},
+                      BadPath{"FileUsedAsFolder", "plain.nes/game.nes", "Invalid filename"},
+                      BadPath{"FolderAsFile", "", "File access denied"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RomAccess, DeletedAfterChoosingFailsWithFileNotFound) {
-  WriteFile(RomFileName, Pattern(kTableEnd));
+  WriteFile(romPath_, Pattern(kTableEnd));
   ASSERT_EQ(ReadOutcome(0), "ok");
-  std::filesystem::remove(RomFileName);
-  EXPECT_EQ(ReadOutcome(0), "2 File not found");
-  EXPECT_EQ(WriteOutcome(0, 1), "2 File not found");
+  std::filesystem::remove(romPath_);
+  EXPECT_EQ(ReadOutcome(0), "File not found");
+  EXPECT_EQ(WriteOutcome(0, 1), "File not found");
 }
 
 TEST_F(RomAccess, WriteChangesExactlyTheTeamsTwentyBytes) {
   const Bytes before = Pattern(kTableEnd + 4096);
   for (const int team : {0, 4}) {
-    WriteFile(RomFileName, before);
+    WriteFile(romPath_, before);
     ASSERT_EQ(WriteOutcome(team, 0xA5), "ok");
-    const Bytes after = ReadFile(RomFileName);
+    const Bytes after = ReadFile(romPath_);
     ASSERT_EQ(after.size(), before.size()) << kTeamNames[team];
     const auto offset = static_cast<std::size_t>(TeamOffset(team));
     for (std::size_t i = 0; i < after.size(); ++i) {
@@ -123,39 +118,29 @@ TEST_F(RomAccess, WriteChangesExactlyTheTeamsTwentyBytes) {
 }
 
 TEST_F(RomAccess, WriteIntoShortFileEndsItWithTheRecord) {
-  WriteFile(RomFileName, Pattern(100));
+  WriteFile(romPath_, Pattern(100));
   ASSERT_EQ(WriteOutcome(2, 0x3C), "ok");
-  const Bytes after = ReadFile(RomFileName);
+  const Bytes after = ReadFile(romPath_);
   ASSERT_EQ(after.size(), static_cast<std::size_t>(TeamOffset(2)) + kTeamRecordSize);
   EXPECT_TRUE(std::all_of(after.end() - kTeamRecordSize, after.end(), [](auto b) { return b == 0x3C; }));
   EXPECT_EQ(Bytes(after.begin(), after.begin() + 100), Pattern(100));
 }
 
-TEST_F(RomAccess, FillRunsOnTheOpenPositionedFileBeforeTheWrite) {
-  WriteFile(RomFileName, Pattern(kTableEnd));
-  RomFileObject::State seen = RomFileObject::State::Closed;
-  WriteTeamRecord(0, [&](TeamRecordBytes& record) {
-    seen = RomFile.state();
-    record.fill(9);
-  });
-  EXPECT_EQ(seen, RomFileObject::State::OpenForWrite);
-}
-
 TEST_F(RomAccess, FillIsNotRunWhenTheOpenFails) {
   bool filled = false;
-  EXPECT_THROW(WriteTeamRecord(0, [&](TeamRecordBytes&) { filled = true; }), RomIoError);
+  EXPECT_THROW(Rom().WriteTeam(0, [&](TeamRecordBytes&) { filled = true; }), RomIoError);
   EXPECT_FALSE(filled);
 }
 
 TEST_F(RomAccess, FailingFillWritesNothing) {
   const Bytes before = Pattern(kTableEnd);
-  WriteFile(RomFileName, before);
-  EXPECT_THROW(WriteTeamRecord(3, [](TeamRecordBytes& record) {
+  WriteFile(romPath_, before);
+  EXPECT_THROW(Rom().WriteTeam(3, [](TeamRecordBytes& record) {
                  record.fill(1);
                  throw std::runtime_error("refused");
                }),
                std::runtime_error);
-  EXPECT_EQ(ReadFile(RomFileName), before);
+  EXPECT_EQ(ReadFile(romPath_), before);
 }
 
 }  // namespace

@@ -23,48 +23,46 @@ using testing::Bytes;
 using testing::kTableEnd;
 using testing::Pattern;
 using testing::ReadFile;
-using testing::ReadOutcome;
 using testing::RomAccess;
 using testing::WriteFile;
 using testing::Wide;
-using testing::WriteOutcome;
 
 TEST_F(RomAccess, ReadOnlyAttributeReadsButRefusesTheWrite) {
   const Bytes before = Pattern(kTableEnd);
-  WriteFile(RomFileName, before);
-  ASSERT_TRUE(::SetFileAttributesW(Wide(RomFileName).c_str(), FILE_ATTRIBUTE_READONLY));
+  WriteFile(romPath_, before);
+  ASSERT_TRUE(::SetFileAttributesW(Wide(romPath_).c_str(), FILE_ATTRIBUTE_READONLY));
   // Wine keeps the attribute as Unix permissions, which do not bind root: then nothing is denied.
-  const HANDLE probe = ::CreateFileW(Wide(RomFileName).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const HANDLE probe = ::CreateFileW(Wide(romPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     ::CloseHandle(probe);
-    ::SetFileAttributesW(Wide(RomFileName).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(Wide(romPath_).c_str(), FILE_ATTRIBUTE_NORMAL);
     GTEST_SKIP() << "this host lets the read-only file be written (Wine run as root)";
   }
   EXPECT_EQ(ReadOutcome(0), "ok");
-  EXPECT_EQ(WriteOutcome(0, 7), "5 File access denied");
-  ::SetFileAttributesW(Wide(RomFileName).c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(ReadFile(RomFileName), before);
+  EXPECT_EQ(WriteOutcome(0, 7), "File access denied");
+  ::SetFileAttributesW(Wide(romPath_).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFile(romPath_), before);
 }
 
 TEST_F(RomAccess, AFileHeldWithoutSharingIsAccessDenied) {
-  WriteFile(RomFileName, Pattern(kTableEnd));
-  const HANDLE held = ::CreateFileW(Wide(RomFileName).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+  WriteFile(romPath_, Pattern(kTableEnd));
+  const HANDLE held = ::CreateFileW(Wide(romPath_).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(ReadOutcome(0), "5 File access denied");
-  EXPECT_EQ(WriteOutcome(0, 1), "5 File access denied");
+  EXPECT_EQ(ReadOutcome(0), "File access denied");
+  EXPECT_EQ(WriteOutcome(0, 1), "File access denied");
   ::CloseHandle(held);
   EXPECT_EQ(ReadOutcome(0), "ok");
 }
 
 TEST_F(RomAccess, FailuresLeaveNoHandleBehind) {
-  WriteFile(RomFileName, Pattern(0x1AC85 + 5));
+  WriteFile(romPath_, Pattern(0x1AC85 + 5));
   DWORD before = 0;
   ASSERT_TRUE(::GetProcessHandleCount(::GetCurrentProcess(), &before));
   for (int i = 0; i < 1000; ++i) {
-    EXPECT_THROW(ReadTeamRecord(0), RomIoError);
-    EXPECT_THROW(WriteTeamRecord(0, [](TeamRecordBytes&) { throw std::runtime_error("no"); }), std::runtime_error);
+    EXPECT_THROW(Rom().ReadTeam(0), RomIoError);
+    EXPECT_THROW(Rom().WriteTeam(0, [](TeamRecordBytes&) { throw std::runtime_error("no"); }), std::runtime_error);
   }
   DWORD after = 0;
   ASSERT_TRUE(::GetProcessHandleCount(::GetCurrentProcess(), &after));
@@ -72,9 +70,9 @@ TEST_F(RomAccess, FailuresLeaveNoHandleBehind) {
 }
 
 TEST_F(RomAccess, ADeviceIsNoRom) {
-  RomFileName = "NUL";
-  EXPECT_EQ(ReadOutcome(0), "5 File access denied");
-  EXPECT_EQ(WriteOutcome(0, 1), "5 File access denied");
+  romPath_ = "NUL";
+  EXPECT_EQ(ReadOutcome(0), "File access denied");
+  EXPECT_EQ(WriteOutcome(0, 1), "File access denied");
 }
 
 TEST_F(RomAccess, ANameBeyondAsciiRoundTrips) {
@@ -84,11 +82,11 @@ TEST_F(RomAccess, ANameBeyondAsciiRoundTrips) {
     const Bytes rom = Pattern(kTableEnd);
     out.write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
   }
-  RomFileName = name;
+  romPath_ = name;
   ASSERT_EQ(WriteOutcome(3, 0x42), "ok");
   ASSERT_EQ(ReadOutcome(3), "ok");
-  EXPECT_EQ(TeamRecord[0], 0x42);
-  EXPECT_EQ(ReadTeamTable(name, RomLayout::WithHeader)[3][19], 0x42);
+  EXPECT_EQ(Rom().ReadTeam(3)[0], 0x42);
+  EXPECT_EQ(TeamTableFile(name).ReadTable()[3][19], 0x42);
   EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(Wide(name))), kTableEnd);
 }
 

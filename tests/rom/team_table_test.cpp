@@ -30,11 +30,5 @@ TEST(TeamTable, PositionsMapRowByMemberAndColumnByCharacteristic) {
   }
 }
 
-TEST(TeamTable, NamesComposeRoleAndIndexWithoutLeadingZero) {
-  EXPECT_EQ(FieldName(1), "CharacteristicsEdit1");
-  EXPECT_EQ(FieldName(20), "CharacteristicsEdit20");
-  EXPECT_EQ(ImageName(5), "TeamMemberImg5");
-}
-
 }  // namespace
 }  // namespace zelvano

@@ -162,6 +162,17 @@ test('a text the parser refuses changes nothing at all', async () => {
   assert.deepEqual(differences(demo, rom.bytes), []);
 });
 
+// A value that reaches the save without the field's clamp (set by a script, never left) is
+// refused as the command line refuses it, never wrapped to its low-order byte.
+test('a value out of 0 to 255 that skips the clamp is refused, not wrapped', async () => {
+  await openRom(demo);
+  await field(2, 'SPEED').evaluate((input) => { input.value = '300'; });
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  assert.equal(await alertText(), '300 is not in 0 to 255.');
+  const rom = await downloaded('Download ROM');
+  assert.deepEqual(differences(demo, rom.bytes), []);
+});
+
 test('a ROM too short for the team enables the controls, says so and refuses to save', async () => {
   await openRom(demo.slice(0, TABLE + 30));  // holds Nekketsu, not Hanazono
   assert.equal(await alertText(), '');

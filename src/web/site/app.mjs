@@ -2,14 +2,13 @@
 // to the core (WebAssembly), which keeps the ROM in its in-memory file system.
 import ZelvanoCore from './zelvano_core.mjs';
 
-const TEAMS = ['Nekketsu', 'Hanazono', 'Reihou', 'Rengou', 'Oklahoma'];
-const STATS = ['HP', 'SPEED', 'POWER', 'DEFENSE'];
 const $ = (id) => document.getElementById(id);
 
 const fields = [];   // the 20 inputs, record order
 const portraits = [];  // the 5 images
 const pictures = new Map();  // "team/0N" -> object URL of the portrait, fetched once at load
 let core;
+let names;  // the core's vocabulary: { teams, stats, members }
 let romName = 'rom.nes';
 let shownTeam = null;  // the team whose values the fields were last read from
 
@@ -28,7 +27,7 @@ function inTurn(work) {
 
 function buildForm() {
   const rows = $('members');
-  for (let member = 1; member <= 5; ++member) {
+  for (let member = 1; member <= names.members; ++member) {
     const row = document.createElement('tr');
     const cell = document.createElement('td');
     const img = document.createElement('img');
@@ -37,7 +36,7 @@ function buildForm() {
     cell.append(img);
     row.append(cell);
     portraits.push(img);
-    for (const stat of STATS) {
+    for (const stat of names.stats) {
       const td = document.createElement('td');
       const input = document.createElement('input');
       input.type = 'text';
@@ -52,16 +51,14 @@ function buildForm() {
     }
     rows.append(row);
   }
-  for (const team of TEAMS) $('team').append(new Option(team, team));
+  for (const team of names.teams) $('team').append(new Option(team, team));
 }
 
-// As the window's field: on leaving it, a number outside 0 to 255 becomes the nearer bound;
-// a text that is no number stays as it is.
+// As the window's field, by the core's rule: on leaving it, a number outside 0 to 255 becomes
+// the nearer bound; a text that is no number stays as it is.
 function clampField(input) {
-  const parsed = core.parseField(input.value);
-  if (!parsed.ok) return;
-  const value = Math.min(255, Math.max(0, parsed.value));
-  if (value !== parsed.value) input.value = String(value);
+  const left = core.leaveField(input.value);
+  if (left !== input.value) input.value = left;
 }
 
 function showChanged() {
@@ -86,7 +83,7 @@ function loadCurrentTeam() {
   }
   read.values.forEach((value, k) => { fields[k].value = String(value); });
   shownTeam = team;
-  const folder = TEAMS[team].toLowerCase();
+  const folder = names.teams[team].toLowerCase();
   portraits.forEach((img, m) => { img.src = pictures.get(`${folder}/0${m + 1}`) ?? ''; });
   return true;
 }
@@ -104,7 +101,7 @@ async function openRom(file) {
 function saveTeam() {
   const team = $('team').selectedIndex;
   if (shownTeam !== team) {
-    say(`Nothing saved: the values shown were not read from ${TEAMS[team]} in this ROM.`);
+    say(core.notShownTeam(team));
     return;
   }
   const written = core.writeTeam(team, fields.map((input) => input.value));
@@ -153,8 +150,8 @@ async function applyPatch(file) {
 // Every portrait is fetched once, now, so that the page makes no request after it has loaded.
 async function fetchPortraits() {
   const jobs = [];
-  for (const team of TEAMS)
-    for (let m = 1; m <= 5; ++m) {
+  for (const team of names.teams)
+    for (let m = 1; m <= names.members; ++m) {
       const key = `${team.toLowerCase()}/0${m}`;
       jobs.push(fetch(`img/${key}.bmp`).then((r) => (r.ok ? r.blob() : null))
         .then((blob) => { if (blob) pictures.set(key, URL.createObjectURL(blob)); }));
@@ -180,8 +177,11 @@ function watchDrops() {
 }
 
 async function start() {
+  // The names come from the core, so the form and the portraits wait for it.
+  core = await ZelvanoCore();
+  names = core.vocabulary();
   buildForm();
-  [core] = await Promise.all([ZelvanoCore(), fetchPortraits()]);
+  await fetchPortraits();
   $('open-rom').addEventListener('change', (event) => {
     const [file] = event.target.files;
     if (file) inTurn(() => openRom(file));

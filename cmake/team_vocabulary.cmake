@@ -1,0 +1,23 @@
+# The team names as the core lists them (kTeamNames in src/rom/team_table.h) and the number of
+# members a team (kMembersPerTeam), for build rules that name one file per member; the build is
+# configured again when the header changes.
+function(zelvano_team_vocabulary out members_out)
+  set(header ${PROJECT_SOURCE_DIR}/src/rom/team_table.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(READ ${header} text)
+  if(NOT text MATCHES "kTeamNames = {([^}]*)}")
+    message(FATAL_ERROR "no kTeamNames list in ${header}")
+  endif()
+  set(list_text "${CMAKE_MATCH_1}")
+  if(NOT text MATCHES "kMembersPerTeam = ([0-9]+);")
+    message(FATAL_ERROR "no kMembersPerTeam in ${header}")
+  endif()
+  set(${members_out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  string(REGEX MATCHALL "\"[^\"]+\"" quoted "${list_text}")
+  set(names)
+  foreach(name IN LISTS quoted)
+    string(REPLACE "\"" "" name ${name})
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,38 @@
+#include "message_text.h"
+
+#include "team_table.h"
+
+namespace zelvano {
+
+std::string WithFinalPeriod(std::string message) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
+    message += '.';
+  return message;
+}
+
+std::string FileErrorText(RomIoErrorKind kind, int hostError) {
+  switch (kind) {
+    case RomIoErrorKind::FileNotFound: return "File not found";
+    case RomIoErrorKind::InvalidFilename: return "Invalid filename";
+    case RomIoErrorKind::TooManyOpenFiles: return "Too many open files";
+    case RomIoErrorKind::AccessDenied: return "File access denied";
+    case RomIoErrorKind::ReadBeyondEnd: return "Read beyond end of file";
+    case RomIoErrorKind::DiskFull: return "Disk full";
+    case RomIoErrorKind::HostError: break;
+  }
+  return "I/O error " + std::to_string(hostError);
+}
+
+std::string NotAnIntegerText(std::string_view text) {
+  return "'" + std::string(text) + "' is not a valid integer value";
+}
+
+std::string NotAValueText(std::string_view value) {
+  return std::string(value) + " is not in " + std::to_string(kMinValue) + " to " + std::to_string(kMaxValue);
+}
+
+std::string NotShownTeamText(std::string_view team) {
+  return "Nothing saved: the values shown were not read from " + std::string(team) + " in this ROM";
+}
+
+}  // namespace zelvano

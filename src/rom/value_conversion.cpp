@@ -1,0 +1,65 @@
+#include "value_conversion.h"
+
+#include <algorithm>
+
+#include "message_text.h"
+
+namespace zelvano {
+
+ValueRangeError::ValueRangeError(std::string_view text) : ValueTextError(NotAValueText(text)) {}
+
+std::string FieldTextOnLeaving(const std::string& text, int minimum, int maximum) {
+  std::int32_t number = 0;
+  try {
+    number = StrToInt(text);
+  } catch (const ConvertError&) {
+    return text;  // a field leaves a text that is no number alone
+  }
+  const std::int32_t clamped = std::clamp(number, minimum, maximum);
+  return clamped == number ? text : IntToStr(clamped);
+}
+
+std::int32_t FieldValue(const std::string& text, int minimum, int maximum) {
+  try {
+    return std::clamp(StrToInt(text), minimum, maximum);
+  } catch (const ConvertError&) {
+    return minimum;
+  }
+}
+
+std::string FieldTextAfterSteps(const std::string& text, int steps, int minimum, int maximum) {
+  std::int64_t current = minimum;
+  try {
+    current = StrToInt(text);
+  } catch (const ConvertError&) {
+  }
+  return IntToStr(std::clamp<std::int64_t>(current + steps, minimum, maximum));
+}
+
+std::uint8_t SavedFieldValue(std::string_view text) { return static_cast<std::uint8_t>(StrToInt(text) & 0xFF); }
+
+std::uint8_t CheckedValue(std::int64_t value, std::string_view written) {
+  if (value < kMinValue || value > kMaxValue) throw ValueRangeError(written);
+  return static_cast<std::uint8_t>(value);
+}
+
+std::uint8_t CheckedValue(std::string_view text) { return CheckedValue(StrToInt(text), text); }
+
+namespace {
+
+template <typename Rule>
+TeamRecordBytes Record(const TeamRecordTexts& texts, Rule rule) {
+  TeamRecordBytes record{};
+  for (std::size_t k = 0; k < texts.size(); ++k) record[k] = rule(texts[k]);
+  return record;
+}
+
+}  // namespace
+
+TeamRecordBytes SavedFieldRecord(const TeamRecordTexts& texts) { return Record(texts, SavedFieldValue); }
+
+TeamRecordBytes CheckedRecord(const TeamRecordTexts& texts) {
+  return Record(texts, [](std::string_view text) { return CheckedValue(text); });
+}
+
+}  // namespace zelvano
