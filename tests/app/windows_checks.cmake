@@ -3,9 +3,10 @@ add_executable(real_window_win32_tests real_window_win32_test.cpp)
 target_link_libraries(real_window_win32_tests PRIVATE zelvano_rom zelvano_test_support GTest::gtest_main)
 target_compile_definitions(real_window_win32_tests PRIVATE ZELVANO_EDITOR_PROGRAM="$<TARGET_FILE:zelvano_editor>")
 add_dependencies(real_window_win32_tests zelvano_editor zelvano_data)
-# One desktop and one keyboard: these take turns, and the program draws on the windows platform.
+# One desktop, one keyboard and one mouse: these run alone, so nothing else takes the focus or
+# slows the input, and the program draws on the windows platform.
 gtest_discover_tests(real_window_win32_tests ${ZELVANO_DISCOVERY} PROPERTIES
-  RESOURCE_LOCK desktop TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=windows")
+  RUN_SERIAL TRUE TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
 # Unzipped anywhere, the program must start: it may need no DLL but those every Windows has.
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
