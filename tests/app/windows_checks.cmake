@@ -6,7 +6,7 @@ add_dependencies(real_window_win32_tests zelvano_editor zelvano_data)
 # One desktop, one keyboard and one mouse: these run alone, so nothing else takes the focus or
 # slows the input, and the program draws on the windows platform.
 gtest_discover_tests(real_window_win32_tests ${ZELVANO_DISCOVERY} PROPERTIES
-  RUN_SERIAL TRUE TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=windows")
+  RUN_SERIAL TRUE TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
 # Unzipped anywhere, the program must start: it may need no DLL but those every Windows has.
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
