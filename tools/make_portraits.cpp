@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -99,11 +100,14 @@ QImage Portrait(int team, int member) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_portraits OUTPUT_FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_portraits OUTPUT_FOLDER [BUNDLE_FILE]\n");
     return 2;
   }
   const QDir root(QString::fromLocal8Bit(argv[1]));
+  // The page fetches every portrait in one file: the bitmaps back to back, team by team in the
+  // core's order, members 1 to 5; each carries its own size, so they split again.
+  QByteArray bundle;
   for (int team = 0; team < zelvano::kTeamCount; ++team) {
     const QString folder = QString::fromUtf8(zelvano::kTeamNames[team]).toLower();
     if (!root.mkpath(folder)) {
@@ -112,10 +116,19 @@ int main(int argc, char* argv[]) {
     }
     for (int member = 1; member <= zelvano::kMembersPerTeam; ++member) {
       const QString file = root.filePath(folder + QStringLiteral("/0%1.bmp").arg(member));
-      if (!Portrait(team, member).save(file, "BMP")) {
+      QFile written(file);
+      if (!Portrait(team, member).save(file, "BMP") || !written.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "make_portraits: cannot write %s\n", qPrintable(file));
         return 1;
       }
+      bundle += written.readAll();
+    }
+  }
+  if (argc == 3) {
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bundle) != bundle.size()) {
+      std::fprintf(stderr, "make_portraits: cannot write %s\n", argv[2]);
+      return 1;
     }
   }
   return 0;

@@ -4,6 +4,7 @@
 
 #include "data_error.h"
 #include "message_text.h"
+#include "standard_stream.h"
 
 namespace zelvano::cli {
 
@@ -11,29 +12,9 @@ namespace zelvano::cli {
   throw DataError(WithFinalPeriod(path + ": " + error.what()));
 }
 
-TeamTable ReadTable(const RomOptions& rom) {
-  try {
-    return rom.file().ReadTable();
-  } catch (const RomIoError& error) {
-    FailOn(rom.rom, error);
-  }
-}
-
-void RequireRomToWrite(const RomOptions& rom) {
-  if (rom.headerless || rom.force) return;
-  bool signed_ = false;
-  try {
-    signed_ = rom.file().HasInesSignature();
-  } catch (const RomIoError& error) {
-    FailOn(rom.rom, error);
-  }
-  if (!signed_)
-    throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
-}
-
-void RequireNewOutput(const std::string& path, bool replace, const std::vector<std::string>& inputs) {
+void RequireNewOutput(const std::string& path, bool overwrite, const std::vector<std::string>& inputs) {
   RefuseOutputSameAsInput(path, inputs);
-  if (!replace && OutputReplacesFile(path)) throw DataError(path + " already exists; --force replaces it");
+  if (!overwrite && OutputReplacesFile(path)) throw DataError(path + " already exists; --overwrite replaces it");
 }
 
 ByteString ReadBytes(const std::string& path) {
@@ -52,10 +33,12 @@ void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes, bo
   }
 }
 
-std::string Hex(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
+void WriteOutput(const std::string& path, std::span<const std::uint8_t> bytes, bool overwrite, StandardStream& out) {
+  if (path == "-") {
+    out.Write(bytes);
+    return;
+  }
+  WriteBytes(path, bytes, overwrite);
 }
 
 }  // namespace zelvano::cli

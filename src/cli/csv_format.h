@@ -10,6 +10,9 @@
 
 namespace zelvano::cli {
 
+// "team,member,hp,speed,power,defense": the columns export writes, in that order.
+std::string CsvHeader();
+
 // The header and 25 rows, CRLF-free, in table order.
 std::string WriteCsvTable(const TeamTable& table);
 

@@ -1,30 +1,36 @@
 #include "csv_reader.h"
 
 #include "data_error.h"
+#include "input_file.h"
 
 namespace zelvano::cli {
 
-std::vector<CsvRow> ReadCsv(std::string_view text, const std::string& fileName) {
+void ReadCsv(std::string_view text, const std::string& fileName, const std::function<void(const CsvRow&)>& onRow) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::vector<CsvRow> rows;
   CsvRow row{1, {}};
   std::string field;
   bool rowHasText = false;
   int line = 1;
+  std::size_t lineStart = 0;
   std::size_t i = 0;
 
+  const auto newLine = [&] {
+    ++line;
+    lineStart = i + 1;
+  };
   const auto endField = [&] {
     row.fields.push_back(std::move(field));
     field.clear();
   };
   const auto endRow = [&] {
     endField();
-    if (rowHasText || row.fields.size() > 1) rows.push_back(std::move(row));
+    if (rowHasText || row.fields.size() > 1) onRow(row);
     row = CsvRow{line, {}};
     rowHasText = false;
   };
 
   while (i < text.size()) {
+    if (i - lineStart >= kLineLimit) RefuseLongLine(fileName, line);
     const char c = text[i];
     if (c == '"' && field.empty()) {
       rowHasText = true;
@@ -32,6 +38,7 @@ std::vector<CsvRow> ReadCsv(std::string_view text, const std::string& fileName) 
       ++i;
       while (true) {
         if (i >= text.size()) throw DataError(fileName + ":" + std::to_string(opened) + ": a quoted field is not closed");
+        if (i - lineStart >= kLineLimit) RefuseLongLine(fileName, line);
         if (text[i] == '"') {
           if (i + 1 < text.size() && text[i + 1] == '"') {
             field += '"';
@@ -41,7 +48,7 @@ std::vector<CsvRow> ReadCsv(std::string_view text, const std::string& fileName) 
           ++i;
           break;
         }
-        if (text[i] == '\n') ++line;
+        if (text[i] == '\n') newLine();
         field += text[i++];
       }
       if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
@@ -54,7 +61,7 @@ std::vector<CsvRow> ReadCsv(std::string_view text, const std::string& fileName) 
     } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       ++i;
     } else if (c == '\n') {
-      ++line;
+      newLine();
       ++i;
       endRow();
     } else {
@@ -64,7 +71,6 @@ std::vector<CsvRow> ReadCsv(std::string_view text, const std::string& fileName) 
     }
   }
   if (rowHasText || !row.fields.empty() || !field.empty()) endRow();
-  return rows;
 }
 
 }  // namespace zelvano::cli

@@ -24,7 +24,9 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
   ::SetConsoleOutputCP(CP_UTF8);
-  // The same bytes as on every other system: exports and messages end lines with LF alone.
+  // The same bytes as on every other system: exports and messages end lines with LF alone, and
+  // an import from standard input reads its bytes as they are.
+  _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   return zelvano::cli::RunTeamsCommand(argc, pointers.data());

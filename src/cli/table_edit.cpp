@@ -5,7 +5,10 @@
 
 #include "data_error.h"
 #include "int_parser.h"
+#include "message_text.h"
+#include "shown_text.h"
 #include "value_conversion.h"
+#include "vocabulary_text.h"
 
 namespace zelvano::cli {
 
@@ -17,9 +20,9 @@ std::string Lower(std::string text) {
 
 namespace {
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) { return Lower(std::string(a)) == Lower(std::string(b)); }
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && Lower(std::string(a)) == Lower(std::string(b));
+}
 
 }  // namespace
 
@@ -27,7 +30,7 @@ int ParseTeam(std::string_view text) {
   for (int index = 0; index < kTeamCount; ++index)
     if (SameIgnoringCase(text, kTeamNames[static_cast<std::size_t>(index)])) return index;
   if (text.size() == 1 && text[0] >= '1' && text[0] <= '0' + kTeamCount) return text[0] - '1';
-  throw DataError(Quoted(text) + " is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)");
+  throw DataError(Quoted(text) + " is not a team (" + TeamNameList() + ", or " + TeamNumberText() + ")");
 }
 
 int ParseMember(std::string_view text) {
@@ -36,7 +39,7 @@ int ParseMember(std::string_view text) {
     if (member >= 1 && member <= kMembersPerTeam) return member;
   } catch (const ConvertError&) {
   }
-  throw DataError(Quoted(text) + " is not a member (1 to 5)");
+  throw DataError(Quoted(text) + " is not a member (" + MemberNumberText() + ")");
 }
 
 int FindCharacteristic(std::string_view text) {
@@ -46,11 +49,14 @@ int FindCharacteristic(std::string_view text) {
 }
 
 std::uint8_t ParseValue(std::string_view text) {
-  // A file is not a field still being typed into: out of range is an error, never clamped.
+  // A file is not a field still being typed into: out of range is an error, never clamped. The
+  // core's words, around the text as a message may show it.
   try {
     return CheckedValue(text);
-  } catch (const ValueTextError& error) {
-    throw DataError(error.what());
+  } catch (const ConvertError&) {
+    throw DataError(NotAnIntegerText(ShownText(text)));
+  } catch (const ValueRangeError&) {
+    throw DataError(NotAValueText(ShownText(text)));
   }
 }
 
@@ -67,7 +73,7 @@ std::vector<std::string> DescribeChanges(const TeamTable& before, const TeamTabl
         const int was = ValueOf(before, team, member, c);
         const int now = ValueOf(after, team, member, c);
         if (was == now) continue;
-        lines.push_back(std::string(kTeamNames[static_cast<std::size_t>(team)]) + " member " +
+        lines.push_back(TeamName(team) + " member " +
                         std::to_string(member) + " " +
                         std::string(kCharacteristicNames[static_cast<std::size_t>(c)]) + ": " +
                         std::to_string(was) + " -> " + std::to_string(now));

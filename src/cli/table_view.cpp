@@ -3,11 +3,12 @@
 #include <cstdio>
 
 #include "table_edit.h"
+#include "vocabulary_text.h"
 
 namespace zelvano::cli {
 
 std::string ShowTeam(const TeamTable& table, int team) {
-  std::string out = std::string(kTeamNames[static_cast<std::size_t>(team)]) + "\n";
+  std::string out = TeamName(team) + "\n";
   out += "  member   HP  SPEED  POWER  DEFENSE\n";
   char line[64];
   for (int member = 1; member <= kMembersPerTeam; ++member) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "data_error.h"
+#include "input_file.h"
+#include "vocabulary_text.h"
 
 namespace zelvano::cli {
 
@@ -32,7 +34,7 @@ std::string WriteTextTable(const TeamTable& table) {
   for (int team = 0; team < kTeamCount; ++team)
     for (int member = 1; member <= kMembersPerTeam; ++member) {
       std::snprintf(line, sizeof line, "%-8s %7d %4d %6d %6d %8d\n",
-                    std::string(kTeamNames[static_cast<std::size_t>(team)]).c_str(), member,
+                    TeamName(team).c_str(), member,
                     ValueOf(table, team, member, 0), ValueOf(table, team, member, 1), ValueOf(table, team, member, 2),
                     ValueOf(table, team, member, 3));
       out += line;
@@ -50,6 +52,7 @@ TableEdit ReadTextTable(std::string_view text, const std::string& fileName) {
     std::string_view line = text.substr(at, end - at);
     at = end + 1;
     ++lineNumber;
+    if (line.size() > kLineLimit) RefuseLongLine(fileName, lineNumber);
     if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = line.substr(0, line.find('#'));
@@ -60,12 +63,12 @@ TableEdit ReadTextTable(std::string_view text, const std::string& fileName) {
     try {
       if (words.size() != 2 + kCharacteristicCount)
         throw DataError("expected a team, a member and " + std::to_string(kCharacteristicCount) +
-                        " values (HP SPEED POWER DEFENSE, '-' for none), found " + std::to_string(words.size()) +
+                        " values (" + StatNameRow() + ", '-' for none), found " + std::to_string(words.size()) +
                         " words");
       const int team = ParseTeam(words[0]);
       const int member = ParseMember(words[1]);
       if (!seen.emplace(team, member).second)
-        throw DataError(std::string(kTeamNames[static_cast<std::size_t>(team)]) + " member " +
+        throw DataError(TeamName(team) + " member " +
                         std::to_string(member) + " appears twice");
       for (int c = 0; c < kCharacteristicCount; ++c) {
         const std::string_view value = words[static_cast<std::size_t>(2 + c)];

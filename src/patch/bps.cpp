@@ -92,13 +92,215 @@ std::uint64_t Moved(std::uint64_t cursor, std::uint64_t encoded, std::uint64_t l
   return cursor;
 }
 
+std::size_t NumberSize(std::uint64_t value) {
+  std::size_t size = 1;
+  while (value >>= 7) {
+    --value;
+    ++size;
+  }
+  return size;
+}
+
+// Where each four-byte string of a buffer occurs, latest first: a hash of the four bytes leads
+// to the latest position, and each position to the previous one with the same hash.
+class Positions {
+public:
+  static constexpr std::size_t kGram = 4;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+  explicit Positions(ByteView data) : data_(data), bits_(Bits(data.size())), head_(std::size_t{1} << bits_, kNone) {
+    previous_.resize(data.size() >= kGram ? data.size() - kGram + 1 : 0, kNone);
+  }
+  void Add(std::size_t at) {
+    if (at >= previous_.size()) return;
+    const std::uint32_t hash = Hash(at);
+    previous_[at] = head_[hash];
+    head_[hash] = static_cast<std::uint32_t>(at);
+  }
+  std::uint32_t First(ByteView of, std::size_t at) const {
+    return at + kGram <= of.size() && !previous_.empty() ? head_[Hash(of, at)] : kNone;
+  }
+  std::uint32_t Next(std::uint32_t at) const { return previous_[at]; }
+
+private:
+  static int Bits(std::size_t size) {
+    int bits = 12;
+    while (bits < 22 && (std::size_t{1} << bits) < size) ++bits;
+    return bits;
+  }
+  std::uint32_t Hash(std::size_t at) const { return Hash(data_, at); }
+  std::uint32_t Hash(ByteView of, std::size_t at) const {
+    const std::uint32_t word = static_cast<std::uint32_t>(of[at]) | static_cast<std::uint32_t>(of[at + 1]) << 8 |
+                               static_cast<std::uint32_t>(of[at + 2]) << 16 |
+                               static_cast<std::uint32_t>(of[at + 3]) << 24;
+    return (word * 2654435761u) >> (32 - bits_);
+  }
+  ByteView data_;
+  int bits_;
+  std::vector<std::uint32_t> head_;
+  std::vector<std::uint32_t> previous_;
+};
+
+// Writes the actions that build `target`, greedily: at each position the action that saves the
+// most bytes over storing them (reading the source in place, copying from elsewhere in the
+// source or from the target made so far), else the byte itself, gathered into TargetReads.
+class DeltaWriter {
+public:
+  DeltaWriter(Bytes& out, ByteView source, ByteView target)
+      : out_(out), source_(source), target_(target), sourcePositions_(source), targetPositions_(target) {
+    for (std::size_t at = 0; at < source.size(); ++at) sourcePositions_.Add(at);
+  }
+
+  void Write() {
+    std::size_t literalFrom = 0;
+    std::size_t at = 0;
+    while (at < target_.size()) {
+      Choice best = Best(at);
+      // A copy that starts here may cover bytes that reading the source in place would cover
+      // for less, starting a byte or two later: then this byte is stored.
+      if (best.action != kSourceRead && best.saving >= kWorthIt) {
+        for (std::size_t ahead = 1; ahead <= 2 && at + ahead < target_.size(); ++ahead)
+          if (Saving(kSourceRead, SameInPlace(at + ahead), 0) > best.saving + static_cast<std::int64_t>(ahead)) best.saving = 0;
+        // Likewise a copy that starts a byte later and saves more.
+        if (best.saving >= kWorthIt && at + 1 < target_.size() && Best(at + 1).saving > best.saving + 1) best.saving = 0;
+      }
+      if (best.saving < kWorthIt) {
+        targetPositions_.Add(at);
+        ++at;
+        continue;
+      }
+      if (literalFrom < at) {
+        Put(held_);
+        held_.length = 0;
+        Literal(literalFrom, at);
+      }
+      const std::size_t heldCursor = best.action == kTargetCopy ? targetCursor_ : sourceCursor_;
+      if (best.action == kSourceCopy) sourceCursor_ = best.from + best.length;
+      if (best.action == kTargetCopy) targetCursor_ = best.from + best.length;
+      for (std::size_t i = 0; i < best.length; ++i) targetPositions_.Add(at + i);
+      if (!Merged(best, at)) {
+        Put(held_);
+        held_ = best;
+        held_.at = at;
+        held_.cursor = heldCursor;
+      }
+      at += best.length;
+      literalFrom = at;
+    }
+    Put(held_);
+    Literal(literalFrom, target_.size());
+  }
+
+private:
+  // A copy must save more than the header of the TargetRead that may follow it.
+  static constexpr std::int64_t kWorthIt = 2;
+  static constexpr int kDepth = 64;
+  static constexpr std::size_t kLongEnough = 64;
+
+  struct Choice {
+    std::uint64_t action = kTargetRead;
+    std::size_t length = 0;
+    std::size_t from = 0;
+    std::uint64_t move = 0;
+    std::int64_t saving = 0;
+    std::size_t at = 0;      // where it writes, once chosen
+    std::size_t cursor = 0;  // its kind's copy cursor before it, once chosen
+  };
+
+  // The last action is held back until the next one is known: a copy right after it whose match
+  // reaches back over all of it replaces both, when that is shorter.
+  bool Merged(const Choice& next, std::size_t at) {
+    // A read in place is a source copy that does not move.
+    const bool sameKind = next.action == held_.action || (held_.action == kSourceRead && next.action == kSourceCopy);
+    if (held_.length == 0 || !sameKind || next.action == kSourceRead) return false;
+    const ByteView from = next.action == kSourceCopy ? source_ : target_;
+    if (next.from < held_.length) return false;
+    for (std::size_t k = 1; k <= held_.length; ++k)
+      if (from[next.from - k] != target_[at - k]) return false;
+    Choice both = held_;
+    both.action = next.action;
+    both.from = next.from - held_.length;
+    both.length = held_.length + next.length;
+    if (next.action == kTargetCopy && both.from >= held_.at) return false;
+    both.move = Move(held_.cursor, both.from);
+    both.saving = Saving(both.action, both.length, both.move);
+    if (both.saving < held_.saving + next.saving) return false;
+    held_ = both;
+    return true;
+  }
+
+  void Put(const Choice& choice) {
+    if (choice.length == 0) return;
+    PutNumber(out_, choice.action | ((choice.length - 1) << 2));
+    if (choice.action == kSourceCopy || choice.action == kTargetCopy) PutNumber(out_, choice.move);
+  }
+
+  static std::uint64_t Move(std::size_t cursor, std::size_t to) {
+    return to >= cursor ? std::uint64_t{to - cursor} << 1 : (std::uint64_t{cursor - to} << 1) | 1;
+  }
+  static std::int64_t Saving(std::uint64_t action, std::size_t length, std::uint64_t move) {
+    if (length == 0) return 0;
+    const std::size_t cost =
+        NumberSize(action | ((length - 1) << 2)) + (action == kSourceCopy || action == kTargetCopy ? NumberSize(move) : 0);
+    return static_cast<std::int64_t>(length) - static_cast<std::int64_t>(cost);
+  }
+  static std::size_t Common(ByteView a, std::size_t aAt, ByteView b, std::size_t bAt) {
+    const std::size_t limit = std::min(a.size() - aAt, b.size() - bAt);
+    std::size_t length = 0;
+    while (length < limit && a[aAt + length] == b[bAt + length]) ++length;
+    return length;
+  }
+  std::size_t SameInPlace(std::size_t at) const { return at < source_.size() ? Common(source_, at, target_, at) : 0; }
+
+  Choice Best(std::size_t at) const {
+    Choice best;
+    const std::size_t inPlace = SameInPlace(at);
+    best = {kSourceRead, inPlace, at, 0, Saving(kSourceRead, inPlace, 0)};
+    if (inPlace >= kLongEnough) return best;
+    const auto consider = [&](std::uint64_t action, std::size_t from, std::size_t length, std::size_t cursor) {
+      const std::uint64_t move = Move(cursor, from);
+      const std::int64_t saving = Saving(action, length, move);
+      if (saving > best.saving) best = {action, length, from, move, saving};
+    };
+    // Going on from where the last copy of each kind stopped costs the least, and the chains may
+    // not reach that far back.
+    if (sourceCursor_ < source_.size())
+      consider(kSourceCopy, sourceCursor_, Common(source_, sourceCursor_, target_, at), sourceCursor_);
+    if (targetCursor_ < at) consider(kTargetCopy, targetCursor_, Common(target_, targetCursor_, target_, at), targetCursor_);
+    int depth = 0;
+    for (std::uint32_t from = sourcePositions_.First(target_, at); from != Positions::kNone && depth < kDepth;
+         from = sourcePositions_.Next(from), ++depth)
+      consider(kSourceCopy, from, Common(source_, from, target_, at), sourceCursor_);
+    depth = 0;
+    for (std::uint32_t from = targetPositions_.First(target_, at); from != Positions::kNone && depth < kDepth;
+         from = targetPositions_.Next(from), ++depth)
+      consider(kTargetCopy, from, Common(target_, from, target_, at), targetCursor_);
+    return best;
+  }
+
+  void Literal(std::size_t from, std::size_t to) {
+    if (from == to) return;
+    PutNumber(out_, kTargetRead | ((to - from - 1) << 2));
+    out_.insert(out_.end(), target_.begin() + static_cast<long>(from), target_.begin() + static_cast<long>(to));
+  }
+
+  Bytes& out_;
+  ByteView source_;
+  ByteView target_;
+  Positions sourcePositions_;
+  Positions targetPositions_;
+  std::size_t sourceCursor_ = 0;
+  std::size_t targetCursor_ = 0;
+  Choice held_;
+};
+
 }  // namespace
 
 bool IsBps(ByteView patch) { return patch.size() >= 4 && std::equal(patch.begin(), patch.begin() + 4, "BPS1"); }
 
 Bytes ApplyBps(ByteView source, ByteView patch) {
   if (!IsBps(patch)) throw PatchError("not a BPS patch");
-  if (patch.size() < 4 + 3 + kFooter) throw PatchError("the patch is damaged (cut short)");
+  if (patch.size() < 4 + 3 + kFooter) throw PatchError("the patch is damaged: it is cut short");
   const std::size_t footer = patch.size() - kFooter;
   if (Crc32(patch.first(patch.size() - 4)) != Little32(patch, footer + 8)) throw PatchError("the patch is damaged");
 
@@ -114,7 +316,7 @@ Bytes ApplyBps(ByteView source, ByteView patch) {
   if (Crc32(source) != sourceCrc)
     throw PatchError("the patch was made for another file: CRC-32 " + HexCrc(sourceCrc) + " expected, this file has " +
                      HexCrc(Crc32(source)));
-  if (targetSize > kMaxBpsTarget)
+  if (targetSize > kMaxTarget)
     throw PatchError("the patch declares a target of " + std::to_string(targetSize) + " bytes, more than 1 GiB");
 
   Bytes target;
@@ -167,16 +369,7 @@ Bytes MakeBps(ByteView source, ByteView target) {
   PutNumber(out, source.size());
   PutNumber(out, target.size());
   PutNumber(out, 0);  // no metadata
-  std::size_t i = 0;
-  while (i < target.size()) {
-    const bool same = i < source.size() && source[i] == target[i];
-    std::size_t end = i;
-    while (end < target.size() && (end < source.size() && source[end] == target[end]) == same) ++end;
-    const std::uint64_t length = end - i;
-    PutNumber(out, (same ? kSourceRead : kTargetRead) | ((length - 1) << 2));
-    if (!same) out.insert(out.end(), target.begin() + static_cast<long>(i), target.begin() + static_cast<long>(end));
-    i = end;
-  }
+  DeltaWriter(out, source, target).Write();
   PutLittle32(out, Crc32(source));
   PutLittle32(out, Crc32(target));
   PutLittle32(out, Crc32(out));

@@ -7,9 +7,6 @@
 
 namespace zelvano::patch {
 
-// The largest target a patch may declare; far beyond any ROM, and a bound on memory.
-inline constexpr std::uint64_t kMaxBpsTarget = std::uint64_t{1} << 30;
-
 // True when `patch` starts with BPS's signature.
 bool IsBps(ByteView patch);
 
@@ -17,7 +14,9 @@ bool IsBps(ByteView patch);
 // four actions and checks its CRC-32. Throws PatchError, saying which check failed.
 Bytes ApplyBps(ByteView source, ByteView patch);
 
-// The patch that turns `source` into `target`, of SourceRead and TargetRead actions only.
+// The patch that turns `source` into `target`: the source read in place where it matches, copies
+// from elsewhere in the source or from the target made so far where they are shorter than the
+// bytes, and the bytes themselves otherwise.
 Bytes MakeBps(ByteView source, ByteView target);
 
 }  // namespace zelvano::patch

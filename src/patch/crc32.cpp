@@ -25,11 +25,13 @@ constexpr std::array<std::uint32_t, 256> kTable = MakeTable();
 
 }  // namespace
 
-std::uint32_t Crc32ByTable(ByteView bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
+std::uint32_t Crc32ByTable(ByteView bytes, std::uint32_t previous) {
+  std::uint32_t crc = previous ^ 0xFFFFFFFFu;
   for (const std::uint8_t byte : bytes) crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
+
+std::uint32_t Crc32ByTable(ByteView bytes) { return Crc32ByTable(bytes, 0); }
 
 std::uint32_t Crc32(ByteView bytes) {
 #ifdef ZELVANO_HAVE_ZLIB

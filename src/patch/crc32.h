@@ -11,4 +11,8 @@ std::uint32_t Crc32(ByteView bytes);
 // zlib built for it); tested against zlib's.
 std::uint32_t Crc32ByTable(ByteView bytes);
 
+// Continues Crc32ByTable over `bytes` from the CRC-32 of what came before (0 for nothing), so a
+// large file can be summed a piece at a time.
+std::uint32_t Crc32ByTable(ByteView bytes, std::uint32_t previous);
+
 }  // namespace zelvano::patch

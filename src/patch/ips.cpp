@@ -1,7 +1,12 @@
 #include "ips.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "hex.h"
 
 namespace zelvano::patch {
 
@@ -9,12 +14,8 @@ namespace {
 
 constexpr std::uint32_t kEofOffset = 0x454F46;  // reads as "EOF"
 constexpr std::size_t kMaxRecord = 0xFFFF;
-
-std::string Hex(std::uint64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-  return text;
-}
+constexpr std::size_t kRecordHeader = 5;  // offset and length
+constexpr std::size_t kRunRecord = 8;     // offset, zero length, count and the byte
 
 void PutBig(Bytes& out, std::uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
@@ -49,50 +50,130 @@ private:
   std::size_t at_ = 0;
 };
 
+// One record as read: plain bytes, or (when `bytes` is empty) `count` copies of `value`.
+struct Record {
+  std::uint32_t offset;
+  ByteView bytes;
+  std::uint32_t count;
+  std::uint8_t value;
+  std::uint64_t end() const { return std::uint64_t{offset} + (bytes.empty() ? count : bytes.size()); }
+};
+
+// Calls `visit` for each record in order, checking the whole patch; returns the cut after EOF.
+template <typename Visit>
+std::optional<std::uint32_t> ReadRecords(ByteView data, Visit&& visit) {
+  if (!IsIps(data)) throw PatchError("not an IPS patch");
+  Reader reader(data.subspan(5));
+  while (true) {
+    // "EOF" ends the records: no record may start at the offset that reads so.
+    if (reader.StartsWith("EOF")) {
+      reader.Take(3);
+      std::optional<std::uint32_t> cut;
+      if (reader.left() == 3) cut = reader.Big(3);
+      if (reader.left() != 0)
+        throw PatchError("the IPS patch has " + std::to_string(reader.left()) + " stray bytes after EOF");
+      return cut;
+    }
+    if (reader.left() < 5) throw PatchError("the IPS patch is cut short: it has no EOF");
+    Record record{reader.Big(3), {}, 0, 0};
+    const std::uint32_t length = reader.Big(2);
+    if (length > 0) {
+      record.bytes = reader.Take(length);
+    } else {
+      record.count = reader.Big(2);
+      record.value = reader.Take(1)[0];
+      if (record.count == 0) throw PatchError("the IPS patch has an empty run at " + Hex(record.offset));
+    }
+    visit(record);
+  }
+}
+
+// True when none of the eight bytes at `target` equals the byte at `source` in the same place, nor
+// the byte before it in the target (which must exist).
+bool AllLone(const std::uint8_t* source, const std::uint8_t* target) {
+  std::uint64_t now, was, before;
+  std::memcpy(&now, target, 8);
+  std::memcpy(&was, source, 8);
+  std::memcpy(&before, target - 1, 8);
+  const auto hasZeroByte = [](std::uint64_t v) {
+    return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0;
+  };
+  return !hasZeroByte(now ^ was) && !hasZeroByte(now ^ before);
+}
+
+// Writes patch records for the target's bytes [from, to).
+class RecordWriter {
+public:
+  RecordWriter(Bytes& out, ByteView target) : out_(out), target_(target) {}
+
+  void Plain(std::size_t from, std::size_t to) {
+    while (from < to) {
+      // No record may start at the offset that reads "EOF": such a record begins one byte
+      // earlier, carrying that byte's target value.
+      if (from == kEofOffset) --from;
+      const std::size_t end = std::min(to, from + kMaxRecord);
+      PutBig(out_, static_cast<std::uint32_t>(from), 3);
+      PutBig(out_, static_cast<std::uint32_t>(end - from), 2);
+      out_.insert(out_.end(), target_.begin() + static_cast<long>(from), target_.begin() + static_cast<long>(end));
+      from = end;
+    }
+  }
+
+  void Run(std::size_t from, std::size_t to) {
+    const std::uint8_t value = target_[from];
+    while (from < to) {
+      if (from == kEofOffset) {
+        if (target_[from - 1] == value) {
+          --from;  // the byte before holds the same value: the run starts there
+        } else {
+          Plain(from, from + 1);
+          ++from;
+          continue;
+        }
+      }
+      const std::size_t end = std::min(to, from + kMaxRecord);
+      PutBig(out_, static_cast<std::uint32_t>(from), 3);
+      PutBig(out_, 0, 2);
+      PutBig(out_, static_cast<std::uint32_t>(end - from), 2);
+      out_.push_back(value);
+      from = end;
+    }
+  }
+
+private:
+  Bytes& out_;
+  ByteView target_;
+};
+
 }  // namespace
 
 bool IsIps(ByteView patch) {
   return patch.size() >= 5 && std::equal(patch.begin(), patch.begin() + 5, "PATCH");
 }
 
-IpsPatch ReadIps(ByteView data) {
-  if (!IsIps(data)) throw PatchError("not an IPS patch");
-  Reader reader(data.subspan(5));
-  IpsPatch patch;
-  while (true) {
-    // "EOF" ends the records: no record may start at the offset that reads so.
-    if (reader.StartsWith("EOF")) {
-      reader.Take(3);
-      if (reader.left() == 3) patch.truncateTo = reader.Big(3);
-      if (reader.left() != 0)
-        throw PatchError("the IPS patch has " + std::to_string(reader.left()) + " stray bytes after EOF");
-      return patch;
-    }
-    if (reader.left() < 5) throw PatchError("the IPS patch is cut short (no EOF)");
-    IpsRecord record{reader.Big(3), {}};
-    const std::uint32_t length = reader.Big(2);
-    if (length > 0) {
-      const ByteView bytes = reader.Take(length);
-      record.bytes.assign(bytes.begin(), bytes.end());
-    } else {
-      const std::uint32_t count = reader.Big(2);
-      const std::uint8_t value = reader.Take(1)[0];
-      if (count == 0) throw PatchError("the IPS patch has an empty run at " + Hex(record.offset));
-      record.bytes.assign(count, value);
-    }
-    patch.records.push_back(std::move(record));
-  }
-}
+Patched ApplyIps(ByteView source, ByteView patch) {
+  // First every record is checked and the result's size found, so nothing is allocated for a
+  // patch that is refused, and never more than the result.
+  std::uint64_t grown = source.size();
+  const std::optional<std::uint32_t> cut =
+      ReadRecords(patch, [&](const Record& record) { grown = std::max(grown, record.end()); });
+  const std::uint64_t size = cut && *cut < grown ? *cut : grown;
+  if (size > kMaxTarget)
+    throw PatchError("the patch makes a file of " + std::to_string(size) + " bytes, more than 1 GiB");
 
-Bytes ApplyIps(ByteView source, const IpsPatch& patch) {
-  Bytes target(source.begin(), source.end());
-  for (const IpsRecord& record : patch.records) {
-    const std::size_t end = record.offset + record.bytes.size();
-    if (end > target.size()) target.resize(end, 0);
-    std::copy(record.bytes.begin(), record.bytes.end(), target.begin() + record.offset);
-  }
-  if (patch.truncateTo && *patch.truncateTo < target.size()) target.resize(*patch.truncateTo);
-  return target;
+  // The bytes past a cut are cut anyway, so each record is written only up to it.
+  Bytes target(static_cast<std::size_t>(size), 0);
+  std::copy_n(source.begin(), std::min<std::size_t>(source.size(), target.size()), target.begin());
+  ReadRecords(patch, [&](const Record& record) {
+    if (record.offset >= size) return;
+    const auto end = static_cast<std::size_t>(std::min(record.end(), size));
+    const auto at = target.begin() + record.offset;
+    if (record.bytes.empty())
+      std::fill(at, target.begin() + static_cast<long>(end), record.value);
+    else
+      std::copy_n(record.bytes.begin(), end - record.offset, at);
+  });
+  return {std::move(target), cut};
 }
 
 Bytes WriteIps(const std::vector<IpsRecord>& records) {
@@ -108,37 +189,127 @@ Bytes WriteIps(const std::vector<IpsRecord>& records) {
 
 Bytes MakeIps(ByteView source, ByteView target) {
   // Bytes past the source's end always differ; a shorter target is cut with the length after EOF.
-  const auto differs = [&](std::size_t i) { return i >= source.size() || source[i] != target[i]; };
-  std::vector<IpsRecord> records;
-  std::size_t i = 0;
-  while (i < target.size()) {
-    if (!differs(i)) {
-      ++i;
+  const std::size_t common = std::min(source.size(), target.size());
+  const auto nextDifference = [&](std::size_t i) {
+    // Eight bytes at a time through the long unchanged stretches.
+    while (i + 8 <= common && std::memcmp(source.data() + i, target.data() + i, 8) == 0) i += 8;
+    while (i < common && source[i] == target[i]) ++i;
+    return i;
+  };
+  if (const std::size_t beyond = nextDifference(std::min<std::size_t>(kIpsReach, target.size())); beyond < target.size())
+    throw PatchError("a difference at " + Hex(beyond) + " lies beyond IPS's 16 MiB reach; BPS has no such limit");
+  if (target.size() < source.size() && target.size() >= kIpsReach)
+    throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
+
+  // The cheapest patch, found byte by byte: for each byte, the least size of a patch of the bytes
+  // so far that ends with this byte left as it is (when unchanged), in a plain record, or in a run
+  // record; and, for each of the three, which of the three the byte before was in. The 65,535-byte
+  // limit of a record is left to the writer, which splits.
+  enum State : std::uint8_t { kLeft = 0, kPlain = 1, kRun = 2, kRunGoesOn = 3 };
+  constexpr std::uint64_t kNever = std::uint64_t{1} << 62;
+  const std::size_t size = target.size();
+  const std::unique_ptr<std::uint8_t[]> before(new std::uint8_t[size]);  // left's, plain's and run's, 2 bits each
+  std::vector<std::pair<std::size_t, std::size_t>> skipped;  // unchanged stretches where leaving was cheapest
+  std::vector<std::pair<std::size_t, std::size_t>> stretches;  // changed stretches where every byte came after plain
+  std::uint64_t left = 0, plain = kNever, run = kNever;
+  for (std::size_t at = 0; at < size;) {
+    const bool unchanged = at < common && source[at] == target[at];
+    if (unchanged && plain >= left + kRecordHeader && run >= left + kRunRecord) {
+      // Nothing can beat leaving the bytes as they are until the next difference.
+      const std::size_t next = nextDifference(at);
+      skipped.emplace_back(at, next);
+      plain = run = kNever;
+      at = next;
       continue;
     }
-    std::size_t end = i;
-    while (end < target.size() && differs(end)) ++end;
-    if (end - 1 >= kIpsReach)
-      throw PatchError("a difference at " + Hex(std::max<std::size_t>(i, kIpsReach)) +
-                       " lies beyond IPS's 16 MiB reach; BPS has no such limit");
-    // Split into records of at most 65,535 bytes; none may start at the offset that reads "EOF",
-    // so such a record begins one byte earlier, carrying that byte's target value.
-    std::size_t start = i;
-    while (start < end) {
-      std::size_t from = start == kEofOffset ? start - 1 : start;
-      const std::size_t to = std::min(end, from + kMaxRecord);
-      records.push_back({static_cast<std::uint32_t>(from), Bytes(target.begin() + static_cast<long>(from),
-                                                                 target.begin() + static_cast<long>(to))});
-      start = to;
+    const auto lone = [&](std::size_t i) {
+      return (i >= common || source[i] != target[i]) && (i == 0 || target[i] != target[i - 1]);
+    };
+    if (plain <= run && plain <= left && !unchanged && lone(at)) {
+      // Changed bytes that repeat neither neighbour, with the plain record cheapest: each goes on
+      // in the plain record, and a run record there would start from it.
+      std::size_t end = at + 1;
+      while (end + 8 <= common && AllLone(source.data() + end, target.data() + end)) end += 8;
+      while (end < size && lone(end)) ++end;
+      std::memset(before.get() + at, kPlain | kPlain << 2 | kPlain << 4, end - at);
+      stretches.emplace_back(at, end);
+      plain += end - at;
+      run = plain - 1 + kRunRecord;
+      left = kNever;
+      at = end;
+      continue;
     }
-    i = end;
+    std::uint64_t least = left;
+    std::uint8_t leastIn = kLeft;
+    if (plain < least) least = plain, leastIn = kPlain;
+    if (run < least) least = run, leastIn = kRun;
+    const std::uint64_t outside = std::min(left, run);
+    const std::uint8_t outsideIn = left <= run ? kLeft : kRun;
+    std::uint8_t plainFrom = kPlain;
+    std::uint64_t newPlain = plain + 1;
+    if (outside + kRecordHeader < plain) newPlain = outside + kRecordHeader + 1, plainFrom = outsideIn;
+    std::uint8_t runFrom = leastIn;
+    std::uint64_t newRun = least + kRunRecord;
+    if (at > 0 && target[at] == target[at - 1] && run <= newRun) newRun = run, runFrom = kRunGoesOn;
+    before[at] = static_cast<std::uint8_t>(leastIn | plainFrom << 2 | runFrom << 4);
+    left = unchanged ? least : kNever;
+    plain = newPlain;
+    run = newRun;
+    ++at;
   }
-  Bytes patch = WriteIps(records);
-  if (target.size() < source.size()) {
-    if (target.size() >= kIpsReach) throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
-    PutBig(patch, static_cast<std::uint32_t>(target.size()), 3);
+
+  // Back from the end, the records of the cheapest patch, last first.
+  struct Piece {
+    bool run;
+    std::size_t from, to;
+  };
+  std::vector<Piece> pieces;
+  std::uint8_t state = left <= plain && left <= run ? kLeft : plain <= run ? kPlain : kRun;
+  std::size_t pieceEnd = size;
+  for (std::size_t at = size; at-- > 0;) {
+    if (state == kLeft && !skipped.empty() && skipped.back().second == at + 1) {
+      at = skipped.back().first;  // left throughout, and left before it
+      pieceEnd = at;
+      skipped.pop_back();
+      continue;
+    }
+    if (!stretches.empty() && stretches.back().second == at + 1) {
+      // Every byte here came after a plain one: a run can only be this last byte alone.
+      const std::size_t first = stretches.back().first;
+      stretches.pop_back();
+      if (state == kRun) {
+        pieces.push_back({true, at, pieceEnd});
+        pieceEnd = at;
+        if (at == first) {
+          state = kPlain;
+          continue;
+        }
+      }
+      state = kPlain;  // and so it was before the first: a stretch never starts the file
+      at = first;
+      continue;
+    }
+    const auto from = static_cast<std::uint8_t>(before[at] >> (2 * state) & 3);
+    const bool starts = (state == kPlain && from != kPlain) || (state == kRun && from != kRunGoesOn);
+    if (starts) pieces.push_back({state == kRun, at, pieceEnd});
+    if (starts || state == kLeft) pieceEnd = at;
+    state = from == kRunGoesOn ? std::uint8_t{kRun} : from;
   }
-  return patch;
+
+  Bytes out{'P', 'A', 'T', 'C', 'H'};
+  // The records' size as counted, and a header for each 64 KiB a record may be split at.
+  const std::uint64_t counted = std::min({left, plain, run});
+  out.reserve(static_cast<std::size_t>(counted + counted / kMaxRecord * kRecordHeader + 16));
+  RecordWriter writer(out, target);
+  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+    if (piece->run)
+      writer.Run(piece->from, piece->to);
+    else
+      writer.Plain(piece->from, piece->to);
+  }
+  out.insert(out.end(), {'E', 'O', 'F'});
+  if (target.size() < source.size()) PutBig(out, static_cast<std::uint32_t>(target.size()), 3);
+  return out;
 }
 
 }  // namespace zelvano::patch

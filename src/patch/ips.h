@@ -3,7 +3,6 @@
 // IPS, as the common patchers read it: "PATCH", records of a 3-byte big-endian offset and a
 // 2-byte length (0: a run of one byte), "EOF", and optionally a 3-byte length to cut to.
 
-#include <optional>
 #include <string>
 
 #include "patch_error.h"
@@ -13,28 +12,25 @@ namespace zelvano::patch {
 // Offsets are 24 bits: a difference at or past 16 MiB cannot be expressed.
 inline constexpr std::uint64_t kIpsReach = 0x1000000;
 
+// One plain record to write.
 struct IpsRecord {
   std::uint32_t offset;
-  Bytes bytes;  // a run record arrives expanded
-};
-
-struct IpsPatch {
-  std::vector<IpsRecord> records;
-  std::optional<std::uint32_t> truncateTo;
+  Bytes bytes;
 };
 
 // True when `patch` starts with IPS's signature.
 bool IsIps(ByteView patch);
 
-// Reads a whole IPS patch; throws PatchError for a truncated or malformed one.
-IpsPatch ReadIps(ByteView patch);
+// Applies the records in order over a copy of `source`, each as it is read (a run is never
+// expanded on its own); one past the end extends the file, zeros between. The whole patch is
+// checked, and the result's size known, before the result is allocated: throws PatchError for a
+// truncated or malformed patch, or a result over kMaxTarget.
+Patched ApplyIps(ByteView source, ByteView patch);
 
-// The records in order over a copy of `source`; one past the end extends it (zeros between).
-Bytes ApplyIps(ByteView source, const IpsPatch& patch);
-
-// The patch that turns `source` into `target`: records for the bytes that differ or lie past the
-// source's end, and a cut when the target is shorter. Throws PatchError when a difference lies
-// beyond IPS's reach.
+// The shortest patch that turns `source` into `target`, record by record: every byte that differs
+// or lies past the source's end is in a plain record or a run record, unchanged bytes between
+// are taken in where that is shorter, and a cut follows when the target is shorter. Throws
+// PatchError when a difference lies beyond IPS's reach.
 Bytes MakeIps(ByteView source, ByteView target);
 
 // A patch of the given records as they stand (a record of 65,535 bytes at most each).

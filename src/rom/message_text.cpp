@@ -35,4 +35,12 @@ std::string NotShownTeamText(std::string_view team) {
   return "Nothing saved: the values shown were not read from " + std::string(team) + " in this ROM";
 }
 
+std::string NoInesHeaderText(std::string_view wayOut) {
+  return "This file has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut);
+}
+
+std::string TooLargeForRomText(std::uint64_t limit) {
+  return "The file is larger than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM";
+}
+
 }  // namespace zelvano

@@ -3,6 +3,7 @@
 // Every text the core puts in front of a user, and the one rule for how a message ends, so that
 // the window, the command line and the page word each failure alike.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,12 @@ std::string NotAValueText(std::string_view value);
 
 // "Nothing saved: the values shown were not read from <team> in this ROM".
 std::string NotShownTeamText(std::string_view team);
+
+// "This file has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is
+// the front end's own (a flag, a box to tick).
+std::string NoInesHeaderText(std::string_view wayOut);
+
+// "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
+std::string TooLargeForRomText(std::uint64_t limit);
 
 }  // namespace zelvano

@@ -7,6 +7,7 @@ import { extname, join, normalize, resolve, sep } from 'node:path';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.mjs': 'text/javascript', '.js': 'text/javascript',
   '.css': 'text/css', '.wasm': 'application/wasm', '.bmp': 'image/bmp', '.png': 'image/png',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
 const args = process.argv.slice(2);
@@ -14,11 +15,25 @@ const root = resolve(args[0] ?? '.');
 const portAt = args.indexOf('--port');
 const port = portAt >= 0 ? Number(args[portAt + 1]) : 8037;
 
-const server = createServer(async (request, response) => {
-  const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+// The file a request names inside the root, or null for a path that leaves it or cannot be read
+// as a path at all (a malformed escape, a NUL).
+function fileOf(url) {
+  let path;
+  try {
+    path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
+  } catch {
+    return { status: 400 };
+  }
+  if (path.includes('\0')) return { status: 400 };
   const file = normalize(join(root, path.endsWith('/') ? `${path}index.html` : path));
-  if (file !== root && !file.startsWith(root + sep)) {
-    response.writeHead(403).end();
+  if (file !== root && !file.startsWith(root + sep)) return { status: 403 };
+  return { file };
+}
+
+const server = createServer(async (request, response) => {
+  const { file, status } = fileOf(request.url);
+  if (!file) {
+    response.writeHead(status).end();
     return;
   }
   try {

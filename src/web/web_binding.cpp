@@ -1,18 +1,23 @@
 // The page's way into the core: a handful of functions on byte arrays. The ROM lives in the
-// in-memory file system and is read and written by the same path-based steps as the window's.
+// in-memory file system, twice at most (as opened, and as edited), and is read and written by
+// the core's path-based steps. The page says each time which layout the ROM was opened with, so
+// that nothing here outlives a call.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "bps.h"
-#include "ips.h"
+#include "crc32.h"
 #include "message_text.h"
+#include "patch_kind.h"
+#include "rom_size_limit.h"
+#include "sha1.h"
 #include "team_table.h"
 #include "team_table_file.h"
 #include "value_conversion.h"
@@ -21,12 +26,16 @@
 namespace {
 
 using emscripten::val;
+using zelvano::RomLayout;
 
-constexpr const char* kRomPath = "/rom.nes";
-constexpr const char* kOpenedPath = "/opened.nes";
+constexpr const char* kRomPath = "/rom.nes";        // the ROM as edited
+constexpr const char* kOpenedPath = "/opened.nes";  // the ROM as opened, for patches and the count
+constexpr const char* kCandidatePath = "/candidate.nes";  // a file being opened, until it is taken
 
-// The ROM in memory; the page always opens it at the same path.
-const zelvano::TeamTableFile kRom(kRomPath);
+RomLayout Layout(bool headerless) { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+
+// The ROM at `path` as the page opened it.
+zelvano::TeamTableFile Rom(const char* path, bool headerless) { return zelvano::TeamTableFile(path, Layout(headerless)); }
 
 std::vector<std::uint8_t> Bytes(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
 
@@ -34,7 +43,16 @@ val ByteArray(const std::vector<std::uint8_t>& bytes) {
   return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
 }
 
-void Store(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+val FileSystem() { return val::module_property("FS"); }
+
+// Hands a JavaScript byte array to the file system as the file's contents, without a copy.
+void StoreOwned(const char* path, const val& bytes) {
+  val options = val::object();
+  options.set("canOwn", true);
+  FileSystem().call<void>("writeFile", std::string(path), bytes, options);
+}
+
+void Store(const char* path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
@@ -52,33 +70,97 @@ val Success() {
   return result;
 }
 
-// Puts a file the user opened into memory as the ROM, and keeps it as opened for patches.
-void OpenRom(const val& bytes) {
-  const std::vector<std::uint8_t> rom = Bytes(bytes);
-  Store(kRomPath, rom);
-  Store(kOpenedPath, rom);
+val Values(const zelvano::TeamRecordBytes& record) {
+  val values = val::array();
+  for (const std::uint8_t value : record) values.call<void>("push", value);
+  return values;
 }
 
-// Team `index`'s 20 values through the window's read, or the failure's text.
-val ReadTeam(int index) {
+std::string Hex8(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+// Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, read a piece at a time.
+val Sums(const char* path, std::int64_t from) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(from);
+  std::vector<std::uint8_t> piece(1 << 16);
+  std::uint32_t crc = 0;
+  zelvano::patch::Sha1 sha;
+  double size = 0;
+  while (in) {
+    in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
+    const zelvano::patch::ByteView read(piece.data(), static_cast<std::size_t>(in.gcount()));
+    crc = zelvano::patch::Crc32ByTable(read, crc);
+    sha.Update(read);
+    size += static_cast<double>(read.size());
+  }
+  val sums = val::object();
+  sums.set("size", size);
+  sums.set("crc32", Hex8(crc));
+  sums.set("sha1", zelvano::patch::Sha1Hex(sha.Digest()));
+  return sums;
+}
+
+// Whether a file of `size` bytes may be opened at all; asked before the page reads it.
+val CheckSize(double size) {
   try {
-    val values = val::array();
-    for (const std::uint8_t value : kRom.ReadTeam(index)) values.call<void>("push", value);
+    zelvano::CheckRomSize(static_cast<std::uint64_t>(size));
+    return Success();
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
+// Takes the file the user opened as the ROM when it can be opened for team `team`: it must be
+// small enough, have an iNES header unless `headerless`, and hold that team's record. Otherwise
+// the ROM in memory stays as it was and the failure's text is returned. On success: the team's
+// values and the file's sums (the whole file, and the data after the header).
+val OpenRom(const val& bytes, int team, bool headerless) {
+  try {
+    zelvano::CheckRomSize(bytes["length"].as<double>());
+    StoreOwned(kCandidatePath, bytes);
+    const zelvano::TeamTableFile candidate = Rom(kCandidatePath, headerless);
+    if (!headerless && !candidate.HasInesSignature())
+      throw std::runtime_error(zelvano::NoInesHeaderText(
+          "If it is a dump without its 16-byte header, tick Headerless dump and open it again"));
+    const zelvano::TeamRecordBytes record = candidate.ReadTeam(team);
     val result = Success();
-    result.set("values", values);
+    result.set("values", Values(record));
+    result.set("file", Sums(kCandidatePath, 0));
+    if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
+    // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.
+    std::remove(kRomPath);
+    std::remove(kOpenedPath);
+    std::rename(kCandidatePath, kOpenedPath);
+    StoreOwned(kRomPath, FileSystem().call<val>("readFile", std::string(kOpenedPath)));
+    return result;
+  } catch (const std::exception& error) {
+    std::remove(kCandidatePath);
+    return Failure(error);
+  }
+}
+
+// Team `team`'s 20 values, or the failure's text.
+val ReadTeam(int team, bool headerless) {
+  try {
+    val result = Success();
+    result.set("values", Values(Rom(kRomPath, headerless).ReadTeam(team)));
     return result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
 }
 
-// Writes the 20 texts into team `index` by the checked rule: a text that is no number, or a
+// Writes the 20 texts into team `team` by the checked rule: a text that is no number, or a
 // number out of 0 to 255, refuses the save and nothing is written.
-val WriteTeam(int index, const val& texts) {
+val WriteTeam(int team, const val& texts, bool headerless) {
   try {
     zelvano::TeamRecordTexts record;
     for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = texts[k].as<std::string>();
-    kRom.WriteTeam(index, [&record](zelvano::TeamRecordBytes& bytes) { bytes = zelvano::CheckedRecord(record); });
+    Rom(kRomPath, headerless).WriteTeam(team, [&record](zelvano::TeamRecordBytes& bytes) { bytes = zelvano::CheckedRecord(record); });
     return Success();
   } catch (const std::exception& error) {
     return Failure(error);
@@ -102,18 +184,19 @@ val Vocabulary() {
 }
 
 // "Nothing saved: ..." for the team the fields were not read from, as the window says it.
-std::string NotShownTeam(int index) {
-  return zelvano::WithFinalPeriod(zelvano::NotShownTeamText(zelvano::kTeamNames.at(static_cast<std::size_t>(index))));
+std::string NotShownTeam(int team) {
+  return zelvano::WithFinalPeriod(zelvano::NotShownTeamText(zelvano::kTeamNames.at(static_cast<std::size_t>(team))));
 }
 
-val RomBytes() { return ByteArray(zelvano::ReadWholeFile(kRomPath)); }
+// The ROM as edited, as a new byte array outside the core's memory.
+val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)); }
 
 // How many of the 100 team values differ between the ROM as opened and in memory; -1 when
 // either is too short to hold them.
-int ChangedValues() {
+int ChangedValues(bool headerless) {
   try {
-    const auto before = zelvano::TeamTableFile(kOpenedPath).ReadTable();
-    const auto after = kRom.ReadTable();
+    const auto before = Rom(kOpenedPath, headerless).ReadTable();
+    const auto after = Rom(kRomPath, headerless).ReadTable();
     int changed = 0;
     for (std::size_t t = 0; t < before.size(); ++t)
       for (std::size_t k = 0; k < before[t].size(); ++k) changed += before[t][k] != after[t][k];
@@ -129,23 +212,29 @@ val MakePatch(const std::string& format) {
     const auto opened = zelvano::ReadWholeFile(kOpenedPath);
     const auto now = zelvano::ReadWholeFile(kRomPath);
     val result = Success();
-    result.set("bytes", ByteArray(format == "ips" ? zelvano::patch::MakeIps(opened, now)
-                                                  : zelvano::patch::MakeBps(opened, now)));
+    const auto kind = zelvano::patch::KindNamed(format);
+    if (!kind) throw zelvano::patch::PatchError("no patch kind is called " + format);
+    result.set("bytes", ByteArray(zelvano::patch::MakePatch(*kind, opened, now)));
     return result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
 }
 
-// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory.
+// True when `head`, a file's first bytes, starts with IPS's or BPS's signature.
+bool IsPatch(const val& head) {
+  const std::vector<std::uint8_t> bytes = Bytes(head);
+  return zelvano::patch::KindOfPatch(bytes).has_value();
+}
+
+// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory; a result too
+// large for a ROM is refused as an opened file would be.
 val ApplyPatch(const val& patchBytes) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
     const auto now = zelvano::ReadWholeFile(kRomPath);
-    std::vector<std::uint8_t> patched;
-    if (zelvano::patch::IsIps(patch)) patched = zelvano::patch::ApplyIps(now, zelvano::patch::ReadIps(patch));
-    else if (zelvano::patch::IsBps(patch)) patched = zelvano::patch::ApplyBps(now, patch);
-    else throw zelvano::patch::PatchError("not an IPS or BPS patch");
+    const auto patched = zelvano::patch::ApplyPatch(now, patch).target;
+    zelvano::CheckRomSize(patched.size());
     Store(kRomPath, patched);
     return Success();
   } catch (const std::exception& error) {
@@ -156,6 +245,7 @@ val ApplyPatch(const val& patchBytes) {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zelvano) {
+  emscripten::function("checkSize", &CheckSize);
   emscripten::function("openRom", &OpenRom);
   emscripten::function("readTeam", &ReadTeam);
   emscripten::function("writeTeam", &WriteTeam);
@@ -165,5 +255,6 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("romBytes", &RomBytes);
   emscripten::function("changedValues", &ChangedValues);
   emscripten::function("makePatch", &MakePatch);
+  emscripten::function("isPatch", &IsPatch);
   emscripten::function("applyPatch", &ApplyPatch);
 }

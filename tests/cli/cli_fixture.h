@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +56,25 @@ protected:
   }
 
   std::string At(const std::string& name) const { return folder_ / name; }
+
+  // Imports `text` from the file `name`: refused with `message`, nothing printed, the ROM as it was.
+  void ExpectImportRefused(const std::string& name, const std::string& text, const std::string& message) {
+    WriteFile(At(name), Bytes(text.begin(), text.end()));
+    const ProgramRun run = Run({"import", "game.nes", name});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zelvano-teams: " + message + "\n");
+    EXPECT_EQ(ReadFile(rom_), SampleRom());
+  }
+
+#ifndef _WIN32
+  // Runs `line` through the POSIX shell in the temporary folder, as a user types it, with the
+  // program's folder first on PATH; its own redirections go where it says.
+  ProgramRun RunShell(const std::string& line) {
+    const std::string programFolder = std::filesystem::path(program_).parent_path().string();
+    return RunProgram("/bin/sh", {"-c", "PATH=" + Quote(programFolder) + ":\"$PATH\"; " + line}, folder_.path());
+  }
+#endif
 
   TempFolder folder_;
   std::string rom_ = folder_ / "game.nes";

@@ -73,7 +73,7 @@ protected:
 };
 
 // An output naming an input, by its name or by another (a hard link, a symlink), is refused
-// before anything is written; `--force` does not change that.
+// before anything is written; `--overwrite` does not change that.
 TEST_F(OutputFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
   const std::string csv = "team,member,hp\nNekketsu,1,1\n";
   WriteFile(At("edit.csv"), Text(csv));
@@ -84,19 +84,19 @@ TEST_F(OutputFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     std::string err;
   };
   std::vector<Row> rows = {
-      {"UndoPatchIsTheRom", {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "game.nes", "--force"},
+      {"UndoPatchIsTheRom", {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "game.nes", "--overwrite"},
        "game.nes is the same file as game.nes"},
-      {"UndoPatchIsTheImportedFile", {"import", "game.nes", "edit.csv", "--undo-patch", "edit.csv", "--force"},
+      {"UndoPatchIsTheImportedFile", {"import", "game.nes", "edit.csv", "--undo-patch", "edit.csv", "--overwrite"},
        "edit.csv is the same file as edit.csv"},
-      {"UndoPatchIsAHardLinkToTheRom", {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "twin.nes", "--force"},
+      {"UndoPatchIsAHardLinkToTheRom", {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "twin.nes", "--overwrite"},
        "twin.nes is the same file as game.nes"},
-      {"ApplyOutputIsTheRom", {"apply", "game.nes", "change.ips", "--output", "game.nes", "--force"},
+      {"ApplyOutputIsTheRom", {"apply", "game.nes", "change.ips", "--output", "game.nes", "--overwrite"},
        "game.nes is the same file as game.nes"},
-      {"ApplyOutputIsAHardLinkToTheRom", {"apply", "game.nes", "change.ips", "--output", "twin.nes", "--force"},
+      {"ApplyOutputIsAHardLinkToTheRom", {"apply", "game.nes", "change.ips", "--output", "twin.nes", "--overwrite"},
        "twin.nes is the same file as game.nes"},
-      {"ApplyOutputIsThePatch", {"apply", "game.nes", "change.ips", "--output", "change.ips", "--force"},
+      {"ApplyOutputIsThePatch", {"apply", "game.nes", "change.ips", "--output", "change.ips", "--overwrite"},
        "change.ips is the same file as change.ips"},
-      {"PatchOutputIsTheEditedRom", {"patch", "clean.nes", "game.nes", "--format", "ips", "--output", "twin.nes", "--force"},
+      {"PatchOutputIsTheEditedRom", {"patch", "clean.nes", "game.nes", "--format", "ips", "--output", "twin.nes", "--overwrite"},
        "twin.nes is the same file as game.nes"},
       {"ExportOutputIsTheRom", {"export", "game.nes", "--format", "csv", "--output", "twin.nes"},
        "twin.nes is the same file as game.nes"},
@@ -104,7 +104,7 @@ TEST_F(OutputFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
 #ifndef _WIN32
   std::filesystem::create_symlink("game.nes", At("alias.ips"));
   rows.push_back({"UndoPatchIsASymlinkToTheRom",
-                  {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "alias.ips", "--force"},
+                  {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "alias.ips", "--overwrite"},
                   "alias.ips is the same file as game.nes"});
 #endif
   for (const Row& row : rows) {
@@ -134,8 +134,8 @@ TEST_F(OutputFiles, TemporaryFilesOfKilledRunsForTheSameOutputAreRemoved) {
 }
 
 #ifndef _WIN32
-// A device is written into, never renamed over or removed, and needs no --force: a null device
-// takes everything, a full one says so. The nodes are made here, not taken from the system.
+// A device is written into, never renamed over or removed, and needs no --overwrite:
+// a null device takes everything, a full one says so. The nodes are made here, not taken from the system.
 TEST_F(OutputFiles, CharacterDevicesAreWrittenIntoNotReplaced) {
   if (::mknod(At("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
       ::mknod(At("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
@@ -200,9 +200,9 @@ TEST_F(OutputFiles, LinksAreFollowedAndAReplacedFileKeepsItsMode) {
   WriteFile(At("mine.ips"), Text("old"));
   ASSERT_EQ(::chmod(At("mine.ips").c_str(), 0640), 0);
 
-  ASSERT_EQ(Run({"apply", "clean.nes", "change.ips", "--output", "link.nes", "--force"}).status, 0);
+  ASSERT_EQ(Run({"apply", "clean.nes", "change.ips", "--output", "link.nes", "--overwrite"}).status, 0);
   ASSERT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "dangling.ips"}).status, 0);
-  ASSERT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "mine.ips", "--force"}).status, 0);
+  ASSERT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "mine.ips", "--overwrite"}).status, 0);
 
   EXPECT_TRUE(std::filesystem::is_symlink(At("link.nes")));
   EXPECT_TRUE(std::filesystem::is_symlink(At("dangling.ips")));

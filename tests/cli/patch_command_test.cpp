@@ -89,11 +89,11 @@ TEST_F(PatchCommands, RefusalsLeaveEveryFileAsItWas) {
        "zelvano-teams: clean.nes and short.nes differ in size (" + std::to_string(SampleRom().size()) +
            " and 100 bytes)\n"},
       {"PatchOverAnExistingFile", {"patch", "clean.nes", "edited.nes", "--output", "taken.nes", "--format", "ips"}, 1,
-       "zelvano-teams: taken.nes already exists; --force replaces it\n"},
+       "zelvano-teams: taken.nes already exists; --overwrite replaces it\n"},
       {"PatchFormatUntold", {"patch", "clean.nes", "edited.nes", "--output", "x.dat"}, 2,
        "zelvano-teams: cannot tell the patch format of x.dat from its name (.ips, .bps); give --format ips|bps\n"},
       {"ApplyOverAnExistingFile", {"apply", "clean.nes", "change.ips", "--output", "taken.nes"}, 1,
-       "zelvano-teams: taken.nes already exists; --force replaces it\n"},
+       "zelvano-teams: taken.nes already exists; --overwrite replaces it\n"},
       {"ApplyWithoutAWayToWrite", {"apply", "clean.nes", "change.ips"}, 2,
        "zelvano-teams: apply needs --output OUT or --in-place\n"},
       {"ApplyNotAPatch", {"apply", "clean.nes", "taken.nes", "--output", "x.nes"}, 1,
@@ -110,7 +110,7 @@ TEST_F(PatchCommands, RefusalsLeaveEveryFileAsItWas) {
     EXPECT_EQ(ReadFile(At("clean.nes")), clean) << row.name;
     EXPECT_FALSE(std::filesystem::exists(At("x.nes")) || std::filesystem::exists(At("x.ips"))) << row.name;
   }
-  ASSERT_EQ(Run({"apply", "clean.nes", "change.ips", "--output", "taken.nes", "--force"}).status, 0);
+  ASSERT_EQ(Run({"apply", "clean.nes", "change.ips", "--output", "taken.nes", "--overwrite"}).status, 0);
   EXPECT_EQ(ReadFile(At("taken.nes")), edited_);
 }
 
@@ -221,7 +221,7 @@ TEST_F(PatchCommands, UndoPatchOnlyWhenSomethingChangesAndNeverOverAFile) {
   WriteFile(At("u.ips"), Text("mine"));
   const ProgramRun refused = Run({"set", "game.nes", "hanazono", "3", "hp", "1", "--undo-patch", "u.ips"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, "zelvano-teams: u.ips already exists; --force replaces it\n");
+  EXPECT_EQ(refused.err, "zelvano-teams: u.ips already exists; --overwrite replaces it\n");
   EXPECT_EQ(ReadFile(At("u.ips")), Text("mine"));
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }

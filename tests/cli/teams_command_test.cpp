@@ -83,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "zelvano-teams: The following argument was not expected: 2\n" + kUsage, {}},
         Command{"UnknownCommand", {"shwo", "game.nes"}, 2, "",
                 "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply)\n" + kUsage, {}},
+        Command{"UnknownTopLevelOption", {"--colour", "show", "game.nes"}, 2, "",
+                "zelvano-teams: '--colour' is not an option (--help, --version; a command's options follow its name)\n" +
+                    kUsage,
+                {}},
         Command{"UnknownOption", {"show", "game.nes", "--colour"}, 2, "",
                 "zelvano-teams: The following argument was not expected: --colour\n" + kUsage, {}},
         Command{"HeaderlessWithForce", {"set", "game.nes", "1", "1", "hp", "1", "--headerless", "--force"}, 2, "",
@@ -205,13 +209,7 @@ struct BrokenInput {
 class TeamsBrokenInput : public TeamsProgram, public ::testing::WithParamInterface<BrokenInput> {};
 
 TEST_P(TeamsBrokenInput, IsRefusedNamingItsPlaceAndWritesNothing) {
-  const BrokenInput& input = GetParam();
-  WriteFile(At(input.file), Bytes(input.text.begin(), input.text.end()));
-  const ProgramRun run = Run({"import", "game.nes", input.file});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "zelvano-teams: " + input.message + "\n");
-  EXPECT_EQ(ReadFile(rom_), SampleRom());
+  ExpectImportRefused(GetParam().file, GetParam().text, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(

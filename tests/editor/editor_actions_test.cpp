@@ -290,8 +290,15 @@ QWidget* NameBox(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStr
 
 // Types the ROM's full path into the name box and waits for the completion list to show it.
 void TypePathUntilTheListShows(QFileDialog& dialog, const std::string& rom) {
+  // The dialog fills its folder's list on a thread of its own, and a list that arrives late
+  // rewrites the name box; a person types once the folder shows.
+  auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  ASSERT_TRUE(QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) > 0; }))
+      << "the dialog did not show its folder";
   QWidget* name = NameBox(dialog);
   name->setFocus();
+  QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(name, Qt::Key_Delete);
   QTest::keyClicks(name, QString::fromStdString(rom));
   ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }))
       << "the completion list did not come up";
@@ -313,7 +320,13 @@ TEST_P(EditorDialogClose, LeavesNothingOnScreenAndTheNextClickWorks) {
         // A dialog left open would block the test for good; fail it instead.
         QTimer::singleShot(5000, &dialog, [&dialog] {
           if (!dialog.isVisible()) return;
-          ADD_FAILURE() << "the dialog did not close";
+          auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+          auto* name = static_cast<QLineEdit*>(NameBox(dialog));
+          ADD_FAILURE() << "the dialog did not close; name box \"" << name->text().toStdString() << "\""
+                        << (name->hasFocus() ? " (focused)" : "") << ", Open "
+                        << (box->button(QDialogButtonBox::Open)->isEnabled() ? "enabled" : "disabled")
+                        << ", a list " << (QApplication::activePopupWidget() != nullptr ? "shows" : "does not show")
+                        << ", " << QApplication::topLevelWidgets().size() << " top-level widgets";
           dialog.reject();
         });
       },

@@ -1,10 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include "child_process.h"
+#include "temp_folder.h"
+#endif
 
 #include "bps.h"
 #include "crc32.h"
+#include "hex.h"
 #include "ips.h"
+#include "patch_kind.h"
 #include "bps_by_hand.h"
 #include "named_row.h"
 
@@ -37,8 +52,8 @@ TEST(Ips, MadePatchTurnsSourceIntoTarget) {
   for (std::size_t i = 100; i < 100 + 66000; ++i) target[i] = static_cast<std::uint8_t>(0x80 | (i & 0x7F));  // longer than a record
   target.back() = 9;
   const Bytes patch = MakeIps(source, target);
-  EXPECT_EQ(ApplyIps(source, ReadIps(patch)), target);
-  EXPECT_EQ(ReadIps(patch).records.size(), 4u);
+  EXPECT_EQ(ApplyIps(source, patch).target, target);
+  EXPECT_EQ(patch.size(), 5 + (5 + 1) + (5 + 65535) + (5 + 465) + (5 + 1) + 3u);  // four records
   EXPECT_EQ(MakeIps(source, source), B("PATCHEOF"));
 }
 
@@ -46,7 +61,7 @@ TEST(Ips, MadePatchesGrowAndCutTheFile) {
   const Bytes source = B("abcdef");
   for (const Bytes& target : {B("abcdefgh"), B("abXd"), B("")}) {
     const Bytes patch = MakeIps(source, target);
-    EXPECT_EQ(ApplyIps(source, ReadIps(patch)), target) << std::string(target.begin(), target.end());
+    EXPECT_EQ(ApplyIps(source, patch).target, target) << std::string(target.begin(), target.end());
   }
 }
 
@@ -54,12 +69,100 @@ TEST(Ips, HandMadeRunRecordAndTruncation) {
   // A plain record at 2, a run of four 0xAA at 8, then a cut to 10 bytes.
   const Bytes patch = Concat({B("PATCH"), {0, 0, 2, 0, 2, 'h', 'i'}, {0, 0, 8, 0, 0, 0, 4, 0xAA}, B("EOF"), {0, 0, 10}});
   const Bytes source(16, '.');
-  EXPECT_EQ(ApplyIps(source, ReadIps(patch)), B("..hi....\xAA\xAA"));
+  EXPECT_EQ(ApplyIps(source, patch).target, B("..hi....\xAA\xAA"));
+}
+
+// Patches made for small edits, byte for byte: nearby differences share a record, and a run of
+// one byte becomes a run record only where that is shorter.
+TEST(Ips, MadePatchesAreAsShortAsTheRecordsAllow) {
+  const Bytes source(40, '.');
+  const auto with = [&](std::initializer_list<std::pair<std::size_t, std::string_view>> edits) {
+    Bytes target = source;
+    for (const auto& [at, text] : edits) std::copy(text.begin(), text.end(), target.begin() + static_cast<long>(at));
+    return target;
+  };
+  struct Row {
+    const char* name;
+    Bytes target;
+    Bytes patch;
+  };
+  const Row rows[] = {
+      {"GapOfFourInOneRecord", with({{2, "a"}, {7, "b"}}), Concat({B("PATCH"), {0, 0, 2, 0, 6}, B("a....b"), B("EOF")})},
+      {"GapOfSixInTwo", with({{2, "a"}, {9, "b"}}),
+       Concat({B("PATCH"), {0, 0, 2, 0, 1, 'a'}, {0, 0, 9, 0, 1, 'b'}, B("EOF")})},
+      {"RunOfFourAlone", with({{3, "xxxx"}}), Concat({B("PATCH"), {0, 0, 3, 0, 0, 0, 4, 'x'}, B("EOF")})},
+      {"RunOfThreeStaysPlain", with({{3, "xxx"}}), Concat({B("PATCH"), {0, 0, 3, 0, 3}, B("xxx"), B("EOF")})},
+      {"RunOfNineAfterBytes", with({{1, "ab"}, {3, "yyyyyyyyy"}}),
+       Concat({B("PATCH"), {0, 0, 1, 0, 2, 'a', 'b'}, {0, 0, 3, 0, 0, 0, 9, 'y'}, B("EOF")})},
+      {"RunOfEightAfterBytesStaysPlain", with({{1, "ab"}, {3, "yyyyyyyy"}}),
+       Concat({B("PATCH"), {0, 0, 1, 0, 10}, B("abyyyyyyyy"), B("EOF")})},
+      {"RunOfFourteenBetweenBytes", with({{1, "a"}, {2, "zzzzzzzzzzzzzz"}, {16, "b"}}),
+       Concat({B("PATCH"), {0, 0, 1, 0, 1, 'a'}, {0, 0, 2, 0, 0, 0, 14, 'z'}, {0, 0, 16, 0, 1, 'b'}, B("EOF")})},
+      {"RunOfThirteenBetweenBytesStaysPlain", with({{1, "a"}, {2, "zzzzzzzzzzzzz"}, {15, "b"}}),
+       Concat({B("PATCH"), {0, 0, 1, 0, 15}, B("azzzzzzzzzzzzzb"), B("EOF")})},
+      {"CutAfterEof", Bytes(source.begin(), source.begin() + 30), Concat({B("PATCH"), B("EOF"), {0, 0, 30}})},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(MakeIps(source, row.target), row.patch) << row.name;
+    EXPECT_EQ(ApplyIps(source, row.patch).target, row.target) << row.name;
+  }
+  // Two bytes apart in a run the target makes: one run record over the unchanged ones between.
+  Bytes qs(40, 'q');
+  Bytes dotted = qs;
+  dotted[2] = dotted[20] = '.';
+  EXPECT_EQ(MakeIps(dotted, qs), Concat({B("PATCH"), {0, 0, 2, 0, 0, 0, 19, 'q'}, B("EOF")}));
+}
+
+TEST(Ips, RunRecordsNeverStartAtTheOffsetThatReadsEof) {
+  constexpr std::size_t kEof = 0x454F46;
+  Bytes source(kEof + 40, 0);
+  // A run that may start a byte earlier, and one whose earlier byte differs.
+  for (const std::uint8_t before : {std::uint8_t{9}, std::uint8_t{0}}) {
+    Bytes target = source;
+    target[kEof - 1] = before;
+    std::fill(target.begin() + kEof, target.begin() + kEof + 20, 9);
+    const Bytes patch = MakeIps(source, target);
+    const Bytes expected = before == 9 ? Concat({B("PATCH"), {0x45, 0x4F, 0x45, 0, 0, 0, 21, 9}, B("EOF")})
+                                       : Concat({B("PATCH"), {0x45, 0x4F, 0x45, 0, 2, 0, 9}, {0x45, 0x4F, 0x47, 0, 0, 0, 19, 9}, B("EOF")});
+    EXPECT_EQ(patch, expected) << int(before);
+    EXPECT_EQ(ApplyIps(source, patch).target, target);
+  }
+}
+
+// Run records may overlap: applied as read, 8,192 runs of 64 KiB over the same bytes need no more
+// than the result, where expanding each first would take 512 MiB.
+#ifndef _WIN32
+TEST(Ips, OverlappingRunsAreAppliedInBoundedMemory) {
+  Bytes patch = B("PATCH");
+  for (int i = 0; i < 8192; ++i) patch.insert(patch.end(), {0, 0, 0, 0, 0, 0xFF, 0xFF, static_cast<std::uint8_t>(i)});
+  patch.insert(patch.end(), {'E', 'O', 'F'});
+  const std::optional<std::string> result = zelvano::testing::RunInChild(
+      [&] {
+        const rlimit limit{256u << 20, 256u << 20};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+        const Bytes target = ApplyIps(B("abc"), patch).target;
+        return target == Bytes(0xFFFF, 0xFF) ? std::string("right") : std::string("wrong");
+      },
+      false);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(*result, "right");
+}
+#endif
+
+TEST(Ips, ACutShortensButNeverGrowsAndRecordsPastItAreDropped) {
+  // A record past the cut, and one across it; then the cut to 6 bytes.
+  const Bytes patch = Concat({B("PATCH"), {0, 0, 20, 0, 1, 'z'}, {0, 0, 4, 0, 4, 'w', 'x', 'y', 'z'}, B("EOF"), {0, 0, 6}});
+  const Patched cut = ApplyIps(B("abcdefgh"), patch);
+  EXPECT_EQ(cut.target, B("abcdwx"));
+  EXPECT_EQ(cut.cutTo, 6u);
+  // A cut past the end leaves the file as the records made it.
+  const Bytes longCut = Concat({B("PATCH"), {0, 0, 1, 0, 1, 'B'}, B("EOF"), {0, 1, 0}});
+  EXPECT_EQ(ApplyIps(B("abc"), longCut).target, B("aBc"));
 }
 
 TEST(Ips, RecordPastTheEndExtendsTheOutput) {
   const Bytes patch = Concat({B("PATCH"), {0, 0, 6, 0, 1, 'x'}, B("EOF")});
-  EXPECT_EQ(ApplyIps(B("abc"), ReadIps(patch)), Concat({B("abc"), {0, 0, 0}, B("x")}));
+  EXPECT_EQ(ApplyIps(B("abc"), patch).target, Concat({B("abc"), {0, 0, 0}, B("x")}));
 }
 
 TEST(Ips, NoRecordStartsAtTheOffsetThatReadsEof) {
@@ -71,7 +174,7 @@ TEST(Ips, NoRecordStartsAtTheOffsetThatReadsEof) {
   const Bytes patch = MakeIps(source, target);
   // The record starts one byte earlier and carries that byte's (unchanged) target value.
   EXPECT_EQ(patch, Concat({B("PATCH"), {0x45, 0x4F, 0x45, 0, 3, 0, 7, 8}, B("EOF")}));
-  EXPECT_EQ(ApplyIps(source, ReadIps(patch)), target);
+  EXPECT_EQ(ApplyIps(source, patch).target, target);
 }
 
 TEST(Ips, DifferencesPastSixteenMebibytesCannotBeExpressed) {
@@ -93,12 +196,12 @@ using zelvano::testing::PrintTo;
 
 class DamagedIps : public ::testing::TestWithParam<DamagedPatch> {};
 
-TEST_P(DamagedIps, IsRefused) { EXPECT_EQ(Failure([] { ReadIps(GetParam().patch); }), GetParam().message); }
+TEST_P(DamagedIps, IsRefused) { EXPECT_EQ(Failure([] { ApplyIps(B("abc"), GetParam().patch); }), GetParam().message); }
 
 INSTANTIATE_TEST_SUITE_P(
     Patches, DamagedIps,
     ::testing::Values(DamagedPatch{"WrongSignature", B("PETCHEOF"), "not an IPS patch"},
-                      DamagedPatch{"NoEof", B("PATCH"), "the IPS patch is cut short (no EOF)"},
+                      DamagedPatch{"NoEof", B("PATCH"), "the IPS patch is cut short: it has no EOF"},
                       DamagedPatch{"CutInsideARecord", Concat({B("PATCH"), {0, 0, 2, 0, 5, 'h', 'i'}}),
                                    "the IPS patch is cut short"},
                       DamagedPatch{"CutInsideARun", Concat({B("PATCH"), {0, 0, 2, 0, 0, 0}}), "the IPS patch is cut short"},
@@ -211,6 +314,146 @@ TEST(Bps, NumbersBeyondSixtyFourBitsAreRefused) {
   EXPECT_EQ(Failure([&] { ApplyBps(source, Bps(source, B("A"), actions)); }),
             "the BPS patch is malformed: a number is too large");
 }
+
+// A shifted ROM is copied from the source, and a fill new to it is copied from the target as it
+// is made: a few bytes of patch, where storing the bytes would take thousands.
+TEST(Bps, MadePatchesCopyWhatIsAlreadyThere) {
+  std::mt19937 random(7);
+  Bytes source(8192);
+  for (auto& byte : source) byte = static_cast<std::uint8_t>(random());
+  struct Row {
+    const char* name;
+    Bytes target;
+    std::size_t atMost;
+  };
+  const Row rows[] = {
+      {"OneByteInserted", Concat({Bytes(source.begin(), source.begin() + 3000), B("!"), Bytes(source.begin() + 3000, source.end())}), 40},
+      {"TenBytesDeleted", Concat({Bytes(source.begin(), source.begin() + 5000), Bytes(source.begin() + 5010, source.end())}), 40},
+      {"HalvesSwapped", Concat({Bytes(source.begin() + 4096, source.end()), Bytes(source.begin(), source.begin() + 4096)}), 40},
+      {"NewFillInTheMiddle", Concat({Bytes(source.begin(), source.begin() + 2000), Bytes(3000, 0x77), Bytes(source.begin() + 5000, source.end())}), 40},
+      {"Unchanged", source, 30},
+  };
+  for (const Row& row : rows) {
+    const Bytes patch = MakeBps(source, row.target);
+    EXPECT_EQ(ApplyBps(source, patch), row.target) << row.name;
+    EXPECT_LE(patch.size(), row.atMost) << row.name;
+  }
+}
+
+TEST(Bps, ADeclaredTargetOverOneGibibyteIsRefusedBeforeAllocating) {
+  const Bytes source = B("A");
+  zelvano::testing::PatchBytes patch = B("BPS1");
+  zelvano::testing::Number(patch, 1);
+  zelvano::testing::Number(patch, kMaxTarget + 1);
+  zelvano::testing::Number(patch, 0);
+  const Bytes action = Action(0, 1);
+  patch.insert(patch.end(), action.begin(), action.end());
+  zelvano::testing::Crc(patch, source);
+  zelvano::testing::Crc(patch, source);
+  zelvano::testing::Crc(patch, patch);
+  EXPECT_EQ(Failure([&] { ApplyBps(source, patch); }), "the patch declares a target of 1073741825 bytes, more than 1 GiB");
+}
+
+// --- Either kind -------------------------------------------------------------------------------
+
+TEST(PatchKind, NamesAndSignatures) {
+  EXPECT_EQ(KindNamed("IPS"), PatchKind::Ips);
+  EXPECT_EQ(KindNamed("bps"), PatchKind::Bps);
+  EXPECT_EQ(KindNamed("ups"), std::nullopt);
+  EXPECT_EQ(KindOfFileName("dir.bps/Change.IPS"), PatchKind::Ips);
+  EXPECT_EQ(KindOfFileName("change.bps"), PatchKind::Bps);
+  EXPECT_EQ(KindOfFileName("ips"), std::nullopt);
+  EXPECT_EQ(KindOfFileName("change.ips.bak"), std::nullopt);
+  for (const PatchKind kind : {PatchKind::Ips, PatchKind::Bps}) EXPECT_EQ(KindNamed(KindName(kind)), kind);
+  EXPECT_EQ(KindOfPatch(B("PATCHEOF")), PatchKind::Ips);
+  EXPECT_EQ(KindOfPatch(B("BPS1")), PatchKind::Bps);
+  EXPECT_EQ(KindOfPatch(B("PATC")), std::nullopt);
+  EXPECT_EQ(Failure([] { ApplyPatch(B("abc"), B("UPS1....")); }), "not an IPS or BPS patch");
+  EXPECT_EQ(Hex(0x1AC85), "0x1AC85");
+}
+
+// Random ROM pairs of every kind of edit, made into both kinds and applied back.
+Bytes RandomTarget(const Bytes& source, std::mt19937& random) {
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  Bytes target = source;
+  for (int edit = 0, edits = 1 + static_cast<int>(below(12)); edit < edits; ++edit) {
+    const std::size_t at = below(target.size() + 1);
+    const std::size_t length = 1 + below(below(2) ? 8 : 300);
+    switch (below(5)) {
+      case 0:  // overwrite with new bytes
+        for (std::size_t i = at; i < std::min(target.size(), at + length); ++i) target[i] = static_cast<std::uint8_t>(random());
+        break;
+      case 1:  // overwrite with a fill
+        std::fill(target.begin() + static_cast<long>(at), target.begin() + static_cast<long>(std::min(target.size(), at + length)),
+                  static_cast<std::uint8_t>(random()));
+        break;
+      case 2:  // insert
+        target.insert(target.begin() + static_cast<long>(at), length, static_cast<std::uint8_t>(random()));
+        break;
+      case 3:  // delete
+        target.erase(target.begin() + static_cast<long>(at), target.begin() + static_cast<long>(std::min(target.size(), at + length)));
+        break;
+      default:  // scattered single bytes
+        for (std::size_t i = 0; i < length && !target.empty(); ++i) target[below(target.size())] ^= 0x5A;
+    }
+  }
+  return target;
+}
+
+TEST(PatchKind, RandomPairsRoundTripInBothKinds) {
+  std::mt19937 random(19);
+  for (int pair = 0; pair < 300; ++pair) {
+    Bytes source(pair % 10 == 0 ? pair / 10 : 1 + random() % 5000);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(random() % 4 ? random() : i % 3);
+    const Bytes target = source.empty() ? B("new") : RandomTarget(source, random);
+    for (const PatchKind kind : {PatchKind::Ips, PatchKind::Bps}) {
+      const Bytes patch = MakePatch(kind, source, target);
+      ASSERT_EQ(ApplyPatch(source, patch).target, target) << pair << " " << KindName(kind);
+    }
+  }
+}
+
+// The common patcher applies what we make: built from the project's shared peers folder beside
+// the checkout when it is there.
+#ifndef _WIN32
+TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
+  const std::filesystem::path script = std::filesystem::path(ZELVANO_PEERS_DIR) / "build-flips";
+  if (!std::filesystem::exists(script)) GTEST_SKIP() << "no " << script.string() << ": nothing to compare with";
+  const zelvano::testing::TempFolder folder;
+  std::string flips;
+  {
+    // Built once into the build tree, where the patch benchmark builds it too.
+    const std::string command = script.string() + " " ZELVANO_PEER_BUILD "/flips 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+    ASSERT_TRUE(pipe);
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe.get())) flips = line;
+    while (!flips.empty() && flips.back() == '\n') flips.pop_back();
+  }
+  ASSERT_TRUE(std::filesystem::exists(flips)) << flips;
+  const auto write = [](const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  std::mt19937 random(2);
+  for (int pair = 0; pair < 40; ++pair) {
+    Bytes source(1000 + random() % 20000);
+    for (auto& byte : source) byte = static_cast<std::uint8_t>(random() % 3 ? random() : 0xFF);
+    const Bytes target = RandomTarget(source, random);
+    write(folder / "source.bin", source);
+    for (const PatchKind kind : {PatchKind::Ips, PatchKind::Bps}) {
+      const std::filesystem::path patch = folder / ("ours." + std::string(KindName(kind)));
+      write(patch, MakePatch(kind, source, target));
+      std::filesystem::remove(folder / "out.bin");
+      const std::string command = flips + " --apply --exact " + patch.string() + " " + (folder / "source.bin") +
+                                  " " + (folder / "out.bin") + " >/dev/null 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << pair << " " << KindName(kind);
+      std::ifstream in(folder / "out.bin", std::ios::binary);
+      EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), target)
+          << pair << " " << KindName(kind);
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace zelvano::patch

@@ -2,21 +2,12 @@
 // site that scripts/web builds and serves. Run by scripts/test-web.
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { execFileSync } from 'node:child_process';
-import { readFile, writeFile, mkdtemp, rm } from 'node:fs/promises';
+import { createHash } from 'node:crypto';
+import { readFile, writeFile, mkdtemp, rm, truncate } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { crc32, applyIps, applyBps } from './patchers.mjs';
-
-const require = createRequire(new URL('../../web/package.json', import.meta.url));
-const { chromium } = require('playwright-core');
-
-const SITE = process.env.ZELVANO_SITE ?? 'http://127.0.0.1:8037/';
-const DEMO_ROM = new URL('../../build/bin/demo.nes', import.meta.url);
-const TEAMS = ['Nekketsu', 'Hanazono', 'Reihou', 'Rengou', 'Oklahoma'];
-const STATS = ['HP', 'SPEED', 'POWER', 'DEFENSE'];
-const TABLE = 0x1ac85;
+import { launch, SITE, DEMO_ROM, PORTRAITS, TEAMS, STATS, TABLE, AXE_SOURCE } from './browser.mjs';
 
 let browser;
 let context;
@@ -24,37 +15,39 @@ let page;
 let folder;
 let demo;
 let lateRequests;  // requests made after the page said it was ready
-
-function browserPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome'])
-    try { return execFileSync('which', [name]).toString().trim(); } catch { /* try the next */ }
-  throw new Error('no Chromium on PATH (set CHROMIUM)');
-}
+let dialogs;  // every dialog the page opened: { type, message }
+let answer;  // how the next confirm() is answered
 
 before(async () => {
-  browser = await chromium.launch({
-    executablePath: browserPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  browser = await launch();
   demo = new Uint8Array(await readFile(DEMO_ROM));
 });
 
 after(async () => { await browser?.close(); });
 
-beforeEach(async () => {
-  folder = await mkdtemp(join(tmpdir(), 'zelvano-web-'));
-  context = await browser.newContext({ acceptDownloads: true });
+async function openPage(options = {}) {
+  context = await browser.newContext({ acceptDownloads: true, ...options });
   page = await context.newPage();
   lateRequests = null;
+  dialogs = [];
+  answer = true;
   page.on('request', (request) => {
     const url = request.url();
     if (lateRequests && !url.startsWith('blob:') && !url.startsWith('data:')) lateRequests.push(url);
   });
+  page.on('dialog', (dialog) => {
+    dialogs.push({ type: dialog.type(), message: dialog.message() });
+    if (dialog.type() === 'beforeunload') return;  // answered by the test that expects it
+    if (answer) dialog.accept(); else dialog.dismiss();
+  });
   await page.goto(SITE);
   await page.waitForSelector('body[data-ready="true"]');
   lateRequests = [];
+}
+
+beforeEach(async () => {
+  folder = await mkdtemp(join(tmpdir(), 'zelvano-web-'));
+  await openPage();
 });
 
 afterEach(async () => {
@@ -66,19 +59,32 @@ afterEach(async () => {
 const field = (member, stat) => page.getByLabel(`Member ${member} ${stat}`, { exact: true });
 // The alert is read by its role's attribute: while empty it is hidden, so not in the accessibility tree.
 const alertText = () => page.locator('[role="alert"]').textContent();
+const changedText = () => page.locator('#changed').textContent();
 
 // Waits until the page has run every action asked of it (files are read asynchronously).
 const settled = () => page.waitForSelector('body[data-pending="0"]', { state: 'attached' });
 
-async function openRom(bytes, name = 'game.nes') {
+async function fileOf(bytes, name) {
   const path = join(folder, name);
   await writeFile(path, bytes);
-  await page.getByLabel('Open ROM').setInputFiles(path);
+  return path;
+}
+
+async function choose(label, path) {
+  await page.getByLabel(label, { exact: true }).setInputFiles(path);
   await settled();
 }
 
-async function applyPatchFile(path) {
-  await page.getByLabel('Apply patch').setInputFiles(path);
+const openRom = async (bytes, name = 'game.nes') => choose('Open ROM', await fileOf(bytes, name));
+const applyPatchFile = (path) => choose('Apply patch', path);
+
+// Drops a file on the page as a person's drag would; the bytes go through the page as an array.
+async function drop(bytes, name) {
+  await page.evaluate(([data, fileName]) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], fileName));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, [Array.from(bytes), name]);
   await settled();
 }
 
@@ -89,7 +95,7 @@ async function shownValues() {
   return values;
 }
 
-const recordOf = (rom, team) => Array.from(rom.slice(TABLE + 20 * team, TABLE + 20 * team + 20));
+const recordOf = (rom, team, at = TABLE) => Array.from(rom.slice(at + 20 * team, at + 20 * team + 20));
 
 async function downloaded(buttonName) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: buttonName }).click()]);
@@ -102,24 +108,63 @@ function differences(a, b) {
   return at;
 }
 
-test('before a ROM is opened only Open ROM is enabled', async () => {
+const ipsOf = (...records) => Uint8Array.from([...Buffer.from('PATCH'), ...records.flat(), ...Buffer.from('EOF')]);
+
+// Opens the demo, sets Nekketsu member 1 HP to 7 and saves: the edit every "keeps the work" test guards.
+async function openAndEdit(name = 'game.nes') {
+  await openRom(demo, name);
+  await field(1, 'HP').fill('7');
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  assert.equal(await changedText(), '1 value changed');
+  const edited = demo.slice();
+  edited[TABLE] = 7;
+  return edited;
+}
+
+async function axeViolations() {
+  await page.addScriptTag({ path: AXE_SOURCE });
+  return page.evaluate(async () => (await window.axe.run()).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`));
+}
+
+test('before a ROM is opened only Open ROM and Headerless dump are enabled', async () => {
   assert.equal(await page.title(), 'Zelvano Editor');
+  assert.equal(await page.getByRole('heading', { level: 1 }).textContent(), 'Zelvano Editor');
   assert.ok(await page.getByLabel('Open ROM').isEnabled());
+  assert.ok(await page.getByLabel('Headerless dump').isEnabled());
   for (const name of ['Select Team', 'Member 1 HP', 'Member 5 DEFENSE', 'Apply patch'])
     assert.ok(await page.getByLabel(name, { exact: true }).isDisabled(), name);
   for (const name of ['Save Team', 'Download ROM', 'Download IPS patch', 'Download BPS patch'])
     assert.ok(await page.getByRole('button', { name }).isDisabled(), name);
+  assert.ok(await page.locator('#sums').isHidden(), 'no sums before a file is opened');
+  // The project's icon is the favicon; fetched here from the server, not by the page.
+  const icons = await page.locator('link[rel="icon"]').evaluateAll((links) => links.map((link) => link.href));
+  assert.ok(icons.length > 0, 'the page names its icon');
+  for (const icon of icons) {
+    const response = await fetch(icon);
+    assert.equal(response.status, 200, icon);
+    assert.match(response.headers.get('content-type'), /^image\//, icon);
+  }
 });
 
-test('an opened ROM shows each team with its portraits', async () => {
+test('an opened ROM shows each team with its own portraits', async () => {
   await openRom(demo);
   for (let team = 0; team < TEAMS.length; ++team) {
     await page.getByLabel('Select Team').selectOption(TEAMS[team]);
     assert.deepEqual(await shownValues(), recordOf(demo, team), TEAMS[team]);
     for (let member = 1; member <= 5; ++member) {
-      const portrait = page.getByLabel(`Member ${member} portrait`);
-      await page.waitForFunction((img) => img.complete && img.naturalWidth > 0, await portrait.elementHandle());
-      assert.equal(await portrait.evaluate((img) => img.naturalWidth), 26);
+      const file = new URL(`${TEAMS[team].toLowerCase()}/0${member}.bmp`, PORTRAITS);
+      const bitmap = Array.from(await readFile(file));
+      // The canvas shows exactly the program's bitmap, pixel for pixel, as the browser decodes it.
+      const same = await page.getByLabel(`Member ${member} portrait`).evaluate(async (canvas, bytes) => {
+        const picture = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/bmp' }));
+        const expected = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
+        expected.drawImage(picture, 0, 0);
+        if (canvas.width !== picture.width || canvas.height !== picture.height) return `size ${canvas.width}x${canvas.height}`;
+        const want = expected.getImageData(0, 0, picture.width, picture.height).data;
+        const have = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        return want.every((value, i) => value === have[i]) ? 'same' : 'different pixels';
+      }, bitmap);
+      assert.equal(same, 'same', `${TEAMS[team]} member ${member}`);
     }
   }
   assert.equal(await alertText(), '');
@@ -132,7 +177,7 @@ test('edit, save and download: exactly the edited bytes differ', async () => {
   await field(5, 'DEFENSE').fill('300');  // clamped to 255 on leaving the field
   await page.getByRole('button', { name: 'Save Team' }).click();
   assert.equal(await field(5, 'DEFENSE').inputValue(), '255');
-  assert.equal(await page.locator('#changed').textContent(), '2 values changed');
+  assert.equal(await changedText(), '2 values changed');
 
   const rom = await downloaded('Download ROM');
   assert.equal(rom.name, 'my game.nes');
@@ -173,7 +218,7 @@ test('a value out of 0 to 255 that skips the clamp is refused, not wrapped', asy
   assert.deepEqual(differences(demo, rom.bytes), []);
 });
 
-test('a ROM too short for the team enables the controls, says so and refuses to save', async () => {
+test('a ROM that holds the selected team opens; another team it is too short for says so and refuses to save', async () => {
   await openRom(demo.slice(0, TABLE + 30));  // holds Nekketsu, not Hanazono
   assert.equal(await alertText(), '');
   const nekketsu = await shownValues();
@@ -191,18 +236,16 @@ test('a ROM too short for the team enables the controls, says so and refuses to 
 test('a patch is applied to the ROM in memory; one made for another file is refused', async () => {
   const edited = demo.slice();
   edited[TABLE] = 1;  // Nekketsu member 1 HP
-  const ipsPath = join(folder, 'one.ips');
-  await writeFile(ipsPath, Uint8Array.from([...Buffer.from('PATCH'), 0x01, 0xac, 0x85, 0x00, 0x01, 0x01, ...Buffer.from('EOF')]));
+  const ipsPath = await fileOf(ipsOf([0x01, 0xac, 0x85, 0x00, 0x01, 0x01]), 'one.ips');
   await openRom(demo);
   await applyPatchFile(ipsPath);
   assert.equal(await field(1, 'HP').inputValue(), '1');
-  assert.equal(await page.locator('#changed').textContent(), '1 value changed');
+  assert.equal(await changedText(), '1 value changed');
   assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
 
   // A BPS patch made for the ROM as it now stands no longer fits the original.
   const bps = await downloaded('Download BPS patch');
-  const bpsPath = join(folder, 'other.bps');
-  await writeFile(bpsPath, bps.bytes);
+  const bpsPath = await fileOf(bps.bytes, 'other.bps');
   await openRom(demo);
   await openRom(edited);
   await applyPatchFile(bpsPath);
@@ -212,13 +255,207 @@ test('a patch is applied to the ROM in memory; one made for another file is refu
     `other.bps: the patch was made for another file: CRC-32 ${expected} expected, this file has ${has}.`);
 });
 
-test('dropping one file on the page opens it', async () => {
-  const bytes = Array.from(demo);
-  await page.evaluate((data) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(data)], 'dropped.nes'));
-    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, bytes);
-  await settled();
+test('a dropped ROM is opened; a dropped IPS or BPS patch is applied to the ROM in memory', async () => {
+  await drop(demo, 'dropped.nes');
   assert.deepEqual(await shownValues(), recordOf(demo, 0));
+  await drop(ipsOf([0x01, 0xac, 0x85, 0x00, 0x01, 0x09]), 'nine.ips');
+  assert.equal(await alertText(), '');
+  assert.equal(await field(1, 'HP').inputValue(), '9');
+
+  // A BPS patch made on the page from the demo to an edit of it, dropped on a fresh copy.
+  await field(1, 'SPEED').fill('99');
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  const bps = await downloaded('Download BPS patch');
+  const rom = await downloaded('Download ROM');
+  await drop(demo, 'again.nes');
+  await drop(bps.bytes, 'change.bps');
+  assert.equal(await alertText(), '');
+  assert.deepEqual((await downloaded('Download ROM')).bytes, rom.bytes);
+  assert.equal((await downloaded('Download ROM')).name, 'again.nes', 'a patch is not opened as a ROM');
+});
+
+test('the edited ROM survives every kind of file that cannot be opened', async () => {
+  const png = await readFile(new URL('../../build/icons/32x32/apps/org.zelvano.editor.png', import.meta.url));
+  const noHeader = 'This file has no iNES header, so it is not opened as an NES ROM. If it is a dump without its 16-byte header, tick Headerless dump and open it again.';
+  const huge = join(folder, 'huge.nes');
+  await writeFile(huge, '');
+  await truncate(huge, 2 ** 30);  // sparse: a 1 GiB file, never read
+  const limit = join(folder, 'limit.nes');
+  await writeFile(limit, '');
+  await truncate(limit, 64 * 2 ** 20 + 1);
+  const cases = [
+    { how: 'open', name: 'empty.nes', bytes: new Uint8Array(0), alert: noHeader },
+    { how: 'open', name: 'ten.nes', bytes: Uint8Array.from([0x4e, 0x45, 0x53, 0x1a, 0, 0, 0, 0, 0, 0]), alert: 'Read beyond end of file.' },
+    { how: 'open', name: 'picture.png', bytes: png, alert: noHeader },
+    { how: 'open', name: 'short.nes', bytes: demo.slice(0, TABLE + 10), alert: 'Read beyond end of file.' },
+    { how: 'open', name: 'huge.nes', path: huge, alert: 'The file is larger than 64 MiB, too large for an NES ROM.' },
+    { how: 'open', name: 'limit.nes', path: limit, alert: 'The file is larger than 64 MiB, too large for an NES ROM.' },
+    { how: 'drop', name: 'empty.nes', bytes: new Uint8Array(0), alert: noHeader },
+    { how: 'drop', name: 'picture.png', bytes: png, alert: noHeader },
+    { how: 'drop', name: 'cut.ips', bytes: Uint8Array.from(Buffer.from('PATCH\x01\xac')), alert: 'the IPS patch is cut short: it has no EOF.' },
+    { how: 'drop', name: 'cut.bps', bytes: Uint8Array.from(Buffer.from('BPS1\x01')), alert: 'the patch is damaged: it is cut short.' },
+    { how: 'patch', name: 'picture.png', bytes: png, alert: 'not an IPS or BPS patch.' },
+  ];
+  const edited = await openAndEdit('mine.nes');
+  for (const { how, name, bytes, path, alert } of cases) {
+    const what = `${how} ${name}`;
+    if (how === 'drop') await drop(bytes, name);
+    else await choose(how === 'open' ? 'Open ROM' : 'Apply patch', path ?? await fileOf(bytes, name));
+    assert.equal(await alertText(), `${name}: ${alert}`, what);
+    assert.equal(await field(1, 'HP').inputValue(), '7', what);
+    assert.equal(await changedText(), '1 value changed', what);
+    assert.equal(await page.locator('#sums-caption').textContent(), 'mine.nes as opened', what);
+  }
+  // Saving still works on the ROM kept, and the download is the edited ROM under its name.
+  await field(1, 'SPEED').fill('8');
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  assert.equal(await alertText(), '');
+  edited[TABLE + 1] = 8;
+  const rom = await downloaded('Download ROM');
+  assert.equal(rom.name, 'mine.nes');
+  assert.deepEqual(rom.bytes, edited);
+});
+
+test('another ROM replaces one with undownloaded changes only when the user agrees', async () => {
+  const other = demo.slice();
+  other[TABLE] = 42;
+  await openAndEdit('mine.nes');
+  answer = false;
+  await openRom(other, 'other.nes');
+  assert.deepEqual(dialogs, [{ type: 'confirm', message: 'The changes to mine.nes have not been downloaded. Open other.nes and lose them?' }]);
+  assert.equal(await field(1, 'HP').inputValue(), '7', 'declined: the edit stays');
+  answer = true;
+  await openRom(other, 'other.nes');
+  assert.equal(await field(1, 'HP').inputValue(), '42');
+  assert.equal(dialogs.length, 2);
+  // Nothing changed since: no question.
+  await openRom(demo, 'third.nes');
+  assert.equal(dialogs.length, 2);
+  assert.equal(await field(1, 'HP').inputValue(), String(demo[TABLE]));
+});
+
+test('leaving or reloading the page asks only while changes have not been downloaded', async () => {
+  // Closes the tab as a person would; true when the browser asked first (the answer: stay).
+  const askedOnLeaving = async () => {
+    const dialog = page.waitForEvent('dialog', { timeout: 3000 }).catch(() => null);
+    await page.close({ runBeforeUnload: true });
+    const shown = await dialog;
+    if (!shown) return false;
+    assert.equal(shown.type(), 'beforeunload');
+    await shown.dismiss();
+    return true;
+  };
+  const again = async () => {
+    await context.close();
+    await openPage();
+  };
+  // The browser asks only on a page the person has used; every step below clicks or types.
+  await openRom(demo);
+  await page.getByLabel('Select Team').selectOption('Reihou');
+  assert.equal(await askedOnLeaving(), false, 'opened, not edited');
+
+  await again();
+  await openAndEdit();
+  assert.equal(await askedOnLeaving(), true, 'edited, not downloaded');
+  assert.equal(await field(1, 'HP').inputValue(), '7', 'staying keeps the page as it was');
+  await downloaded('Download IPS patch');
+  assert.equal(await askedOnLeaving(), false, 'the change went out in a patch');
+
+  await again();
+  await openAndEdit();
+  await downloaded('Download ROM');
+  await field(1, 'HP').fill('8');
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  lateRequests = null;
+  const [prompt] = await Promise.all([page.waitForEvent('dialog'), page.reload({ waitUntil: 'commit' }).catch(() => {})]);
+  assert.equal(prompt.type(), 'beforeunload', 'a reload after a new edit asks');
+  await prompt.accept();
+  await page.waitForSelector('body[data-ready="true"]');
+  lateRequests = [];
+  assert.equal(await field(1, 'HP').inputValue(), '0', 'reloaded: a fresh page');
+});
+
+test('every control shows where the keyboard focus is', async () => {
+  await openRom(demo);
+  const order = [];
+  for (let member = 1; member <= 5; ++member) for (const stat of STATS) order.push(`Member ${member} ${stat}`);
+  order.push('Open ROM', 'Headerless dump', 'Select Team', 'Save Team', 'Download ROM', 'Download IPS patch',
+    'Download BPS patch', 'Apply patch');
+  const seen = [];
+  for (let step = 0; step < order.length; ++step) {
+    await page.keyboard.press('Tab');
+    // A file input is drawn by its label: the ring must be there, on that label.
+    seen.push(await page.evaluate(() => {
+      const focused = document.activeElement;
+      const drawn = focused.classList.contains('file') ? focused.nextElementSibling : focused;
+      const label = focused.labels?.[0]?.textContent ?? focused.getAttribute('aria-label') ?? focused.textContent;
+      const style = getComputedStyle(drawn);
+      const ring = style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0;
+      return `${label}${ring ? '' : ' (no focus ring)'}${drawn === focused || drawn.textContent === label ? '' : ` (ring on ${drawn.textContent})`}`;
+    }));
+  }
+  assert.deepEqual(seen, order);
+});
+
+test('axe-core finds no violation before and after a ROM is opened, and after an error', async () => {
+  // The checker is a script of its own: this page runs without the site's policy, which the CSP test covers.
+  await context.close();
+  await openPage({ bypassCSP: true });
+  assert.deepEqual(await axeViolations(), [], 'before');
+  await openRom(demo);
+  assert.deepEqual(await axeViolations(), [], 'after opening a ROM');
+  await openRom(new Uint8Array(0), 'empty.nes');
+  assert.notEqual(await alertText(), '');
+  assert.deepEqual(await axeViolations(), [], 'after an error');
+});
+
+test('a dump without its header is refused, then edited at the right bytes with Headerless dump ticked', async () => {
+  const dump = demo.slice(16);
+  await openRom(dump, 'dump.nes');
+  assert.match(await alertText(), /^dump\.nes: This file has no iNES header.*tick Headerless dump and open it again\.$/);
+  assert.ok(await page.getByRole('button', { name: 'Download ROM' }).isDisabled(), 'nothing was opened');
+  await page.getByLabel('Headerless dump').check();
+  await openRom(dump, 'dump.nes');
+  assert.equal(await alertText(), '');
+  const table = TABLE - 16;
+  for (let team = 0; team < TEAMS.length; ++team) {
+    await page.getByLabel('Select Team').selectOption(TEAMS[team]);
+    assert.deepEqual(await shownValues(), recordOf(dump, team, table), TEAMS[team]);
+  }
+  await field(3, 'POWER').fill('201');
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  assert.equal(await changedText(), '1 value changed');
+  const rom = await downloaded('Download ROM');
+  const power = table + 20 * 4 + 4 * 2 + 2;
+  assert.deepEqual(differences(dump, rom.bytes), [power]);
+  assert.equal(rom.bytes[power], 201);
+  // The box is read when a file is opened: a ROM with its header still needs it cleared.
+  await page.getByLabel('Headerless dump').uncheck();
+  await openRom(demo);
+  assert.deepEqual(await shownValues(), recordOf(demo, 4));
+});
+
+test('the sums shown are those of the file as opened, and of its data after the header', async () => {
+  const sha1 = (bytes) => createHash('sha1').update(bytes).digest('hex');
+  const hex = (bytes) => crc32(bytes).toString(16).toUpperCase().padStart(8, '0');
+  const row = async (id) => (await page.locator(`#${id} td`).allTextContents());
+  const size = (bytes) => `${bytes.length.toLocaleString('en')} bytes`;
+  const edited = demo.slice();
+  edited[5] = 0x77;  // in the header
+  await openRom(edited, 'game.nes');
+  assert.equal(await page.locator('#sums-caption').textContent(), 'game.nes as opened');
+  assert.deepEqual(await row('sums-file'), [size(edited), hex(edited), sha1(edited)]);
+  assert.deepEqual(await row('sums-data'), [size(edited.slice(16)), hex(edited.slice(16)), sha1(edited.slice(16))]);
+  // They stay those of the file as opened while it is edited.
+  await field(1, 'HP').fill('3');
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  assert.deepEqual(await row('sums-file'), [size(edited), hex(edited), sha1(edited)]);
+
+  const dump = demo.slice(16, 16 + 200000);  // longer than one piece of the core's reading
+  const longer = Uint8Array.from({ length: 200000 }, (_, i) => (i * 31) & 0xff);
+  longer.set(dump.slice(0, 150000));
+  await page.getByLabel('Headerless dump').check();
+  await openRom(longer, 'dump.bin');
+  assert.deepEqual(await row('sums-file'), [size(longer), hex(longer), sha1(longer)]);
+  assert.ok(await page.locator('#sums-data').isHidden(), 'a headerless dump has no header to leave out');
 });

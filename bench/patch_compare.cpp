@@ -1,0 +1,236 @@
+// Our patches against the common patcher's on the same ROM pairs: the size of each patch, the
+// time to make it (both as processes that read two files and write one), and whether each
+// patcher's result, applied by the other one, gives the target.
+// Usage: patch_compare FLIPS MAKE_PATCH [RUNS]   (ZELVANO_ONLY_PAIR=TEXT, ZELVANO_ONLY_KIND=ips|bps
+// narrow it down; ZELVANO_KEEP_PAIRS=1 keeps the files.)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "patch_kind.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using zelvano::patch::Bytes;
+
+// A made-up ROM with the textures of a real one: incompressible stretches, padding runs,
+// repeated short patterns, and blocks that repeat earlier ones with a few changes.
+Bytes RomLike(std::size_t size, std::mt19937& random) {
+  Bytes rom{'N', 'E', 'S', 0x1A, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  while (rom.size() < size) {
+    const std::size_t length = std::min(size - rom.size(), 256 + below(8192));
+    switch (below(5)) {
+      case 0:
+        rom.insert(rom.end(), length, below(2) ? 0xFF : 0x00);
+        break;
+      case 1: {
+        Bytes pattern(2 + below(15));
+        for (auto& byte : pattern) byte = static_cast<std::uint8_t>(random());
+        for (std::size_t i = 0; i < length; ++i) rom.push_back(pattern[i % pattern.size()]);
+        break;
+      }
+      case 2:
+        if (rom.size() > length) {
+          const std::size_t from = below(rom.size() - length);
+          for (std::size_t i = 0; i < length; ++i)
+            rom.push_back(below(50) ? rom[from + i] : static_cast<std::uint8_t>(random()));
+          break;
+        }
+        [[fallthrough]];
+      default:
+        for (std::size_t i = 0; i < length; ++i) rom.push_back(static_cast<std::uint8_t>(random()));
+    }
+  }
+  return rom;
+}
+
+struct Pair {
+  std::string name;
+  Bytes source, target;
+  bool ips = true;  // IPS cannot express a change past 16 MiB
+};
+
+std::vector<Pair> Pairs() {
+  std::mt19937 random(20260105);
+  const auto below = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::vector<Pair> pairs;
+  const auto add = [&](std::string name, std::size_t size, const std::function<void(Bytes&)>& edit) {
+    Pair pair{std::move(name), RomLike(size, random), {}};
+    pair.target = pair.source;
+    edit(pair.target);
+    pairs.push_back(std::move(pair));
+  };
+  add("team records: 12 values of 100", 262160, [&](Bytes& rom) {
+    for (int i = 0; i < 12; ++i) rom[0x1AC85 + below(100)] = static_cast<std::uint8_t>(random());
+  });
+  add("2,000 single bytes, 256 KiB", 262160, [&](Bytes& rom) {
+    for (int i = 0; i < 2000; ++i) rom[below(rom.size())] ^= static_cast<std::uint8_t>(1 + below(255));
+  });
+  add("300 clusters a few bytes apart, 1 MiB", 1048592, [&](Bytes& rom) {
+    for (int c = 0; c < 300; ++c) {
+      std::size_t at = below(rom.size() - 200);
+      for (int i = 0; i < 8; ++i, at += 1 + below(8)) rom[at] ^= static_cast<std::uint8_t>(1 + below(255));
+    }
+  });
+  add("80 blocks rewritten, a third of them fills, 1 MiB", 1048592, [&](Bytes& rom) {
+    for (int b = 0; b < 80; ++b) {
+      const std::size_t length = 16 + below(600);
+      const std::size_t at = below(rom.size() - length);
+      const bool fill = b % 3 == 0;
+      const auto value = static_cast<std::uint8_t>(random());
+      for (std::size_t i = 0; i < length; ++i) rom[at + i] = fill ? value : static_cast<std::uint8_t>(random());
+    }
+  });
+  add("20 insertions and deletions, 1 MiB", 1048592, [&](Bytes& rom) {
+    for (int e = 0; e < 20; ++e) {
+      const std::size_t at = below(rom.size() - 200);
+      const std::size_t length = 1 + below(100);
+      if (e % 2) {
+        rom.erase(rom.begin() + static_cast<long>(at), rom.begin() + static_cast<long>(at + length));
+      } else {
+        Bytes inserted(length);
+        for (auto& byte : inserted) byte = static_cast<std::uint8_t>(random());
+        rom.insert(rom.begin() + static_cast<long>(at), inserted.begin(), inserted.end());
+      }
+    }
+  });
+  add("grown by 512 KiB of new data, 1 MiB", 1048592, [&](Bytes& rom) {
+    const Bytes more = RomLike(512 * 1024, random);
+    rom.insert(rom.end(), more.begin() + 16, more.end());
+  });
+  add("1% of the bytes, in blocks, 16 MiB", 16 << 20, [&](Bytes& rom) {
+    for (int b = 0; b < 1700; ++b) {
+      const std::size_t at = below(rom.size() - 100);
+      for (std::size_t i = 0; i < 100; ++i) rom[at + i] = static_cast<std::uint8_t>(random());
+    }
+  });
+  add("every byte, 16 MiB", 16 << 20, [&](Bytes& rom) {
+    for (auto& byte : rom) byte = static_cast<std::uint8_t>(~byte);
+  });
+  return pairs;
+}
+
+void Write(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the program with its output and errors discarded; its time in milliseconds, or -1 when
+// it failed.
+double Timed(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t child = 0;
+  int status = -1;
+  const bool ran = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                   waitpid(child, &status, 0) == child;
+  const auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: patch_compare FLIPS MAKE_PATCH [RUNS]\n");
+    return 2;
+  }
+  const std::string flips = fs::absolute(argv[1]).string();
+  const std::string ours = fs::absolute(argv[2]).string();
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const fs::path folder = fs::temp_directory_path() / ("zelvano-patch-compare-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const std::string source = (folder / "source.nes").string();
+  const std::string target = (folder / "target.nes").string();
+  const std::string mine = (folder / "ours").string();
+  const std::string theirs = (folder / "theirs").string();
+  const std::string applied = (folder / "applied.nes").string();
+
+  int failures = 0;
+  std::printf("%-50s %4s %10s %10s %6s %9s %9s %6s  %s\n", "pair", "kind", "ours B", "Flips B", "size", "ours ms",
+              "Flips ms", "time", "cross-applied");
+  for (const Pair& pair : Pairs()) {
+    if (const char* only = std::getenv("ZELVANO_ONLY_PAIR"); only && pair.name.find(only) == std::string::npos) continue;
+    Write(source, pair.source);
+    Write(target, pair.target);
+    for (const char* kind : {"ips", "bps"}) {
+      if (std::string(kind) == "ips" && !pair.ips) continue;
+      if (const char* only = std::getenv("ZELVANO_ONLY_KIND"); only && std::string(only) != kind) continue;
+      const std::string mineFile = mine + "." + kind;
+      const std::string theirsFile = theirs + "." + kind;
+      std::vector<double> ourTimes, theirTimes;
+      // Making a BPS takes seconds on the largest pairs, and its time is not the question here.
+      const int kindRuns = std::string(kind) == "ips" ? runs : std::min(runs, 3);
+      for (int run = 0; run < kindRuns; ++run) {
+        ourTimes.push_back(Timed({ours, kind, source, target, mineFile}));
+        theirTimes.push_back(Timed({flips, "--create", "--exact", std::string("--") + kind, source, target, theirsFile}));
+      }
+      if (*std::min_element(ourTimes.begin(), ourTimes.end()) < 0 ||
+          *std::min_element(theirTimes.begin(), theirTimes.end()) < 0) {
+        std::printf("%-50s %4s a patcher failed\n", pair.name.c_str(), kind);
+        ++failures;
+        continue;
+      }
+      const auto ourSize = fs::file_size(mineFile);
+      const auto theirSize = fs::file_size(theirsFile);
+      // Ours applied by Flips, and Flips's by ours, must both give the target.
+      fs::remove(applied);
+      const bool flipsTakesOurs = Timed({flips, "--apply", "--exact", mineFile, source, applied}) >= 0 &&
+                                  Read(applied) == pair.target;
+      bool oursTakesFlips = false;
+      try {
+        oursTakesFlips = zelvano::patch::ApplyPatch(pair.source, Read(theirsFile)).target == pair.target;
+      } catch (const std::exception&) {
+      }
+      failures += !flipsTakesOurs + !oursTakesFlips;
+      const double ourMs = Median(ourTimes);
+      const double theirMs = Median(theirTimes);
+      std::printf("%-50s %4s %10ju %10ju %6.2f %9.2f %9.2f %6.2f  %s\n", pair.name.c_str(), kind,
+                  static_cast<std::uintmax_t>(ourSize), static_cast<std::uintmax_t>(theirSize),
+                  static_cast<double>(ourSize) / static_cast<double>(theirSize), ourMs, theirMs, ourMs / theirMs,
+                  flipsTakesOurs && oursTakesFlips ? "both ok" : "MISMATCH");
+      std::fflush(stdout);
+    }
+  }
+  std::printf("size and time: ours / Flips; times are medians of %d runs each (BPS: %d), alternating; %u cores\n",
+              runs, std::min(runs, 3), std::thread::hardware_concurrency());
+  if (!std::getenv("ZELVANO_KEEP_PAIRS")) fs::remove_all(folder);
+  return failures == 0 ? 0 : 1;
+}

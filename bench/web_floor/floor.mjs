@@ -1,0 +1,6 @@
+// The floor of the page's start-up: the same core, instantiated by its own loader, and nothing else.
+import ZelvanoCore from './zelvano_core.mjs';
+
+await ZelvanoCore();
+performance.mark('zelvano-ready');
+document.body.dataset.ready = 'true';

@@ -1,0 +1,63 @@
+#include "apply_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include "command_support.h"
+#include "data_error.h"
+#include "in_place_write.h"
+#include "patch_kind.h"
+#include "usage_error.h"
+
+namespace zelvano::cli {
+
+ApplyCommand::ApplyCommand(CLI::App& program) : Command(program, "apply", "Apply an IPS or BPS patch to a ROM") {
+  parser().add_option("ROM", rom_.rom, "The file to patch")->required();
+  parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
+  auto* output = parser().add_option("--output", output_,
+                                     "Write the patched file here ('-' is standard output); ROM stays as it is");
+  auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
+  output->excludes(inPlace);
+  parser().add_flag("--overwrite", overwrite_, "Replace an existing --output file")->needs(output);
+  parser().footer(
+      "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
+      "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"
+      "appears whole or not at all. --in-place refuses a patch that changes the file's size.\n\n"
+      "Examples:\n  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
+      "  zelvano-teams apply game.nes undo.ips --in-place\n");
+}
+
+ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString& source) const {
+  try {
+    patch::Patched result = patch::ApplyPatch(source, patchBytes);
+    if (inPlace_ && result.cutTo)
+      throw patch::PatchError("the patch cuts the file to " + std::to_string(*result.cutTo) +
+                              " bytes; --in-place keeps the size, use --output");
+    if (inPlace_ && result.target.size() != source.size())
+      throw patch::PatchError("the patch changes the file's size (" + std::to_string(source.size()) + " to " +
+                              std::to_string(result.target.size()) + " bytes); --in-place keeps the size, use --output");
+    return std::move(result.target);
+  } catch (const patch::PatchError& error) {
+    throw DataError(patch_ + ": " + error.what());
+  }
+}
+
+int ApplyCommand::Run(StandardStream& out) const {
+  if (!inPlace_ && output_.empty()) throw UsageError("apply needs --output OUT or --in-place");
+  if (!inPlace_ && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, patch_});
+  const ByteString patchBytes = ReadBytes(patch_);
+  if (!inPlace_) {
+    WriteOutput(output_, Patched(patchBytes, ReadBytes(rom_.rom)), overwrite_, out);
+    return 0;
+  }
+  // The ROM is patched as read under the writers' lock, through the one handle that writes it.
+  try {
+    RewriteInPlace(rom_.rom, [&](const ByteString& source) { return Patched(patchBytes, source); });
+  } catch (const RomIoError& error) {
+    FailOn(rom_.rom, error);
+  } catch (const InPlaceError& error) {
+    throw DataError(rom_.rom + ": " + error.what());
+  }
+  return 0;
+}
+
+}  // namespace zelvano::cli

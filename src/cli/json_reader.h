@@ -1,0 +1,25 @@
+#pragma once
+
+// JSON text read in one pass, in time and memory linear in its size whatever it holds.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "team_table.h"
+
+namespace zelvano::cli {
+
+// The children of a list or an object kept for the checks that follow: a team table has at
+// most five of anything, so a sixth is always an error to report, and the rest are only parsed.
+inline constexpr std::size_t kKeptChildren = kTeamCount + 1;
+static_assert(kKeptChildren > kMembersPerTeam && kKeptChildren > 1 + kCharacteristicCount);
+
+// The document in `text`, each list and object cut to its first kKeptChildren children. Throws
+// DataError "<fileName>: <path>: appears twice" for a key given twice in one object,
+// "<fileName>: <path>: nested deeper than 16 levels", or "<fileName>:<line>:<column>: <reason>"
+// for a syntax error.
+nlohmann::json ReadJson(std::string_view text, const std::string& fileName);
+
+}  // namespace zelvano::cli

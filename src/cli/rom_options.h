@@ -1,0 +1,38 @@
+#pragma once
+
+// What every command that names a ROM shares: the path, its layout, and the refusal to write a
+// file that does not look like a ROM.
+
+#include <string>
+
+#include "team_table_file.h"
+
+namespace CLI {
+class App;
+}
+
+namespace zelvano::cli {
+
+struct RomOptions {
+  std::string rom;
+  bool headerless = false;
+  bool force = false;  // write at the usual offsets although the file has no iNES signature
+
+  RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+
+  // The team records of the ROM the options name.
+  TeamTableFile file() const { return TeamTableFile(rom, layout()); }
+};
+
+enum class RomUse { Read, Write };
+
+// Declares ROM and --headerless on `command`, and --force where the command writes the ROM.
+void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use);
+
+// The five records of the ROM the options name.
+TeamTable ReadTable(const RomOptions& rom);
+
+// Writing commands refuse a file that does not look like a ROM, before anything else is checked.
+void RequireRomToWrite(const RomOptions& rom);
+
+}  // namespace zelvano::cli

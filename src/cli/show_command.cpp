@@ -1,0 +1,29 @@
+#include "show_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include "standard_stream.h"
+#include "table_edit.h"
+#include "table_view.h"
+#include "vocabulary_text.h"
+
+namespace zelvano::cli {
+
+ShowCommand::ShowCommand(CLI::App& program)
+    : Command(program, "show", "Print one team's records, or all five, as a table") {
+  AddRomOptions(parser(), rom_, RomUse::Read);
+  parser().add_option("TEAM", team_, "A team's name or number (all five when left out)");
+  parser().footer("Example:\n  zelvano-teams show game.nes " + TeamWord(2) + "\n");
+}
+
+int ShowCommand::Run(StandardStream& out) const {
+  const TeamTable table = ReadTable(rom_);
+  if (!team_.empty()) {
+    out.Write(ShowTeam(table, ParseTeam(team_)));
+    return 0;
+  }
+  for (int team = 0; team < kTeamCount; ++team) out.Write((team ? "\n" : "") + ShowTeam(table, team));
+  return 0;
+}
+
+}  // namespace zelvano::cli

@@ -1,0 +1,13 @@
+#include "hex.h"
+
+#include <cstdio>
+
+namespace zelvano::patch {
+
+std::string Hex(std::uint64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+  return text;
+}
+
+}  // namespace zelvano::patch

@@ -1,0 +1,75 @@
+// Every example the help prints, run as printed, through a real shell, on copies of a ROM.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "int_parser.h"
+
+namespace zelvano::testing {
+namespace {
+
+class HelpExamples : public TeamsProgram {
+protected:
+  // The lines of the program's help and of each command's help that run the program.
+  std::vector<std::string> Examples() {
+    std::vector<std::string> examples;
+    for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply"}) {
+      std::vector<std::string> arguments;
+      if (*command) arguments.push_back(command);
+      arguments.push_back("--help");
+      std::istringstream help(Run(arguments).out);
+      for (std::string line; std::getline(help, line);)
+        if (line.starts_with("  zelvano-teams ")) examples.push_back(line.substr(2));
+    }
+    return examples;
+  }
+
+  // The files the examples name, fresh for each; none that `example` is to create.
+  void Prepare(const std::string& example) {
+    for (const char* name : {"game.nes", "original.nes", "clean.nes"}) WriteFile(At(name), SampleRom());
+    Bytes edited = SampleRom();
+    edited[StatOffset(2, 2, 1)] = 40;
+    WriteFile(At("edited.nes"), edited);
+    const struct {
+      const char* name;
+      std::vector<std::string> made;
+    } inputs[] = {{"teams.csv", {"export", "game.nes", "--output", "teams.csv"}},
+                  {"balance.bps", {"patch", "original.nes", "edited.nes", "--output", "balance.bps"}},
+                  {"undo.ips", {"patch", "edited.nes", "original.nes", "--output", "undo.ips"}}};
+    for (const auto& input : inputs) {
+      std::filesystem::remove(At(input.name));
+      if (example.find(std::string("--output ") + input.name) == std::string::npos) {
+        ASSERT_EQ(Run(input.made).status, 0) << input.name;
+      }
+    }
+    for (const char* name : {"teams.json", "patched.nes"}) std::filesystem::remove(At(name));
+  }
+};
+
+TEST_F(HelpExamples, RunAsPrinted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the examples are POSIX shell lines; Windows has no such shell to run them";
+#else
+  const std::vector<std::string> examples = Examples();
+  ASSERT_GE(examples.size(), 10u);
+  for (const std::string& example : examples) {
+    Prepare(example);
+    const ProgramRun run = RunShell(example);
+    EXPECT_EQ(run.status, example.starts_with("zelvano-teams diff ") ? 1 : 0) << example << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << example;
+    if (example.starts_with("zelvano-teams set ")) {
+      // The value the line means, as a person reads it, is the value written.
+      std::string value = example.substr(example.rfind(' ') + 1);
+      if (value.starts_with("'") && value.ends_with("'")) value = value.substr(1, value.size() - 2);
+      EXPECT_TRUE(run.out.ends_with("-> " + std::to_string(StrToInt(value)) + "\n")) << example << "\n" << run.out;
+    }
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace zelvano::testing

@@ -1,0 +1,116 @@
+// Inputs made to hurt: deep, long, large or full of control bytes. Each is generated here, and
+// each must be refused with a short message, quickly, with the ROM untouched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cli_fixture.h"
+#include "named_row.h"
+
+namespace zelvano::testing {
+namespace {
+
+std::string Repeat(const std::string& part, std::size_t times) {
+  std::string out;
+  out.reserve(part.size() * times);
+  for (std::size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+std::string Member(const std::string& body) {
+  return R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, )" + body + "}]}]}";
+}
+
+const std::string kNotATeam = " is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)";
+
+struct HostileInput {
+  const char* name;
+  const char* file;
+  std::string (*make)();
+  std::string message;
+};
+using testing::PrintTo;
+
+class HostileImport : public TeamsProgram, public ::testing::WithParamInterface<HostileInput> {};
+
+TEST_P(HostileImport, IsRefusedBrieflyAndWritesNothing) {
+  ExpectImportRefused(GetParam().file, GetParam().make(), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileImport,
+    ::testing::Values(
+        HostileInput{"JsonDeepValue", "edit.json",
+                     [] { return Member(R"("hp": )" + Repeat("[", 100000) + Repeat("]", 100000)); },
+                     "edit.json: teams[0].members[0].hp" + Repeat("[0]", 11) + ": nested deeper than 16 levels"},
+        HostileInput{"JsonDeepTeam", "edit.json",
+                     [] { return R"({"teams": [{"team": )" + Repeat("[", 100000) + Repeat("]", 100000) + "}]}"; },
+                     "edit.json: teams[0].team" + Repeat("[0]", 13) + ": nested deeper than 16 levels"},
+        HostileInput{"JsonDeepMember", "edit.json",
+                     [] { return R"({"teams": [{"team": "Reihou", "members": [{"member": )" + Repeat("{\"a\": ", 100000); },
+                     "edit.json: teams[0].members[0].member" + Repeat(".a", 11) + ": nested deeper than 16 levels"},
+        HostileInput{"JsonDeepDocument", "edit.json", [] { return Repeat("[", 100000); },
+                     "edit.json: " + Repeat("[0]", 16) + ": nested deeper than 16 levels"},
+        // Once slower than linear: the duplicate check ran on the library's callback parser.
+        HostileInput{"JsonManyTeams", "edit.json",
+                     [] { return R"({"teams": [)" + Repeat(R"({"team": "Nekketsu"}, )", 400000) + R"({"team": "Reihou"}]})"; },
+                     "edit.json: teams[1].team: Nekketsu appears twice"},
+        HostileInput{"JsonLongString", "edit.json", [] { return Member(R"("hp": ")" + Repeat("x", 1 << 20) + "\""); },
+                     "edit.json: teams[0].members[0].hp: \"" + Repeat("x", 39) + "... is not an integer"},
+        HostileInput{"JsonControlBytesInAKey", "edit.json", [] { return Member(R"("\u001b[2J\u0000": 1)"); },
+                     "edit.json: teams[0].members[0].\\x1B[2J\\x00: unknown key"},
+        HostileInput{"JsonLongToken", "edit.json",
+                     [] { return Member(R"("hp": ")" + Repeat("x", 1 << 20) + "\x01\"") + "}"; },
+                     "edit.json:1:1048642: syntax error while parsing value - invalid string: control character U+0001 "
+                     "(SOH) must be escaped to \\u0001; last read: '\"" + Repeat("x", 39) + "...'"},
+        HostileInput{"JsonLongNumber", "edit.json", [] { return Member(R"("hp": )" + Repeat("7", 1 << 20)) + "}"; },
+                     "edit.json:1:1048640: number overflow parsing '" + Repeat("7", 40) + "...'"},
+        HostileInput{"CsvLongLine", "s.csv", [] { return "team,member,hp\nNekketsu,1," + Repeat(" ", 5000) + "1\n"; },
+                     "s.csv:2: longer than 4096 bytes"},
+        HostileInput{"CsvLongQuotedField", "s.csv",
+                     [] { return "team,member,hp\n\"Nekketsu" + Repeat("\n", 10) + Repeat("x", 5000) + "\",1,1\n"; },
+                     "s.csv:12: longer than 4096 bytes"},
+        // Met on line 3 of 15 MB, before the rest is gathered.
+        HostileInput{"CsvDuplicateEarlyInALargeFile", "s.csv",
+                     [] { return "team,member,hp\nNekketsu,1,1\nnekketsu,1,2\n" + Repeat("Reihou,2,3\n", 1400000); },
+                     "s.csv:3: Nekketsu member 1 appears twice"},
+        HostileInput{"CsvEscapeSequenceInATeam", "s.csv",
+                     [] { return "team,member,hp\n\x1b[31m" + Repeat("x", 100) + ",1,1\n"; },
+                     "s.csv:2: '\\x1B[31m" + Repeat("x", 35) + "...'" + kNotATeam},
+        HostileInput{"CsvLongColumnTitle", "s.csv", [] { return "team,member," + Repeat("luck", 500) + "\n"; },
+                     "s.csv:1: unknown column '" + Repeat("luck", 10) + "...'"},
+        HostileInput{"TextLongLine", "s.txt", [] { return "Nekketsu 1 " + Repeat(" ", 5000) + "1 2 3 4\n"; },
+                     "s.txt:1: longer than 4096 bytes"},
+        HostileInput{"TextNulInAValue", "s.txt", [] { return std::string("Nekketsu 1 1\0\x01 2 3 4\n", 23); },
+                     "s.txt:1: '1\\x00\\x01' is not a valid integer value"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TeamsProgram, AnInputOverSixteenMebibytesIsRefusedUnread) {
+  for (const char* name : {"big.csv", "big.json", "big.txt"}) {
+    { std::ofstream(At(name), std::ios::binary).put('x'); }
+    std::filesystem::resize_file(At(name), (std::uintmax_t{16} << 20) + 1);
+    const ProgramRun run = Run({"import", "game.nes", name});
+    EXPECT_EQ(run.status, 1) << name;
+    EXPECT_EQ(run.err, "zelvano-teams: " + std::string(name) + ": larger than 16 MiB, too large for a team table\n");
+  }
+  // Exactly the limit is read, and judged by what it holds.
+  std::filesystem::resize_file(At("big.csv"), std::uintmax_t{16} << 20);
+  EXPECT_EQ(Run({"import", "game.nes", "big.csv"}).err, "zelvano-teams: big.csv:1: longer than 4096 bytes\n");
+  EXPECT_EQ(ReadFile(rom_), SampleRom());
+}
+
+TEST_F(TeamsProgram, ACommandLineValueIsShownCutAndEscaped) {
+  const ProgramRun value = Run({"set", "game.nes", "1", "1", "hp", "\x1b]0;" + Repeat("9", 3000)});
+  EXPECT_EQ(value.status, 1);
+  EXPECT_EQ(value.err, "zelvano-teams: '\\x1B]0;" + Repeat("9", 36) + "...' is not a valid integer value\n");
+  const ProgramRun team = Run({"show", "game.nes", Repeat("\xC3\xA9", 50)});  // é, two bytes each
+  EXPECT_EQ(team.err, "zelvano-teams: '" + Repeat("\xC3\xA9", 40) + "...'" + kNotATeam + "\n");
+  const ProgramRun range = Run({"set", "game.nes", "1", "1", "hp", Repeat(" ", 100) + "300"});
+  EXPECT_EQ(range.err, "zelvano-teams: " + Repeat(" ", 40) + "... is not in 0 to 255\n");
+  EXPECT_EQ(ReadFile(rom_), SampleRom());
+}
+
+}  // namespace
+}  // namespace zelvano::testing

@@ -1,0 +1,203 @@
+// The site as a whole, each test with a server of its own: loading (slow, failing), the page's
+// policy, use offline after one visit, and the server's answers to bad requests.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { request } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { launch, startServer, DEMO_ROM, TABLE } from './browser.mjs';
+
+let browser;
+let demo;
+
+before(async () => {
+  browser = await launch();
+  demo = new Uint8Array(await readFile(DEMO_ROM));
+});
+
+after(async () => { await browser?.close(); });
+
+// A page of its own context on `url`; `setup` runs before the page is loaded.
+async function withPage(url, work, setup = async () => {}) {
+  const context = await browser.newContext({ acceptDownloads: true });
+  try {
+    const page = await context.newPage();
+    await setup(page, context);
+    await page.goto(url, { waitUntil: 'commit' });
+    await work(page, context);
+  } finally {
+    await context.close();
+  }
+}
+
+// Runs `work` with a server of the site of its own, stopped afterwards whatever happens.
+async function withServer(work) {
+  const server = await startServer();
+  try {
+    await work(server);
+  } finally {
+    await server.stop();
+  }
+}
+
+// Opens the demo ROM with Open ROM, as chosen in the file dialog.
+async function openDemo(page) {
+  await page.getByLabel('Open ROM').setInputFiles({ name: 'game.nes', mimeType: 'application/octet-stream', buffer: Buffer.from(demo) });
+  await settled(page);
+}
+
+const alertText = (page) => page.locator('[role="alert"]').textContent();
+const settled = (page) => page.waitForSelector('body[data-pending="0"]', { state: 'attached' });
+
+async function dropDemo(page) {
+  await page.evaluate((data) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], 'early.nes'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, Array.from(demo));
+}
+
+// The raw answer to a GET of `path`, sent as it stands (no client-side normalising).
+function get(base, path) {
+  return new Promise((resolve, reject) => {
+    const { hostname, port } = new URL(base);
+    const call = request({ hostname, port, path, method: 'GET' }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, body: Buffer.concat(chunks).toString() }));
+    });
+    call.on('error', reject);
+    call.end();
+  });
+}
+
+test('a file dropped while the core is still loading is opened once it has loaded', async () => {
+  const server = await startServer();
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  try {
+    await withPage(server.url, async (page) => {
+      await page.waitForSelector('body[data-pending="0"]', { state: 'attached' });  // the script runs, the core is held
+      assert.ok(await page.getByLabel('Open ROM').isDisabled(), 'Open ROM waits for the core');
+      await dropDemo(page);
+      assert.equal(await page.locator('body').getAttribute('data-pending'), '1');
+      release();
+      await page.waitForSelector('body[data-ready="true"]');
+      await settled(page);
+      assert.equal(await alertText(page), '');
+      assert.equal(await page.getByLabel('Member 1 HP').inputValue(), String(demo[TABLE]));
+      assert.ok(await page.getByLabel('Open ROM').isEnabled());
+    }, async (page) => {
+      await page.route('**/zelvano_core.wasm', async (route) => { await held; await route.continue(); });
+    });
+  } finally {
+    release();
+    await server.stop();
+  }
+});
+
+test('a site file that cannot be fetched is named in the alert and nothing can be opened', async () => {
+  await withServer(async (server) => {
+    for (const [file, how, said] of [
+      ['zelvano_core.wasm', 404, 'zelvano_core.wasm could not be fetched (HTTP 404)'],
+      ['zelvano_core.wasm', 'abort', 'zelvano_core.wasm could not be fetched'],
+      ['portraits.bin', 404, 'portraits.bin could not be fetched (HTTP 404)'],
+      ['portraits.bin', 'damaged', 'portraits.bin is damaged'],
+      ['zelvano_core.mjs', 404, 'zelvano_core.mjs could not be fetched'],
+    ]) {
+      await withPage(server.url, async (page) => {
+        await dropDemo(page);
+        await page.waitForSelector('body[data-ready="failed"]');
+        await settled(page);
+        assert.equal(await alertText(page), `The editor could not be loaded: ${said}. Reload the page to try again.`, `${file} ${how}`);
+        assert.ok(await page.getByLabel('Open ROM').isDisabled(), `${file} ${how}`);
+        assert.ok(await page.getByRole('button', { name: 'Download ROM' }).isDisabled(), `${file} ${how}`);
+      }, async (page) => {
+        await page.route(`**/${file}`, (route) => {
+          if (how === 'abort') return route.abort();
+          if (how === 'damaged') return route.fulfill({ status: 200, body: Buffer.from('BM\x10\0\0\0 not a bitmap at all') });
+          return route.fulfill({ status: how, body: 'not found' });
+        });
+      });
+    }
+  });
+});
+
+test('the page runs under its content security policy with no violation', async () => {
+  await withServer(async (server) => {
+    await withPage(server.url, async (page) => {
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
+        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'");
+      await openDemo(page);
+      await page.getByLabel('Select Team').selectOption('Rengou');
+      await page.getByLabel('Member 1 HP').fill('12');
+      await page.getByRole('button', { name: 'Save Team' }).click();
+      const [patch] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download BPS patch' }).click()]);
+      await page.getByLabel('Apply patch').setInputFiles(await patch.path());
+      await settled(page);
+      const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download ROM' }).click()]);
+      assert.equal((await readFile(await download.path())).length, demo.length);
+      assert.deepEqual(await page.evaluate(() => window.violations), [], 'nothing the page did was refused');
+      // The listener does hear a refusal: an inline script is one.
+      await page.evaluate(() => {
+        const script = document.createElement('script');
+        script.textContent = 'window.ran = true;';
+        document.body.append(script);
+      });
+      await page.waitForFunction(() => window.violations.length > 0);
+      assert.deepEqual(await page.evaluate(() => [window.ran, window.violations]), [undefined, ['script-src-elem']]);
+    }, async (page) => {
+      await page.addInitScript(() => {
+        window.violations = [];
+        document.addEventListener('securitypolicyviolation', (event) => window.violations.push(event.effectiveDirective));
+      });
+    });
+  });
+});
+
+test('after one visit the page loads and works with the server stopped', async () => {
+  await withServer(async (server) => {
+    await withPage(server.url, async (page) => {
+      await page.waitForSelector('body[data-ready="true"]');
+      await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+      await server.stop();
+      await assert.rejects(get(server.url, '/'), { code: 'ECONNREFUSED' }, 'the server is gone');
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await alertText(page), '');
+      await openDemo(page);
+      await page.getByLabel('Member 2 SPEED').fill('77');
+      await page.getByRole('button', { name: 'Save Team' }).click();
+      const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download ROM' }).click()]);
+      const bytes = await readFile(await download.path());
+      assert.equal(bytes[TABLE + 5], 77);
+      // The portraits came from the cache too.
+      assert.ok(await page.getByLabel('Member 1 portrait').evaluate((canvas) =>
+        canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.some((v, i) => i % 4 !== 3 && v !== 255)));
+      const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=manifest]').href)).json());
+      assert.equal(manifest.name, 'Zelvano Editor');
+      assert.ok(manifest.icons.some((icon) => icon.sizes === '256x256'), 'an icon large enough to install');
+    });
+  });
+});
+
+test('the server answers a malformed or escaping path and keeps serving', async () => {
+  await withServer(async (server) => {
+    const cases = [
+      ['/%E0%A4%A', 400],
+      ['/%', 400],
+      ['/a%00b', 400],
+      ['/../../../etc/passwd', 404],  // the URL parser takes it back to the root
+      ['/..%2f..%2f..%2fetc%2fpasswd', 403],
+      ['/%2e%2e/%2e%2e/etc/passwd', 404],
+      ['/nothing-here', 404],
+    ];
+    for (const [path, status] of cases) {
+      const answer = await get(server.url, path);
+      assert.equal(answer.status, status, path);
+      assert.doesNotMatch(answer.body, /root:/, path);
+      assert.equal((await get(server.url, '/')).status, 200, `still serving after ${path}`);
+    }
+    assert.equal(server.child.exitCode, null, 'the server is still running');
+  });
+});
