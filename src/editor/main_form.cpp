@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
-#include <QFile>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -119,7 +119,7 @@ QFileDialog* TMainForm::OpenRom() {
 
 void TMainForm::LoadRomButtonClick() {
   QFileDialog* dialog = OpenRom();
-  if (!rom_.path().empty()) dialog->selectFile(QFile::decodeName(rom_.path().c_str()));
+  if (!rom_.path().empty()) dialog->selectFile(QString::fromStdString(rom_.path()));
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   OpenRomFile(dialog->selectedFiles().constFirst());
 }
@@ -131,7 +131,8 @@ void TMainForm::OpenRomFile(const QString& path) {
 }
 
 void TMainForm::AdoptRomFile(const QString& path) {
-  rom_ = TeamTableFile(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString());
+  // The ROM core takes paths in UTF-8 with the host's separators, on Windows too.
+  rom_ = TeamTableFile(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString());
   ui_->TeamSelect->setEnabled(true);
   ui_->SaveCurrentButton->setEnabled(true);
   for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setEnabled(true);

@@ -23,6 +23,12 @@ struct Arguments {
 
 class EditorArguments : public ::testing::TestWithParam<Arguments> {};
 
+// Windows ends printed lines with CR LF; the lines are what count.
+std::string WithoutCarriageReturns(std::string text) {
+  std::erase(text, '\r');
+  return text;
+}
+
 // Qt may note things of its own on standard error (a missing runtime folder, say); only our
 // lines count.
 std::string OurLines(const std::string& err) {
@@ -44,8 +50,8 @@ TEST_P(EditorArguments, AnswerWithoutAWindow) {
   const ProgramRun run = RunProgram(ZELVANO_EDITOR_PROGRAM, GetParam().arguments, folder.path(),
                                     {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
   EXPECT_EQ(run.status, GetParam().status);
-  EXPECT_NE(run.out.find(GetParam().out), std::string::npos) << run.out;
-  EXPECT_EQ(OurLines(run.err), GetParam().err);
+  EXPECT_NE(WithoutCarriageReturns(run.out).find(GetParam().out), std::string::npos) << run.out;
+  EXPECT_EQ(OurLines(WithoutCarriageReturns(run.err)), GetParam().err);
 }
 
 using testing::PrintTo;

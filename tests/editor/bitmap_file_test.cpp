@@ -7,15 +7,22 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "wide_text.h"
+#else
 #include "child_process.h"
+#endif
 #include "named_row.h"
+#include "system_reason.h"
 #include "temp_folder.h"
 
 namespace zelvano {
 namespace {
 
 using testing::Bytes;
-using testing::RunInChild;
+using testing::kNoSuchFile;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -38,6 +45,9 @@ std::string LoadOutcome(const std::string& path) {
   }
 }
 
+// Qt itself says so on every system.
+const std::string kIsAFolder = "Is a directory";
+
 class BitmapFileTest : public ::testing::Test {
 protected:
   TempFolder folder_;
@@ -50,19 +60,33 @@ TEST_F(BitmapFileTest, LoadsAWholeBitmap) {
 
 TEST_F(BitmapFileTest, UnreadableFilesGiveTheSystemsReason) {
   const std::string missing = folder_ / "absent.bmp";
-  EXPECT_EQ(LoadOutcome(missing), "Cannot open file \"" + missing + "\". No such file or directory");
+  EXPECT_EQ(LoadOutcome(missing), "Cannot open file \"" + missing + "\". " + kNoSuchFile);
   EXPECT_EQ(LoadOutcome(folder_.path().string()),
-            "Cannot open file \"" + folder_.path().string() + "\". Is a directory");
+            "Cannot open file \"" + folder_.path().string() + "\". " + kIsAFolder);
 }
 
+#ifdef _WIN32
+// Windows' counterpart of a file one may not read: one that another program holds unshared.
+TEST_F(BitmapFileTest, FileHeldByAnotherProgramGivesTheSystemsReason) {
+  const std::string path = folder_ / "locked.bmp";
+  WriteFile(path, BitmapBytes(4, 4));
+  const HANDLE held = ::CreateFileW(testing::Wide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::string outcome = LoadOutcome(path);
+  ::CloseHandle(held);
+  EXPECT_EQ(outcome, "Cannot open file \"" + path + "\". " + testing::SystemReason(ERROR_SHARING_VIOLATION));
+}
+#else
 TEST_F(BitmapFileTest, FileItMayNotReadGivesPermissionDenied) {
   const std::string path = folder_ / "locked.bmp";
   WriteFile(path, BitmapBytes(4, 4));
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  const auto outcome = RunInChild([&] { return LoadOutcome(path); }, /*unprivileged=*/true);
+  const auto outcome = testing::RunInChild([&] { return LoadOutcome(path); }, /*unprivileged=*/true);
   if (!outcome) GTEST_SKIP() << "cannot run a child as an unprivileged user here";
   EXPECT_EQ(*outcome, "Cannot open file \"" + path + "\". Permission denied");
 }
+#endif
 
 TEST_F(BitmapFileTest, DamagedBitmapsAreNotValid) {
   const Bytes whole = BitmapBytes(26, 31);

@@ -30,6 +30,7 @@
 #include "named_row.h"
 #include "portrait_image.h"
 #include "spin_field.h"
+#include "system_reason.h"
 #include "temp_folder.h"
 
 namespace zelvano {
@@ -51,6 +52,12 @@ fs::path PortraitsHere() { return fs::path(QCoreApplication::applicationDirPath(
 
 std::string PortraitPath(const std::string& team, int member) {
   return (PortraitsHere() / team / ("0" + std::to_string(member) + ".bmp")).string();
+}
+
+// Paths as the host writes them (the dialog hands them back with Qt's separators).
+QStringList NativePaths(QStringList paths) {
+  for (QString& path : paths) path = QDir::toNativeSeparators(path);
+  return paths;
 }
 
 QImage Picture(const QPixmap& pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
@@ -112,6 +119,12 @@ protected:
   // Focus moves only inside the active window; a closed dialog hands activation back later.
   void ReactivateForm() {
     form_->activateWindow();
+#ifdef _WIN32
+    // Under Wine nothing hands activation back once a dialog closed (the request is never
+    // answered, on the minimal platform as on Wine's desktop): the test does what a window
+    // manager would. The real program's activation is checked apart, on Windows' own dialog.
+    if (!QTest::qWaitFor([this] { return form_->isActiveWindow(); }, 500)) QApplication::setActiveWindow(form_.get());
+#endif
     ASSERT_TRUE(QTest::qWaitFor([this] { return form_->isActiveWindow(); }));
   }
 
@@ -299,6 +312,10 @@ void TypePathUntilTheListShows(QFileDialog& dialog, const std::string& rom) {
 class EditorDialogClose : public EditorActions, public ::testing::WithParamInterface<DialogClose> {};
 
 TEST_P(EditorDialogClose, LeavesNothingOnScreenAndTheNextClickWorks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the open dialog is Windows' own, not Qt's: its closing is tested on the real "
+                  "program (RealWindowDialog)";
+#endif
   ClickLoadRom(rom_);  // the dialog is made and used once, then reused below
   bool seen = false;
   const std::string rom = rom_;
@@ -410,7 +427,7 @@ TEST_F(EditorActions, ARomNamedRelativeToTheCurrentFolderOpensAsFromTheDialog) {
     dialog.reject();
   });
   QTest::mouseClick(Find<QPushButton>("LoadRomButton"), Qt::LeftButton);
-  EXPECT_EQ(proposed, QStringList{QString::fromStdString(rom_)});
+  EXPECT_EQ(NativePaths(proposed), QStringList{QString::fromStdString(rom_)});
 }
 
 TEST_F(EditorActions, AMissingRomNamedAtStartReportsAsLoadRomWould) {
@@ -474,7 +491,7 @@ TEST_F(EditorActions, DialogFiltersNesFilesAndProposesThePreviousPath) {
     open.reject();
   });
   QTest::mouseClick(Find<QPushButton>("LoadRomButton"), Qt::LeftButton);
-  EXPECT_EQ(proposed, QStringList{QString::fromStdString(rom_)});
+  EXPECT_EQ(NativePaths(proposed), QStringList{QString::fromStdString(rom_)});
 }
 
 TEST_F(EditorActions, TooShortRomEnablesTheControlsReportsAndRefusesToSave) {
@@ -573,8 +590,10 @@ TEST_P(EditorPortraitFails, AfterTheValuesAndStopsTheRest) {
   ClickLoadRom(rom_);
   PickTeam(broken.teamIndex);
 
+  const std::string reason = broken.wholeFolder ? testing::kNoSuchFolder : testing::kNoSuchFile;
   const std::string expected = broken.garbage ? "Bitmap image is not valid."
-                                              : "Cannot open file \"" + path + "\". No such file or directory.";
+                                              : "Cannot open file \"" + fs::path(path).make_preferred().string() +
+                                                    "\". " + reason + ".";
   EXPECT_EQ(errors_.Take(), std::vector<std::string>{expected});
   EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, broken.teamIndex)));
   EXPECT_TRUE(ShowsPortraitsOf(broken.team, 1, broken.member - 1)) << "the portraits before it";

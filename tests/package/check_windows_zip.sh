@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Packs the Windows build as its zip and checks it as a user would meet it: unzipped into a
+# folder of its own (a name with a space and Japanese characters), it holds both programs, the 25
+# portraits, the demo ROM, the README and every licence, and its programs run from there.
+# Usage: check_windows_zip.sh BUILD_TREE SOURCE_TREE WINE
+set -euo pipefail
+build=$1
+source=$2
+wine=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+zip=$("$source/scripts/package-windows" "$build")
+here="$work/ダウンロード 1"
+mkdir -p "$here"
+unzip -q "$zip" -d "$here"
+top=$(ls "$here")
+[ "$top" = "$(basename "$zip" .zip)" ] || { echo "the zip does not hold one folder named after it: $top"; exit 1; }
+dir="$here/$top"
+
+missing=0
+for file in zelvano_editor.exe zelvano-teams.exe demo.nes README.txt LICENSE.txt \
+            licenses/qt/LGPL-3.0-only.txt licenses/qt/GPL-3.0-only.txt licenses/qt/3rdparty/zlib/LICENSE \
+            licenses/zlib.txt licenses/cli11.txt licenses/nlohmann-json.txt licenses/gcc-runtime.txt \
+            licenses/mingw-w64-and-winpthreads.txt; do
+  [ -s "$dir/$file" ] || { echo "missing from the zip: $file"; missing=1; }
+done
+portraits=$(find "$dir/img" -name '0[1-5].bmp' | wc -l)
+[ "$portraits" -eq 25 ] || { echo "the zip holds $portraits portraits, not 25"; missing=1; }
+# What each licence file must say, so a wrong file in the right place shows.
+check_text() {
+  grep -q -- "$2" "$dir/$1" || { echo "$1 does not say '$2'"; missing=1; }
+}
+check_text LICENSE.txt "MIT License"
+check_text licenses/qt/LGPL-3.0-only.txt "GNU LESSER GENERAL PUBLIC LICENSE"
+check_text licenses/zlib.txt "Jean-loup Gailly"
+check_text licenses/cli11.txt "BSD"
+check_text licenses/nlohmann-json.txt "MIT"
+check_text licenses/gcc-runtime.txt "GCC RUNTIME LIBRARY EXCEPTION"
+check_text licenses/mingw-w64-and-winpthreads.txt "winpthreads"
+check_text README.txt "zelvano_editor.exe"
+check_text README.txt "zelvano-teams.exe"
+check_text README.txt "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt") for 64-bit Windows"
+! find "$dir" -name '*.dll' | grep -q . || { echo "the zip carries a DLL"; missing=1; }
+[ $missing -eq 0 ] || exit 1
+echo "the zip holds both programs, 25 portraits, the demo ROM, the README and the licences"
+
+cd "$dir"
+version=$("$wine" zelvano_editor.exe --version | tr -d '\r')
+[ "$version" = "zelvano_editor 1.0" ] || { echo "the unzipped zelvano_editor.exe printed '$version'"; exit 1; }
+version=$("$wine" zelvano-teams.exe --version | tr -d '\r')
+[ "$version" = "zelvano-teams 1.0" ] || { echo "the unzipped zelvano-teams.exe printed '$version'"; exit 1; }
+"$wine" zelvano-teams.exe show demo.nes | tr -d '\r' | grep -q '^Nekketsu' \
+  || { echo "the unzipped zelvano-teams.exe cannot read the demo ROM beside it"; exit 1; }
+echo "the unzipped programs run: $version"
