@@ -1,12 +1,12 @@
 # Windows alone: the real zelvano_editor.exe under Wine's window manager, and what it links.
-add_executable(real_window_win32_tests real_window_win32_test.cpp)
-target_link_libraries(real_window_win32_tests PRIVATE zelvano_rom zelvano_test_support GTest::gtest_main)
-target_compile_definitions(real_window_win32_tests PRIVATE ZELVANO_EDITOR_PROGRAM="$<TARGET_FILE:zelvano_editor>")
-add_dependencies(real_window_win32_tests zelvano_editor zelvano_data)
 # One desktop, one keyboard and one mouse: these run alone, so nothing else takes the focus or
 # slows the input, and the program draws on the windows platform.
-gtest_discover_tests(real_window_win32_tests ${ZELVANO_DISCOVERY} PROPERTIES
-  RUN_SERIAL TRUE TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=windows")
+zelvano_test_program(real_window_win32_tests TIMEOUT 60
+  SOURCES real_window_win32_test.cpp
+  LIBRARIES zelvano_rom
+  DEFINITIONS ZELVANO_EDITOR_PROGRAM="$<TARGET_FILE:zelvano_editor>"
+  DEPENDS zelvano_editor zelvano_data
+  PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=windows")
 
 # Unzipped anywhere, the program must start: it may need no DLL but those every Windows has.
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump REQUIRED)
