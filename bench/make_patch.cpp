@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     }
     const zelvano::patch::Bytes patch = zelvano::patch::MakePatch(*kind, Slurp(argv[2]).view(), Slurp(argv[3]).view());
     File out(std::fopen(argv[4], "wb"), &std::fclose);
-    if (!out || std::fwrite(patch.data(), 1, patch.size(), out.get()) != patch.size() || std::fclose(out.release()) != 0)
+    if (!out || std::fwrite(patch.data(), 1, patch.size(), out.get()) != patch.size() ||
+        std::fclose(out.release()) != 0)
       throw std::runtime_error(std::string("cannot write ") + argv[4]);
     return 0;
   } catch (const std::exception& error) {

@@ -152,8 +152,8 @@ double Timed(const std::vector<std::string>& arguments) {
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
   int status = -1;
-  const bool ran = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-                   waitpid(child, &status, 0) == child;
+  const bool ran =
+      posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 && waitpid(child, &status, 0) == child;
   const auto end = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
   if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
   std::printf("%-50s %4s %10s %10s %6s %9s %9s %6s  %s\n", "pair", "kind", "ours B", "Flips B", "size", "ours ms",
               "Flips ms", "time", "cross-applied");
   for (const Pair& pair : Pairs()) {
-    if (const char* only = std::getenv("ZELVANO_ONLY_PAIR"); only && pair.name.find(only) == std::string::npos) continue;
+    if (const char* only = std::getenv("ZELVANO_ONLY_PAIR"); only && pair.name.find(only) == std::string::npos)
+      continue;
     Write(source, pair.source);
     Write(target, pair.target);
     for (const char* kind : {"ips", "bps"}) {
@@ -200,7 +201,8 @@ int main(int argc, char** argv) {
       const int kindRuns = std::string(kind) == "ips" ? runs : std::min(runs, 3);
       for (int run = 0; run < kindRuns; ++run) {
         ourTimes.push_back(Timed({ours, kind, source, target, mineFile}));
-        theirTimes.push_back(Timed({flips, "--create", "--exact", std::string("--") + kind, source, target, theirsFile}));
+        theirTimes.push_back(
+            Timed({flips, "--create", "--exact", std::string("--") + kind, source, target, theirsFile}));
       }
       if (*std::min_element(ourTimes.begin(), ourTimes.end()) < 0 ||
           *std::min_element(theirTimes.begin(), theirTimes.end()) < 0) {
@@ -212,13 +214,12 @@ int main(int argc, char** argv) {
       const auto theirSize = fs::file_size(theirsFile);
       // Ours applied by Flips, and Flips's by ours, must both give the target.
       fs::remove(applied);
-      const bool flipsTakesOurs = Timed({flips, "--apply", "--exact", mineFile, source, applied}) >= 0 &&
-                                  Read(applied) == pair.target;
+      const bool flipsTakesOurs =
+          Timed({flips, "--apply", "--exact", mineFile, source, applied}) >= 0 && Read(applied) == pair.target;
       bool oursTakesFlips = false;
       try {
         oursTakesFlips = zelvano::patch::ApplyPatch(pair.source, Read(theirsFile)).target == pair.target;
-      } catch (const std::exception&) {
-      }
+      } catch (const std::exception&) {}
       failures += !flipsTakesOurs + !oursTakesFlips;
       const double ourMs = Median(ourTimes);
       const double theirMs = Median(theirTimes);
@@ -229,8 +230,8 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  std::printf("size and time: ours / Flips; times are medians of %d runs each (BPS: %d), alternating; %u cores\n",
-              runs, std::min(runs, 3), std::thread::hardware_concurrency());
+  std::printf("size and time: ours / Flips; times are medians of %d runs each (BPS: %d), alternating; %u cores\n", runs,
+              std::min(runs, 3), std::thread::hardware_concurrency());
   if (!std::getenv("ZELVANO_KEEP_PAIRS")) fs::remove_all(folder);
   return failures == 0 ? 0 : 1;
 }

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 // A ROM of `size` bytes holding the demo's records; sparse, so 1 GiB costs no disk.
 std::string MakeRom(std::uintmax_t size) {
   const fs::path demo = fs::path(QCoreApplication::applicationDirPath().toStdString()) / "demo.nes";
-  const fs::path rom = fs::temp_directory_path() / ("zelvano-bench-" + std::to_string(::getpid()) + "-" +
-                                                    std::to_string(size) + ".nes");
+  const fs::path rom =
+      fs::temp_directory_path() / ("zelvano-bench-" + std::to_string(::getpid()) + "-" + std::to_string(size) + ".nes");
   fs::copy_file(demo, rom, fs::copy_options::overwrite_existing);
   fs::resize_file(rom, std::max<std::uintmax_t>(size, fs::file_size(demo)));
   return rom.string();
@@ -55,7 +55,12 @@ void Save(benchmark::State& state) {
 constexpr std::int64_t kDemoSize = 0;
 constexpr std::int64_t kOneGiB = std::int64_t{1} << 30;
 
-BENCHMARK(TeamSwitch)->Arg(kDemoSize)->Arg(kOneGiB)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(TeamSwitch)
+    ->Arg(kDemoSize)
+    ->Arg(kOneGiB)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 BENCHMARK(Save)->Arg(kDemoSize)->Arg(kOneGiB)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string MakeRom(std::uintmax_t size) {
-  const fs::path rom = fs::temp_directory_path() / ("zelvano-teams-bench-" + std::to_string(::getpid()) + "-" +
-                                                    std::to_string(size) + ".nes");
+  const fs::path rom = fs::temp_directory_path() /
+                       ("zelvano-teams-bench-" + std::to_string(::getpid()) + "-" + std::to_string(size) + ".nes");
   {
     std::ofstream out(rom, std::ios::binary | std::ios::trunc);
     out.write("NES\x1a", 4);

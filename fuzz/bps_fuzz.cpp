@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PutLittle32(patch, zelvano::patch::Crc32(patch));
   try {
     zelvano::patch::ApplyBps(source, patch);
-  } catch (const zelvano::patch::PatchError&) {
-  }
+  } catch (const zelvano::patch::PatchError&) {}
   if (size == 0) return 0;
   const std::size_t split = data[0] * (size - 1) / 255 + 1;
   const ByteView before = input.subspan(1, split - 1);

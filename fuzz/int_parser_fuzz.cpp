@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const std::int32_t value = zelvano::StrToInt(text);
     if (zelvano::StrToInt(zelvano::IntToStr(value)) != value) std::abort();
-  } catch (const zelvano::ConvertError&) {
-  }
+  } catch (const zelvano::ConvertError&) {}
   return 0;
 }

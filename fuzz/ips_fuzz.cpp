@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const Bytes target = zelvano::patch::ApplyIps(source, input).target;
     if (target.size() > source.size() + zelvano::patch::kIpsReach + 0xFFFF) std::abort();
-  } catch (const zelvano::patch::PatchError&) {
-  }
+  } catch (const zelvano::patch::PatchError&) {}
   if (size == 0) return 0;
   const std::size_t split = data[0] * (size - 1) / 255 + 1;
   const ByteView before = input.subspan(1, split - 1);

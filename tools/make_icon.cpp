@@ -23,14 +23,14 @@ struct Shape {
 };
 
 constexpr std::array<Shape, 8> kShapes = {{
-    {8, 4, 48, 56, 4, "#5a5f6b"},   // the cartridge
-    {8, 50, 48, 10, 2, "#3e424b"},  // its grip
-    {14, 10, 36, 34, 2, "#f4efe1"}, // the label
-    {18, 22, 6, 18, 0, "#d8433a"},  // HP
-    {26, 16, 6, 24, 0, "#e9b224"},  // SPEED
-    {34, 26, 6, 14, 0, "#3c9d4a"},  // POWER
-    {42, 19, 6, 21, 0, "#3a6fd8"},  // DEFENSE
-    {16, 40, 32, 2, 0, "#3e424b"},  // the chart's base line
+    {8, 4, 48, 56, 4, "#5a5f6b"},    // the cartridge
+    {8, 50, 48, 10, 2, "#3e424b"},   // its grip
+    {14, 10, 36, 34, 2, "#f4efe1"},  // the label
+    {18, 22, 6, 18, 0, "#d8433a"},   // HP
+    {26, 16, 6, 24, 0, "#e9b224"},   // SPEED
+    {34, 26, 6, 14, 0, "#3c9d4a"},   // POWER
+    {42, 19, 6, 21, 0, "#3a6fd8"},   // DEFENSE
+    {16, 40, 32, 2, 0, "#3e424b"},   // the chart's base line
 }};
 
 bool WriteSvg(const QString& path) {

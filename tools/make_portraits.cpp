@@ -25,19 +25,19 @@ struct TeamLook {
 };
 
 constexpr std::array<std::array<int, 6>, zelvano::kTeamCount> kTeamColours = {{
-    {200, 220, 255, 230, 40, 40},    // red shirts on sky
-    {255, 240, 200, 240, 190, 20},   // gold on cream
-    {210, 210, 230, 30, 60, 170},    // navy on grey
-    {210, 240, 210, 30, 140, 60},    // green on mint
-    {240, 215, 240, 120, 40, 150},   // purple on pink
+    {200, 220, 255, 230, 40, 40},   // red shirts on sky
+    {255, 240, 200, 240, 190, 20},  // gold on cream
+    {210, 210, 230, 30, 60, 170},   // navy on grey
+    {210, 240, 210, 30, 140, 60},   // green on mint
+    {240, 215, 240, 120, 40, 150},  // purple on pink
 }};
 
-constexpr std::array<std::array<int, 3>, 5> kHairColours = {{
-    {40, 30, 20}, {90, 50, 20}, {20, 20, 20}, {150, 100, 40}, {60, 40, 30}}};
+constexpr std::array<std::array<int, 3>, 5> kHairColours = {
+    {{40, 30, 20}, {90, 50, 20}, {20, 20, 20}, {150, 100, 40}, {60, 40, 30}}};
 
 // A 3 x 5 pixel digit, rows top to bottom, bit 2 the left column.
-constexpr std::array<std::array<int, 5>, 6> kDigits = {{
-    {0, 0, 0, 0, 0}, {2, 6, 2, 2, 7}, {6, 1, 2, 4, 7}, {6, 1, 2, 1, 6}, {5, 5, 7, 1, 1}, {7, 4, 6, 1, 6}}};
+constexpr std::array<std::array<int, 5>, 6> kDigits = {
+    {{0, 0, 0, 0, 0}, {2, 6, 2, 2, 7}, {6, 1, 2, 4, 7}, {6, 1, 2, 1, 6}, {5, 5, 7, 1, 1}, {7, 4, 6, 1, 6}}};
 
 void DrawDigit(QImage& image, int digit, int left, int top, QRgb colour) {
   for (int row = 0; row < 5; ++row)
@@ -68,7 +68,8 @@ QImage Portrait(int team, int member) {
   painter.setBrush(hair);
   switch (member) {
     case 1:  // spiky
-      for (int x = 6; x < 20; x += 3) painter.drawPolygon(QPolygon({QPoint(x, 10), QPoint(x + 2, 2), QPoint(x + 4, 10)}));
+      for (int x = 6; x < 20; x += 3)
+        painter.drawPolygon(QPolygon({QPoint(x, 10), QPoint(x + 2, 2), QPoint(x + 4, 10)}));
       break;
     case 2:  // flat top
       painter.drawRect(6, 4, 14, 6);

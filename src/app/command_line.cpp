@@ -17,10 +17,22 @@ std::optional<EditorRequest::Kind> AskedFor(const QString& argument) {
 
 // Qt's own options, which QApplication takes out of the arguments (with one dash or two); those
 // of the first list take the next argument as their value unless given as -option=value.
-constexpr std::array kQtOptionsWithValue = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                            "qwindowgeometry", "geometry", "qwindowicon", "icon",
-                                            "qwindowtitle", "title", "session", "style", "stylesheet",
-                                            "display", "name", "visual"};
+constexpr std::array kQtOptionsWithValue = {"platform",
+                                            "platformpluginpath",
+                                            "platformtheme",
+                                            "plugin",
+                                            "qwindowgeometry",
+                                            "geometry",
+                                            "qwindowicon",
+                                            "icon",
+                                            "qwindowtitle",
+                                            "title",
+                                            "session",
+                                            "style",
+                                            "stylesheet",
+                                            "display",
+                                            "name",
+                                            "visual"};
 constexpr std::array kQtFlags = {"reverse", "testability", "widgetcount", "nograb", "dograb", "qmljsdebugger"};
 
 template <std::size_t N>
@@ -34,7 +46,8 @@ bool Names(const std::array<const char*, N>& names, const QString& option) {
 int QtOptionLength(const QString& argument) {
   QString option = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
   const qsizetype equals = option.indexOf(QLatin1Char('='));
-  if (equals >= 0) return Names(kQtOptionsWithValue, option.left(equals)) || Names(kQtFlags, option.left(equals)) ? 1 : 0;
+  if (equals >= 0)
+    return Names(kQtOptionsWithValue, option.left(equals)) || Names(kQtFlags, option.left(equals)) ? 1 : 0;
   if (Names(kQtOptionsWithValue, option)) return 2;
   return Names(kQtFlags, option) ? 1 : 0;
 }
@@ -87,7 +100,8 @@ QString EditorHelp() {
       "A ROM can also be dropped onto the window. For scripts, see zelvano-teams(1).\n"
       "\n"
       "Example: saving writes into the ROM itself, so copy the demo ROM before editing it:\n"
-      "  cp " ZELVANO_EXAMPLE_ROM " demo.nes\n"
+      "  cp " ZELVANO_EXAMPLE_ROM
+      " demo.nes\n"
       "  zelvano_editor demo.nes\n");
 }
 

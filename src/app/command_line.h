@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-
 namespace zelvano {
 
 // What the editor's own arguments ask for; Qt's options (-platform, -style ...) are passed over.

@@ -22,8 +22,7 @@ bool StyleAsked(int argc, char** argv) {
 
 }  // namespace
 
-EditorApplication::EditorApplication(int& argc, char** argv)
-    : EditorApplication(argc, argv, StyleAsked(argc, argv)) {}
+EditorApplication::EditorApplication(int& argc, char** argv) : EditorApplication(argc, argv, StyleAsked(argc, argv)) {}
 
 EditorApplication::EditorApplication(int& argc, char** argv, bool styleAsked) : QApplication(argc, argv) {
   // The classic Windows look, built into Qt: it draws frames without pixmaps, so start-up loads

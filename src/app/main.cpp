@@ -16,8 +16,8 @@ int Answer(const zelvano::EditorRequest& request) {
                  request.problem.toLocal8Bit().constData());
     return 2;
   }
-  const QString text = request.kind == zelvano::EditorRequest::Kind::Help ? zelvano::EditorHelp()
-                                                                          : zelvano::EditorVersion() + '\n';
+  const QString text =
+      request.kind == zelvano::EditorRequest::Kind::Help ? zelvano::EditorHelp() : zelvano::EditorVersion() + '\n';
   std::fputs(text.toLocal8Bit().constData(), stdout);
   return 0;
 }

@@ -34,7 +34,8 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString&
                               " bytes; --in-place keeps the size, use --output");
     if (inPlace_ && result.target.size() != source.size())
       throw patch::PatchError("the patch changes the file's size (" + std::to_string(source.size()) + " to " +
-                              std::to_string(result.target.size()) + " bytes); --in-place keeps the size, use --output");
+                              std::to_string(result.target.size()) +
+                              " bytes); --in-place keeps the size, use --output");
     return std::move(result.target);
   } catch (const patch::PatchError& error) {
     throw DataError(patch_ + ": " + error.what());

@@ -37,7 +37,8 @@ void ReadCsv(std::string_view text, const std::string& fileName, const std::func
       const int opened = line;
       ++i;
       while (true) {
-        if (i >= text.size()) throw DataError(fileName + ":" + std::to_string(opened) + ": a quoted field is not closed");
+        if (i >= text.size())
+          throw DataError(fileName + ":" + std::to_string(opened) + ": a quoted field is not closed");
         if (i - lineStart >= kLineLimit) RefuseLongLine(fileName, line);
         if (text[i] == '"') {
           if (i + 1 < text.size() && text[i + 1] == '"') {

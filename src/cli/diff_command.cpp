@@ -12,8 +12,9 @@ DiffCommand::DiffCommand(CLI::App& program)
   parser().add_option("ROM_A", rom_.rom, "The first ROM")->required();
   parser().add_option("ROM_B", other_, "The second ROM")->required();
   parser().add_flag("--headerless", rom_.headerless, "Both files are dumps without the 16-byte iNES header");
-  parser().footer("Exit status: 0 when the records are the same, 1 when they differ, 2 on trouble.\n\n"
-                  "Example:\n  zelvano-teams diff game.nes edited.nes\n");
+  parser().footer(
+      "Exit status: 0 when the records are the same, 1 when they differ, 2 on trouble.\n\n"
+      "Example:\n  zelvano-teams diff game.nes edited.nes\n");
 }
 
 int DiffCommand::Run(StandardStream& out) const {

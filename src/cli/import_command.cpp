@@ -15,14 +15,16 @@ ImportCommand::ImportCommand(CLI::App& program)
     : Command(program, "import", "Put the values a text, CSV or JSON file names into the ROM") {
   AddRomOptions(parser(), rom_, RomUse::Write);
   parser()
-      .add_option("FILE", file_, "Values to put in ('-' is standard input); teams, members and stats it leaves out stay")
+      .add_option("FILE", file_,
+                  "Values to put in ('-' is standard input); teams, members and stats it leaves out stay")
       ->required();
   AddTableFormatOption(parser(), format_, "text, csv or json, when FILE's extension does not say");
   AddChangeOptions(parser(), change_);
   parser().footer(
       "FILE may name any teams, members and stats; the rest stay as they are. The whole file is\n"
       "checked first: when anything in it is wrong, nothing is written. Values must lie in " +
-      ValueRangeText() + ".\n"
+      ValueRangeText() +
+      ".\n"
       "In text files '-' leaves a value as it is. A file over 16 MiB is refused unread.\n\n"
       "Examples:\n  zelvano-teams import game.nes teams.csv --dry-run\n  zelvano-teams import game.nes teams.csv\n"
       "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");

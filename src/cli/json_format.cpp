@@ -45,8 +45,7 @@ std::string WriteJsonTable(const TeamTable& table) {
     for (int member = 1; member <= kMembersPerTeam; ++member) {
       out += "      {\"member\": " + std::to_string(member);
       for (int c = 0; c < kCharacteristicCount; ++c)
-        out += ", \"" + StatKey(c) + "\": " +
-               std::to_string(ValueOf(table, team, member, c));
+        out += ", \"" + StatKey(c) + "\": " + std::to_string(ValueOf(table, team, member, c));
       out += member < kMembersPerTeam ? "},\n" : "}\n";
     }
     out += team + 1 < kTeamCount ? "    ]},\n" : "    ]}\n";
@@ -80,8 +79,7 @@ TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
     } catch (const DataError& error) {
       Fail(fileName, teamPath + ".team", error.what());
     }
-    if (!seenTeams.insert(team).second)
-      Fail(fileName, teamPath + ".team", TeamName(team) + " appears twice");
+    if (!seenTeams.insert(team).second) Fail(fileName, teamPath + ".team", TeamName(team) + " appears twice");
     if (!entry.contains("members")) continue;
     const json& members = entry["members"];
     if (!members.is_array()) Fail(fileName, teamPath + ".members", "is not a list");

@@ -81,7 +81,7 @@ private:
     std::string key;        // the object's latest key
     bool keep = false;      // whether the latest key's value is kept
     std::set<std::string> keys;
-    json* node = nullptr;   // where its kept children go; nullptr when it is not kept itself
+    json* node = nullptr;  // where its kept children go; nullptr when it is not kept itself
   };
 
   // "teams[0].members[2].hp": where the parse stands.

@@ -20,7 +20,7 @@ class StandardStream;
 // What import and set share beyond the ROM.
 struct ChangeOptions {
   bool dryRun = false;
-  std::string undoPatch;  // empty: none
+  std::string undoPatch;   // empty: none
   bool overwrite = false;  // an existing undo patch may be replaced
 };
 

@@ -33,8 +33,7 @@ void RequireRomToWrite(const RomOptions& rom) {
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   }
-  if (!signed_)
-    throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
+  if (!signed_) throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
 }
 
 }  // namespace zelvano::cli

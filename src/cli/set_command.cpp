@@ -9,8 +9,7 @@
 
 namespace zelvano::cli {
 
-SetCommand::SetCommand(CLI::App& program)
-    : Command(program, "set", "Change one value: TEAM MEMBER STAT VALUE") {
+SetCommand::SetCommand(CLI::App& program) : Command(program, "set", "Change one value: TEAM MEMBER STAT VALUE") {
   AddRomOptions(parser(), rom_, RomUse::Write);
   parser().add_option("TEAM", team_, "A team's name or number")->required();
   parser().add_option("MEMBER", member_, MemberNumberText())->required();
@@ -18,8 +17,9 @@ SetCommand::SetCommand(CLI::App& program)
   parser().add_option("VALUE", value_, ValueRangeText())->required();
   AddChangeOptions(parser(), change_);
   // A shell expands an unquoted $40, so the hexadecimal example is quoted as it must be typed.
-  parser().footer("Examples:\n  zelvano-teams set game.nes " + TeamWord(0) + " 1 hp 120\n  zelvano-teams set game.nes 3 5 " +
-                  StatKey(1) + " '$40'\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
+  parser().footer("Examples:\n  zelvano-teams set game.nes " + TeamWord(0) +
+                  " 1 hp 120\n  zelvano-teams set game.nes 3 5 " + StatKey(1) +
+                  " '$40'\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
 }
 
 int SetCommand::Run(StandardStream& out) const {

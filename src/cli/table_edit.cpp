@@ -37,8 +37,7 @@ int ParseMember(std::string_view text) {
   try {
     const std::int32_t member = StrToInt(text);
     if (member >= 1 && member <= kMembersPerTeam) return member;
-  } catch (const ConvertError&) {
-  }
+  } catch (const ConvertError&) {}
   throw DataError(Quoted(text) + " is not a member (" + MemberNumberText() + ")");
 }
 
@@ -73,10 +72,9 @@ std::vector<std::string> DescribeChanges(const TeamTable& before, const TeamTabl
         const int was = ValueOf(before, team, member, c);
         const int now = ValueOf(after, team, member, c);
         if (was == now) continue;
-        lines.push_back(TeamName(team) + " member " +
-                        std::to_string(member) + " " +
-                        std::string(kCharacteristicNames[static_cast<std::size_t>(c)]) + ": " +
-                        std::to_string(was) + " -> " + std::to_string(now));
+        lines.push_back(TeamName(team) + " member " + std::to_string(member) + " " +
+                        std::string(kCharacteristicNames[static_cast<std::size_t>(c)]) + ": " + std::to_string(was) +
+                        " -> " + std::to_string(now));
       }
   return lines;
 }

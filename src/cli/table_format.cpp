@@ -29,18 +29,24 @@ std::optional<TableFormat> TableFormatOfPath(const std::string& path) {
 
 std::string WrittenTable(const TeamTable& table, TableFormat format) {
   switch (format) {
-    case TableFormat::Csv: return WriteCsvTable(table);
-    case TableFormat::Json: return WriteJsonTable(table);
-    case TableFormat::Text: break;
+    case TableFormat::Csv:
+      return WriteCsvTable(table);
+    case TableFormat::Json:
+      return WriteJsonTable(table);
+    case TableFormat::Text:
+      break;
   }
   return WriteTextTable(table);
 }
 
 TableEdit ReadTableText(std::string_view text, TableFormat format, const std::string& name) {
   switch (format) {
-    case TableFormat::Csv: return ReadCsvTable(text, name);
-    case TableFormat::Json: return ReadJsonTable(text, name);
-    case TableFormat::Text: break;
+    case TableFormat::Csv:
+      return ReadCsvTable(text, name);
+    case TableFormat::Json:
+      return ReadJsonTable(text, name);
+    case TableFormat::Text:
+      break;
   }
   return ReadTextTable(text, name);
 }

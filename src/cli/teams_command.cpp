@@ -28,16 +28,19 @@ constexpr const char* kProgram = "zelvano-teams";
 constexpr const char* kUsageHint = "Run 'zelvano-teams --help' for usage.";
 
 std::string ProgramFooter() {
-  return "Teams are named in any case (" + TeamWord(0) + ", " + TeamName(kTeamCount - 1) +
-         ") or numbered " + TeamNumberText() +
-         " in table order:\n" + TeamNameList() + ".\nMembers are " + MemberNumberText() + "; stats are " +
-         StatKeyList("and") +
-         ". Values are " + ValueRangeText() + ", written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it).\n\n"
+  return "Teams are named in any case (" + TeamWord(0) + ", " + TeamName(kTeamCount - 1) + ") or numbered " +
+         TeamNumberText() + " in table order:\n" + TeamNameList() + ".\nMembers are " + MemberNumberText() +
+         "; stats are " + StatKeyList("and") + ". Values are " + ValueRangeText() +
+         ", written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it).\n\n"
          "Examples:\n"
-         "  zelvano-teams show game.nes " + TeamWord(2) + "\n"
+         "  zelvano-teams show game.nes " +
+         TeamWord(2) +
+         "\n"
          "  zelvano-teams export game.nes --output teams.csv\n"
          "  zelvano-teams import game.nes teams.csv --dry-run\n"
-         "  zelvano-teams set game.nes " + TeamWord(0) + " 1 hp 120\n"
+         "  zelvano-teams set game.nes " +
+         TeamWord(0) +
+         " 1 hp 120\n"
          "  zelvano-teams diff game.nes edited.nes\n"
          "  zelvano-teams patch original.nes game.nes --output balance.bps\n"
          "  zelvano-teams apply clean.nes balance.bps --output patched.nes\n\n"
@@ -52,8 +55,9 @@ std::string ProgramFooter() {
 // The parser with every command on it.
 class Program {
 public:
-  Program() : app_("Shows, exports, imports and compares the five team records of a ROM, and makes and applies patches.",
-                   kProgram) {
+  Program()
+      : app_("Shows, exports, imports and compares the five team records of a ROM, and makes and applies patches.",
+             kProgram) {
     // Set before the commands are added, which copy it: on Windows CLI11 would otherwise take
     // "/headerless" for an option and refuse a path such as "/games/x.nes".
     app_.allow_windows_style_options(false);
@@ -94,7 +98,8 @@ private:
   void RequireKnownFirstArgument(const std::string& first) const {
     if (first.starts_with("-")) {
       if (first == "--help" || first == "-h" || first == "--version") return;
-      throw UsageError(Quoted(first) + " is not an option (--help, --version; a command's options follow its name)\n" + kUsageHint);
+      throw UsageError(Quoted(first) + " is not an option (--help, --version; a command's options follow its name)\n" +
+                       kUsageHint);
     }
     for (const CLI::App* command : app_.get_subcommands({}))
       if (command->check_name(first)) return;
@@ -112,8 +117,7 @@ int Report(StandardStream& out, StandardStream& err, const std::string& message,
   try {
     err.Write(std::string(kProgram) + ": " + message + "\n");
     err.Flush();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   return status;
 }
 

@@ -33,8 +33,7 @@ std::string WriteTextTable(const TeamTable& table) {
   char line[96];
   for (int team = 0; team < kTeamCount; ++team)
     for (int member = 1; member <= kMembersPerTeam; ++member) {
-      std::snprintf(line, sizeof line, "%-8s %7d %4d %6d %6d %8d\n",
-                    TeamName(team).c_str(), member,
+      std::snprintf(line, sizeof line, "%-8s %7d %4d %6d %6d %8d\n", TeamName(team).c_str(), member,
                     ValueOf(table, team, member, 0), ValueOf(table, team, member, 1), ValueOf(table, team, member, 2),
                     ValueOf(table, team, member, 3));
       out += line;
@@ -62,14 +61,12 @@ TableEdit ReadTextTable(std::string_view text, const std::string& fileName) {
     const std::string place = fileName + ":" + std::to_string(lineNumber) + ": ";
     try {
       if (words.size() != 2 + kCharacteristicCount)
-        throw DataError("expected a team, a member and " + std::to_string(kCharacteristicCount) +
-                        " values (" + StatNameRow() + ", '-' for none), found " + std::to_string(words.size()) +
-                        " words");
+        throw DataError("expected a team, a member and " + std::to_string(kCharacteristicCount) + " values (" +
+                        StatNameRow() + ", '-' for none), found " + std::to_string(words.size()) + " words");
       const int team = ParseTeam(words[0]);
       const int member = ParseMember(words[1]);
       if (!seen.emplace(team, member).second)
-        throw DataError(TeamName(team) + " member " +
-                        std::to_string(member) + " appears twice");
+        throw DataError(TeamName(team) + " member " + std::to_string(member) + " appears twice");
       for (int c = 0; c < kCharacteristicCount; ++c) {
         const std::string_view value = words[static_cast<std::size_t>(2 + c)];
         if (value != "-") edit.push_back({team, member, c, ParseValue(value)});

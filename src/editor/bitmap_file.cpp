@@ -67,8 +67,7 @@ QImage DecodeWholeBitmap(const QByteArray& data) {
   // Only the built-in bitmap reader: asking every image plugin would load them all.
   header.setAutoDetectImageFormat(false);
   const QSize size = header.size();
-  if (!size.isValid() || size.isEmpty() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide)
-    return {};
+  if (!size.isValid() || size.isEmpty() || size.width() > kMaxBitmapSide || size.height() > kMaxBitmapSide) return {};
   const QImage::Format format = header.imageFormat();
   // A pixel the file never sets keeps its fill, so the two decodes differ exactly there.
   QImage low = DecodeOver(data, size, format, 0x00);

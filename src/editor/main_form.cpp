@@ -89,8 +89,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
   ui_->SaveCurrentButton->setFocusPolicy(Qt::StrongFocus);
 
   connect(ui_->LoadRomButton, &QPushButton::clicked, this, Guarded(this, &TMainForm::LoadRomButtonClick));
-  connect(ui_->SaveCurrentButton, &QPushButton::clicked, this,
-          Guarded(this, &TMainForm::SaveCurrentButtonClick));
+  connect(ui_->SaveCurrentButton, &QPushButton::clicked, this, Guarded(this, &TMainForm::SaveCurrentButtonClick));
   connect(ui_->TeamSelect, &QComboBox::currentIndexChanged, this, Guarded(this, &TMainForm::TeamSelectSelect));
 }
 
@@ -143,8 +142,7 @@ void TMainForm::TeamSelectSelect() { LoadCurrentTeam(); }
 void TMainForm::SaveCurrentButtonClick() {
   const int team = ui_->TeamSelect->currentIndex();
   // Values that were not read from this team of this ROM would overwrite it with another's.
-  if (shownTeam_ != team)
-    throw std::runtime_error(NotShownTeamText(ui_->TeamSelect->currentText().toStdString()));
+  if (shownTeam_ != team) throw std::runtime_error(NotShownTeamText(ui_->TeamSelect->currentText().toStdString()));
   // The texts are taken once; the core parses each once, after the file is open and positioned.
   TeamRecordTexts texts;
   for (int k = 1; k <= kTeamRecordSize; ++k) texts[k - 1] = CharacteristicsEdit(k)->text().toStdString();
@@ -175,8 +173,10 @@ QString DroppedFile(const QMimeData* data) {
 }  // namespace
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
-  else event->ignore();
+  if (!DroppedFile(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {

@@ -71,7 +71,7 @@ protected:
 private:
   std::unique_ptr<Ui::TMainForm> ui_;
   QFileDialog* openRom_ = nullptr;  // owned by this window once made
-  TeamTableFile rom_;  // the ROM chosen last, as adopted
+  TeamTableFile rom_;               // the ROM chosen last, as adopted
   // The team whose record the fields were last read from, in the current ROM; Save writes only
   // into that team, so values never land in a record they did not come from.
   std::optional<int> shownTeam_;

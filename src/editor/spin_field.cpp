@@ -11,9 +11,7 @@
 
 namespace zelvano {
 
-SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent) {
-  setText(QStringLiteral("0"));
-}
+SpinField::SpinField(QWidget* parent) : QAbstractSpinBox(parent) { setText(QStringLiteral("0")); }
 
 int SpinField::value() const { return FieldValue(text().toStdString(), minimum_, maximum_); }
 
@@ -25,9 +23,7 @@ void SpinField::stepBy(int steps) {
   setText(QString::fromStdString(FieldTextAfterSteps(text().toStdString(), steps, minimum_, maximum_)));
 }
 
-QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const {
-  return StepUpEnabled | StepDownEnabled;
-}
+QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 
 bool SpinField::IsAllowedCharacter(QChar character) const {
   if (character.isDigit() && character.unicode() < 128) return true;
@@ -42,8 +38,8 @@ void SpinField::keyPressEvent(QKeyEvent* event) {
   // Alt combinations, which are shortcuts rather than typing.
   const bool typing = !typed.isEmpty() && typed.front() >= QLatin1Char(' ') &&
                       !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier));
-  if (enter || (typing && !std::all_of(typed.begin(), typed.end(),
-                                       [this](QChar c) { return IsAllowedCharacter(c); }))) {
+  if (enter ||
+      (typing && !std::all_of(typed.begin(), typed.end(), [this](QChar c) { return IsAllowedCharacter(c); }))) {
     event->accept();
     QApplication::beep();
     emit keyRefused();

@@ -15,8 +15,7 @@ void ShowErrorBox(const QString& message) {
   QWidget* owner = QApplication::activeModalWidget();
   if (owner == nullptr) owner = QApplication::activeWindow();
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(),
-                  QString::fromStdString(WithFinalPeriod(message.toStdString())), QMessageBox::Ok,
-                  owner);
+                  QString::fromStdString(WithFinalPeriod(message.toStdString())), QMessageBox::Ok, owner);
   box.setObjectName(QStringLiteral("ErrorBox"));
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

@@ -160,9 +160,11 @@ public:
       // for less, starting a byte or two later: then this byte is stored.
       if (best.action != kSourceRead && best.saving >= kWorthIt) {
         for (std::size_t ahead = 1; ahead <= 2 && at + ahead < target_.size(); ++ahead)
-          if (Saving(kSourceRead, SameInPlace(at + ahead), 0) > best.saving + static_cast<std::int64_t>(ahead)) best.saving = 0;
+          if (Saving(kSourceRead, SameInPlace(at + ahead), 0) > best.saving + static_cast<std::int64_t>(ahead))
+            best.saving = 0;
         // Likewise a copy that starts a byte later and saves more.
-        if (best.saving >= kWorthIt && at + 1 < target_.size() && Best(at + 1).saving > best.saving + 1) best.saving = 0;
+        if (best.saving >= kWorthIt && at + 1 < target_.size() && Best(at + 1).saving > best.saving + 1)
+          best.saving = 0;
       }
       if (best.saving < kWorthIt) {
         targetPositions_.Add(at);
@@ -240,8 +242,8 @@ private:
   }
   static std::int64_t Saving(std::uint64_t action, std::size_t length, std::uint64_t move) {
     if (length == 0) return 0;
-    const std::size_t cost =
-        NumberSize(action | ((length - 1) << 2)) + (action == kSourceCopy || action == kTargetCopy ? NumberSize(move) : 0);
+    const std::size_t cost = NumberSize(action | ((length - 1) << 2)) +
+                             (action == kSourceCopy || action == kTargetCopy ? NumberSize(move) : 0);
     return static_cast<std::int64_t>(length) - static_cast<std::int64_t>(cost);
   }
   static std::size_t Common(ByteView a, std::size_t aAt, ByteView b, std::size_t bAt) {
@@ -266,7 +268,8 @@ private:
     // not reach that far back.
     if (sourceCursor_ < source_.size())
       consider(kSourceCopy, sourceCursor_, Common(source_, sourceCursor_, target_, at), sourceCursor_);
-    if (targetCursor_ < at) consider(kTargetCopy, targetCursor_, Common(target_, targetCursor_, target_, at), targetCursor_);
+    if (targetCursor_ < at)
+      consider(kTargetCopy, targetCursor_, Common(target_, targetCursor_, target_, at), targetCursor_);
     int depth = 0;
     for (std::uint32_t from = sourcePositions_.First(target_, at); from != Positions::kNone && depth < kDepth;
          from = sourcePositions_.Next(from), ++depth)

@@ -95,9 +95,7 @@ bool AllLone(const std::uint8_t* source, const std::uint8_t* target) {
   std::memcpy(&now, target, 8);
   std::memcpy(&was, source, 8);
   std::memcpy(&before, target - 1, 8);
-  const auto hasZeroByte = [](std::uint64_t v) {
-    return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0;
-  };
+  const auto hasZeroByte = [](std::uint64_t v) { return ((v - 0x0101010101010101u) & ~v & 0x8080808080808080u) != 0; };
   return !hasZeroByte(now ^ was) && !hasZeroByte(now ^ before);
 }
 
@@ -147,9 +145,7 @@ private:
 
 }  // namespace
 
-bool IsIps(ByteView patch) {
-  return patch.size() >= 5 && std::equal(patch.begin(), patch.begin() + 5, "PATCH");
-}
+bool IsIps(ByteView patch) { return patch.size() >= 5 && std::equal(patch.begin(), patch.begin() + 5, "PATCH"); }
 
 Patched ApplyIps(ByteView source, ByteView patch) {
   // First every record is checked and the result's size found, so nothing is allocated for a
@@ -196,7 +192,8 @@ Bytes MakeIps(ByteView source, ByteView target) {
     while (i < common && source[i] == target[i]) ++i;
     return i;
   };
-  if (const std::size_t beyond = nextDifference(std::min<std::size_t>(kIpsReach, target.size())); beyond < target.size())
+  if (const std::size_t beyond = nextDifference(std::min<std::size_t>(kIpsReach, target.size()));
+      beyond < target.size())
     throw PatchError("a difference at " + Hex(beyond) + " lies beyond IPS's 16 MiB reach; BPS has no such limit");
   if (target.size() < source.size() && target.size() >= kIpsReach)
     throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
@@ -209,7 +206,7 @@ Bytes MakeIps(ByteView source, ByteView target) {
   constexpr std::uint64_t kNever = std::uint64_t{1} << 62;
   const std::size_t size = target.size();
   const std::unique_ptr<std::uint8_t[]> before(new std::uint8_t[size]);  // left's, plain's and run's, 2 bits each
-  std::vector<std::pair<std::size_t, std::size_t>> skipped;  // unchanged stretches where leaving was cheapest
+  std::vector<std::pair<std::size_t, std::size_t>> skipped;    // unchanged stretches where leaving was cheapest
   std::vector<std::pair<std::size_t, std::size_t>> stretches;  // changed stretches where every byte came after plain
   std::uint64_t left = 0, plain = kNever, run = kNever;
   for (std::size_t at = 0; at < size;) {

@@ -46,19 +46,23 @@ std::size_t Transfer(std::size_t size, Call call) {
 RomIoError ErrorFromHost(int hostError, const std::string& path) {
   switch (hostError) {
     case ENOENT:
-      return RomIoError::Known(FolderOfPathExists(path) ? RomIoError::kFileNotFound
-                                                        : RomIoError::kInvalidFilename);
+      return RomIoError::Known(FolderOfPathExists(path) ? RomIoError::kFileNotFound : RomIoError::kInvalidFilename);
     case ENOTDIR:
-    case ENAMETOOLONG: return RomIoError::Known(RomIoError::kInvalidFilename);
+    case ENAMETOOLONG:
+      return RomIoError::Known(RomIoError::kInvalidFilename);
     case EMFILE:
-    case ENFILE: return RomIoError::Known(RomIoError::kTooManyOpenFiles);
+    case ENFILE:
+      return RomIoError::Known(RomIoError::kTooManyOpenFiles);
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return RomIoError::Known(RomIoError::kAccessDenied);
+    case EISDIR:
+      return RomIoError::Known(RomIoError::kAccessDenied);
     case ENOSPC:
-    case EDQUOT: return RomIoError::Known(RomIoError::kDiskFull);
-    default: return RomIoError::Other(hostError);
+    case EDQUOT:
+      return RomIoError::Known(RomIoError::kDiskFull);
+    default:
+      return RomIoError::Other(hostError);
   }
 }
 
@@ -137,15 +141,13 @@ void Seek(Handle handle, std::int64_t position) {
 }
 
 std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
-  return Transfer(into.size(), [&](std::size_t done) {
-    return ::read(ToFd(handle), into.data() + done, into.size() - done);
-  });
+  return Transfer(into.size(),
+                  [&](std::size_t done) { return ::read(ToFd(handle), into.data() + done, into.size() - done); });
 }
 
 std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
-  return Transfer(from.size(), [&](std::size_t done) {
-    return ::write(ToFd(handle), from.data() + done, from.size() - done);
-  });
+  return Transfer(from.size(),
+                  [&](std::size_t done) { return ::write(ToFd(handle), from.data() + done, from.size() - done); });
 }
 
 void Close(Handle handle) {
@@ -175,7 +177,7 @@ bool TryLock(Handle handle) {
   if (result == 0) return true;
   if (errno == EAGAIN || errno == EACCES) return false;
   if (errno != EINVAL) throw ErrorFromHost(errno);
-  // A kernel without OFD locks: flock is also held by the open file, not the process.
+    // A kernel without OFD locks: flock is also held by the open file, not the process.
 #endif
   int locked = -1;
   do {
@@ -233,7 +235,6 @@ std::string FollowLinks(const std::string& path) {
   }
   throw ErrorFromHost(ELOOP, path);
 }
-
 
 Handle OpenWriteThrough(const std::string& path) {
   // The process's own stream is written where it already goes, at its own position: reopening

@@ -42,20 +42,26 @@ std::size_t Transfer(std::size_t size, Call call) {
 
 RomIoError ErrorFromHost(int hostError, const std::string&) {
   switch (hostError) {
-    case ERROR_FILE_NOT_FOUND: return RomIoError::Known(RomIoError::kFileNotFound);
+    case ERROR_FILE_NOT_FOUND:
+      return RomIoError::Known(RomIoError::kFileNotFound);
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY: return RomIoError::Known(RomIoError::kInvalidFilename);
-    case ERROR_TOO_MANY_OPEN_FILES: return RomIoError::Known(RomIoError::kTooManyOpenFiles);
+    case ERROR_DIRECTORY:
+      return RomIoError::Known(RomIoError::kInvalidFilename);
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return RomIoError::Known(RomIoError::kTooManyOpenFiles);
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT: return RomIoError::Known(RomIoError::kAccessDenied);
+    case ERROR_WRITE_PROTECT:
+      return RomIoError::Known(RomIoError::kAccessDenied);
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return RomIoError::Known(RomIoError::kDiskFull);
-    default: return RomIoError::Other(hostError);
+    case ERROR_HANDLE_DISK_FULL:
+      return RomIoError::Known(RomIoError::kDiskFull);
+    default:
+      return RomIoError::Other(hostError);
   }
 }
 
@@ -65,9 +71,8 @@ Handle Open(const std::string& path, Access access) {
   const DWORD rights = access == Access::Read    ? GENERIC_READ
                        : access == Access::Write ? GENERIC_WRITE
                                                  : GENERIC_READ | GENERIC_WRITE;
-  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
   // A pipe or a console device is no ROM.
   if (::GetFileType(handle) != FILE_TYPE_DISK) {

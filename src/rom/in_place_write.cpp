@@ -6,7 +6,6 @@
 #include <optional>
 #include <thread>
 
-
 namespace zelvano {
 
 namespace {
@@ -159,7 +158,8 @@ std::vector<ByteRegion> DifferingRegions(const ByteString& before, const ByteStr
     while (end < after.size() && before[end] != after[end]) ++end;
     char name[48];
     std::snprintf(name, sizeof name, "the bytes at 0x%zX", i);
-    regions.push_back({static_cast<std::int64_t>(i), ByteString(before.begin() + static_cast<long>(i), before.begin() + static_cast<long>(end)),
+    regions.push_back({static_cast<std::int64_t>(i),
+                       ByteString(before.begin() + static_cast<long>(i), before.begin() + static_cast<long>(end)),
                        ByteString(after.begin() + static_cast<long>(i), after.begin() + static_cast<long>(end)), name});
     i = end;
   }

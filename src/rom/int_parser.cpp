@@ -4,8 +4,7 @@
 
 namespace zelvano {
 
-ConvertError::ConvertError(std::string_view text)
-    : ValueTextError(NotAnIntegerText(text)) {}
+ConvertError::ConvertError(std::string_view text) : ValueTextError(NotAnIntegerText(text)) {}
 
 namespace {
 

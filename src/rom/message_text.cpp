@@ -5,20 +5,26 @@
 namespace zelvano {
 
 std::string WithFinalPeriod(std::string message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.'))
-    message += '.';
+  if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) message += '.';
   return message;
 }
 
 std::string FileErrorText(RomIoErrorKind kind, int hostError) {
   switch (kind) {
-    case RomIoErrorKind::FileNotFound: return "File not found";
-    case RomIoErrorKind::InvalidFilename: return "Invalid filename";
-    case RomIoErrorKind::TooManyOpenFiles: return "Too many open files";
-    case RomIoErrorKind::AccessDenied: return "File access denied";
-    case RomIoErrorKind::ReadBeyondEnd: return "Read beyond end of file";
-    case RomIoErrorKind::DiskFull: return "Disk full";
-    case RomIoErrorKind::HostError: break;
+    case RomIoErrorKind::FileNotFound:
+      return "File not found";
+    case RomIoErrorKind::InvalidFilename:
+      return "Invalid filename";
+    case RomIoErrorKind::TooManyOpenFiles:
+      return "Too many open files";
+    case RomIoErrorKind::AccessDenied:
+      return "File access denied";
+    case RomIoErrorKind::ReadBeyondEnd:
+      return "Read beyond end of file";
+    case RomIoErrorKind::DiskFull:
+      return "Disk full";
+    case RomIoErrorKind::HostError:
+      break;
   }
   return "I/O error " + std::to_string(hostError);
 }

@@ -41,8 +41,7 @@ void RomFileObject::ReadExact(std::span<std::uint8_t> into) {
 }
 
 void RomFileObject::WriteExact(std::span<const std::uint8_t> from) {
-  if (host::Write(RequireOpen(State::OpenForWrite), from) < from.size())
-    throw RomIoError::Known(RomIoError::kDiskFull);
+  if (host::Write(RequireOpen(State::OpenForWrite), from) < from.size()) throw RomIoError::Known(RomIoError::kDiskFull);
 }
 
 std::int64_t RomFileObject::Size() const { return host::Size(RequireOpen()); }

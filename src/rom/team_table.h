@@ -18,12 +18,12 @@ inline constexpr int kMaxValue = 255;
 
 // The team list's names, index 0 to 4; paired with TeamOffsets by index alone. Every front end
 // and the build (cmake/team_vocabulary.cmake reads this list) take the names from here.
-inline constexpr std::array<std::string_view, kTeamCount> kTeamNames = {
-    "Nekketsu", "Hanazono", "Reihou", "Rengou", "Oklahoma"};
+inline constexpr std::array<std::string_view, kTeamCount> kTeamNames = {"Nekketsu", "Hanazono", "Reihou", "Rengou",
+                                                                        "Oklahoma"};
 
 // The characteristic names in record order: c = 0 HP, 1 SPEED, 2 POWER, 3 DEFENSE.
-inline constexpr std::array<std::string_view, kCharacteristicCount> kCharacteristicNames = {
-    "HP", "SPEED", "POWER", "DEFENSE"};
+inline constexpr std::array<std::string_view, kCharacteristicCount> kCharacteristicNames = {"HP", "SPEED", "POWER",
+                                                                                            "DEFENSE"};
 
 // Each team's record position in the ROM, as "$"-hexadecimal texts; never changed.
 extern const std::array<std::string, kTeamCount> TeamOffsets;

@@ -31,8 +31,7 @@ std::string FieldTextAfterSteps(const std::string& text, int steps, int minimum,
   std::int64_t current = minimum;
   try {
     current = StrToInt(text);
-  } catch (const ConvertError&) {
-  }
+  } catch (const ConvertError&) {}
   return IntToStr(std::clamp<std::int64_t>(current + steps, minimum, maximum));
 }
 

@@ -30,8 +30,7 @@ std::string FieldTextOnLeaving(const std::string& text, int minimum = kMinValue,
 std::int32_t FieldValue(const std::string& text, int minimum = kMinValue, int maximum = kMaxValue);
 
 // A field's text after its arrows moved it `steps` (negative: down) from FieldValue, clamped.
-std::string FieldTextAfterSteps(const std::string& text, int steps, int minimum = kMinValue,
-                                int maximum = kMaxValue);
+std::string FieldTextAfterSteps(const std::string& text, int steps, int minimum = kMinValue, int maximum = kMaxValue);
 
 // The window's save: the low-order 8 bits of the parsed value; ConvertError for a non-number.
 std::uint8_t SavedFieldValue(std::string_view text);

@@ -58,8 +58,8 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
   std::string temporary;
   host::Handle handle = host::kNoHandle;
   for (int attempt = 0; handle == host::kNoHandle; ++attempt) {
-    temporary = parts.folder + TemporaryPrefix(parts) + std::to_string(host::ProcessId()) + "-" +
-                std::to_string(random());
+    temporary =
+        parts.folder + TemporaryPrefix(parts) + std::to_string(host::ProcessId()) + "-" + std::to_string(random());
     try {
       handle = host::CreateNew(temporary);
     } catch (const RomIoError&) {
@@ -114,10 +114,14 @@ void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
   }
   const std::string target = host::FollowLinks(path);
   switch (host::KindOf(target)) {
-    case host::Kind::Other: return WriteThrough(target, bytes);
-    case host::Kind::Link: throw OutputError(path + " is a link; name the file it points to");
-    case host::Kind::Regular: return WriteByRename(target, bytes, true, replace);
-    case host::Kind::Missing: break;
+    case host::Kind::Other:
+      return WriteThrough(target, bytes);
+    case host::Kind::Link:
+      throw OutputError(path + " is a link; name the file it points to");
+    case host::Kind::Regular:
+      return WriteByRename(target, bytes, true, replace);
+    case host::Kind::Missing:
+      break;
   }
   WriteByRename(target, bytes, false, replace);
 }

@@ -28,16 +28,20 @@ namespace {
 using emscripten::val;
 using zelvano::RomLayout;
 
-constexpr const char* kRomPath = "/rom.nes";        // the ROM as edited
-constexpr const char* kOpenedPath = "/opened.nes";  // the ROM as opened, for patches and the count
+constexpr const char* kRomPath = "/rom.nes";              // the ROM as edited
+constexpr const char* kOpenedPath = "/opened.nes";        // the ROM as opened, for patches and the count
 constexpr const char* kCandidatePath = "/candidate.nes";  // a file being opened, until it is taken
 
 RomLayout Layout(bool headerless) { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
 // The ROM at `path` as the page opened it.
-zelvano::TeamTableFile Rom(const char* path, bool headerless) { return zelvano::TeamTableFile(path, Layout(headerless)); }
+zelvano::TeamTableFile Rom(const char* path, bool headerless) {
+  return zelvano::TeamTableFile(path, Layout(headerless));
+}
 
-std::vector<std::uint8_t> Bytes(const val& array) { return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array); }
+std::vector<std::uint8_t> Bytes(const val& array) {
+  return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
+}
 
 val ByteArray(const std::vector<std::uint8_t>& bytes) {
   return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
@@ -160,7 +164,9 @@ val WriteTeam(int team, const val& texts, bool headerless) {
   try {
     zelvano::TeamRecordTexts record;
     for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = texts[k].as<std::string>();
-    Rom(kRomPath, headerless).WriteTeam(team, [&record](zelvano::TeamRecordBytes& bytes) { bytes = zelvano::CheckedRecord(record); });
+    Rom(kRomPath, headerless).WriteTeam(team, [&record](zelvano::TeamRecordBytes& bytes) {
+      bytes = zelvano::CheckedRecord(record);
+    });
     return Success();
   } catch (const std::exception& error) {
     return Failure(error);

@@ -59,18 +59,25 @@ const std::string kUsage = "; usage: zelvano_editor [ROM] (--help for more)\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditorArguments,
-    ::testing::Values(Arguments{"Version", {"--version"}, 0, "zelvano_editor 1.0\n", ""},
-                      Arguments{"Help", {"--help"}, 0, "Usage: zelvano_editor [ROM]\n", ""},
-                      Arguments{"HelpAfterQtsOwnOption", {"-platform", "offscreen", "-h"}, 0, "  ROM  ", ""},
-                      Arguments{"UnknownOption", {"--colour"}, 2, "", "zelvano_editor: unknown option '--colour'" + kUsage},
-                      Arguments{"TwoRoms", {"a.nes", "b.nes"}, 2, "",
-                                "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage},
-                      Arguments{"ShortUnknownOption", {"-v"}, 2, "", "zelvano_editor: unknown option '-v'" + kUsage},
-                      Arguments{"UnknownAfterQtsOptions", {"-style", "fusion", "--platform=xcb", "-reverse", "--bogus"}, 2,
-                                "", "zelvano_editor: unknown option '--bogus'" + kUsage},
-                      // A Qt option's value is not a ROM, so the second ROM is the last name.
-                      Arguments{"TwoRomsAmongQtsOptions", {"-platform", "xcb", "a.nes", "-stylesheet", "s.qss", "b.nes"},
-                                2, "", "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage}),
+    ::testing::Values(
+        Arguments{"Version", {"--version"}, 0, "zelvano_editor 1.0\n", ""},
+        Arguments{"Help", {"--help"}, 0, "Usage: zelvano_editor [ROM]\n", ""},
+        Arguments{"HelpAfterQtsOwnOption", {"-platform", "offscreen", "-h"}, 0, "  ROM  ", ""},
+        Arguments{"UnknownOption", {"--colour"}, 2, "", "zelvano_editor: unknown option '--colour'" + kUsage},
+        Arguments{
+            "TwoRoms", {"a.nes", "b.nes"}, 2, "", "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage},
+        Arguments{"ShortUnknownOption", {"-v"}, 2, "", "zelvano_editor: unknown option '-v'" + kUsage},
+        Arguments{"UnknownAfterQtsOptions",
+                  {"-style", "fusion", "--platform=xcb", "-reverse", "--bogus"},
+                  2,
+                  "",
+                  "zelvano_editor: unknown option '--bogus'" + kUsage},
+        // A Qt option's value is not a ROM, so the second ROM is the last name.
+        Arguments{"TwoRomsAmongQtsOptions",
+                  {"-platform", "xcb", "a.nes", "-stylesheet", "s.qss", "b.nes"},
+                  2,
+                  "",
+                  "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

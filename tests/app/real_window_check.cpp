@@ -104,8 +104,7 @@ int main(int argc, char* argv[]) {
   if (window == XCB_WINDOW_NONE) return Fail("no window titled \"Zelvano Editor\" came up in 10 s", child);
   std::printf("window titled \"%s\" is up\n", kTitle);
 
-  Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr),
-                                           &std::free);
+  Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr), &std::free);
   if (!geometry) return Fail("cannot read the window's geometry", child);
   std::printf("client area %u x %u\n", geometry->width, geometry->height);
 

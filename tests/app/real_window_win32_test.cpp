@@ -61,11 +61,10 @@ std::wstring ClassOf(HWND window) {
 
 std::string Narrow(const std::wstring& wide) {
   if (wide.empty()) return {};
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                           nullptr, nullptr);
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr,
-                        nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length, nullptr, nullptr);
   return text;
 }
 
@@ -84,7 +83,9 @@ INPUT Key(WORD key, bool up) {
 
 void Press(WORD key) { Send({Key(key, false), Key(key, true)}); }
 
-void PressWithControl(WORD key) { Send({Key(VK_CONTROL, false), Key(key, false), Key(key, true), Key(VK_CONTROL, true)}); }
+void PressWithControl(WORD key) {
+  Send({Key(VK_CONTROL, false), Key(key, false), Key(key, true), Key(VK_CONTROL, true)});
+}
 
 // A left click at a point of the screen, through the mouse's own input.
 void ClickOnScreen(POINT at) {
@@ -211,17 +212,19 @@ public:
     ::CloseClipboard();
     PressWithControl('C');
     std::string text;
-    WaitFor([&] {
-      if (!::OpenClipboard(nullptr)) return false;
-      if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
-          text = Narrow(wide);
-          ::GlobalUnlock(data);
-        }
-      }
-      ::CloseClipboard();
-      return !text.empty();
-    }, 5000);
+    WaitFor(
+        [&] {
+          if (!::OpenClipboard(nullptr)) return false;
+          if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
+              text = Narrow(wide);
+              ::GlobalUnlock(data);
+            }
+          }
+          ::CloseClipboard();
+          return !text.empty();
+        },
+        5000);
     return text;
   }
 

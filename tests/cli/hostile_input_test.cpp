@@ -48,15 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
         HostileInput{"JsonDeepTeam", "edit.json",
                      [] { return R"({"teams": [{"team": )" + Repeat("[", 100000) + Repeat("]", 100000) + "}]}"; },
                      "edit.json: teams[0].team" + Repeat("[0]", 13) + ": nested deeper than 16 levels"},
-        HostileInput{"JsonDeepMember", "edit.json",
-                     [] { return R"({"teams": [{"team": "Reihou", "members": [{"member": )" + Repeat("{\"a\": ", 100000); },
-                     "edit.json: teams[0].members[0].member" + Repeat(".a", 11) + ": nested deeper than 16 levels"},
+        HostileInput{
+            "JsonDeepMember", "edit.json",
+            [] { return R"({"teams": [{"team": "Reihou", "members": [{"member": )" + Repeat("{\"a\": ", 100000); },
+            "edit.json: teams[0].members[0].member" + Repeat(".a", 11) + ": nested deeper than 16 levels"},
         HostileInput{"JsonDeepDocument", "edit.json", [] { return Repeat("[", 100000); },
                      "edit.json: " + Repeat("[0]", 16) + ": nested deeper than 16 levels"},
         // Once slower than linear: the duplicate check ran on the library's callback parser.
-        HostileInput{"JsonManyTeams", "edit.json",
-                     [] { return R"({"teams": [)" + Repeat(R"({"team": "Nekketsu"}, )", 400000) + R"({"team": "Reihou"}]})"; },
-                     "edit.json: teams[1].team: Nekketsu appears twice"},
+        HostileInput{
+            "JsonManyTeams", "edit.json",
+            [] { return R"({"teams": [)" + Repeat(R"({"team": "Nekketsu"}, )", 400000) + R"({"team": "Reihou"}]})"; },
+            "edit.json: teams[1].team: Nekketsu appears twice"},
         HostileInput{"JsonLongString", "edit.json", [] { return Member(R"("hp": ")" + Repeat("x", 1 << 20) + "\""); },
                      "edit.json: teams[0].members[0].hp: \"" + Repeat("x", 39) + "... is not an integer"},
         HostileInput{"JsonControlBytesInAKey", "edit.json", [] { return Member(R"("\u001b[2J\u0000": 1)"); },
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileInput{"JsonLongToken", "edit.json",
                      [] { return Member(R"("hp": ")" + Repeat("x", 1 << 20) + "\x01\"") + "}"; },
                      "edit.json:1:1048642: syntax error while parsing value - invalid string: control character U+0001 "
-                     "(SOH) must be escaped to \\u0001; last read: '\"" + Repeat("x", 39) + "...'"},
+                     "(SOH) must be escaped to \\u0001; last read: '\"" +
+                         Repeat("x", 39) + "...'"},
         HostileInput{"JsonLongNumber", "edit.json", [] { return Member(R"("hp": )" + Repeat("7", 1 << 20)) + "}"; },
                      "edit.json:1:1048640: number overflow parsing '" + Repeat("7", 40) + "...'"},
         HostileInput{"CsvLongLine", "s.csv", [] { return "team,member,hp\nNekketsu,1," + Repeat(" ", 5000) + "1\n"; },

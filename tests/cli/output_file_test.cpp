@@ -84,21 +84,29 @@ TEST_F(OutputFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
     std::string err;
   };
   std::vector<Row> rows = {
-      {"UndoPatchIsTheRom", {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "game.nes", "--overwrite"},
+      {"UndoPatchIsTheRom",
+       {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "game.nes", "--overwrite"},
        "game.nes is the same file as game.nes"},
-      {"UndoPatchIsTheImportedFile", {"import", "game.nes", "edit.csv", "--undo-patch", "edit.csv", "--overwrite"},
+      {"UndoPatchIsTheImportedFile",
+       {"import", "game.nes", "edit.csv", "--undo-patch", "edit.csv", "--overwrite"},
        "edit.csv is the same file as edit.csv"},
-      {"UndoPatchIsAHardLinkToTheRom", {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "twin.nes", "--overwrite"},
+      {"UndoPatchIsAHardLinkToTheRom",
+       {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "twin.nes", "--overwrite"},
        "twin.nes is the same file as game.nes"},
-      {"ApplyOutputIsTheRom", {"apply", "game.nes", "change.ips", "--output", "game.nes", "--overwrite"},
+      {"ApplyOutputIsTheRom",
+       {"apply", "game.nes", "change.ips", "--output", "game.nes", "--overwrite"},
        "game.nes is the same file as game.nes"},
-      {"ApplyOutputIsAHardLinkToTheRom", {"apply", "game.nes", "change.ips", "--output", "twin.nes", "--overwrite"},
+      {"ApplyOutputIsAHardLinkToTheRom",
+       {"apply", "game.nes", "change.ips", "--output", "twin.nes", "--overwrite"},
        "twin.nes is the same file as game.nes"},
-      {"ApplyOutputIsThePatch", {"apply", "game.nes", "change.ips", "--output", "change.ips", "--overwrite"},
+      {"ApplyOutputIsThePatch",
+       {"apply", "game.nes", "change.ips", "--output", "change.ips", "--overwrite"},
        "change.ips is the same file as change.ips"},
-      {"PatchOutputIsTheEditedRom", {"patch", "clean.nes", "game.nes", "--format", "ips", "--output", "twin.nes", "--overwrite"},
+      {"PatchOutputIsTheEditedRom",
+       {"patch", "clean.nes", "game.nes", "--format", "ips", "--output", "twin.nes", "--overwrite"},
        "twin.nes is the same file as game.nes"},
-      {"ExportOutputIsTheRom", {"export", "game.nes", "--format", "csv", "--output", "twin.nes"},
+      {"ExportOutputIsTheRom",
+       {"export", "game.nes", "--format", "csv", "--output", "twin.nes"},
        "twin.nes is the same file as game.nes"},
   };
 #ifndef _WIN32
@@ -140,7 +148,8 @@ TEST_F(OutputFiles, CharacterDevicesAreWrittenIntoNotReplaced) {
   if (::mknod(At("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
       ::mknod(At("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
     GTEST_SKIP() << "cannot make a device node here (" << std::strerror(errno) << "); it needs root with CAP_MKNOD";
-  for (const auto& [device, status, err] : {std::tuple{"null", 0, ""}, {"full", 1, "zelvano-teams: full: Disk full.\n"}}) {
+  for (const auto& [device, status, err] :
+       {std::tuple{"null", 0, ""}, {"full", 1, "zelvano-teams: full: Disk full.\n"}}) {
     for (const auto& [name, arguments] : Writers(device)) {
       const ProgramRun run = Run(arguments);
       EXPECT_EQ(run.status, status) << name << " to " << device;
@@ -237,8 +246,8 @@ TEST_F(OutputFiles, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      ::execl(program_.c_str(), program_.c_str(), "apply", At("big.nes").c_str(), At("change.ips").c_str(),
-              "--output", out.c_str(), static_cast<char*>(nullptr));
+      ::execl(program_.c_str(), program_.c_str(), "apply", At("big.nes").c_str(), At("change.ips").c_str(), "--output",
+              out.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     std::this_thread::sleep_for(whole * attempt / 12);

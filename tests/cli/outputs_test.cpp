@@ -67,8 +67,11 @@ TEST_P(EachCreatedFile, IsKeptUnlessOverwriteIsGiven) {
 INSTANTIATE_TEST_SUITE_P(
     Outputs, EachCreatedFile,
     ::testing::Values(
-        CreatedFile{"ExportOutput", {"export", "game.nes", "--output", "taken", "--format", "csv"}, "team,member,", false},
-        CreatedFile{"PatchOutput", {"patch", "clean.nes", "edited.nes", "--output", "taken", "--format", "ips"}, "PATCH",
+        CreatedFile{
+            "ExportOutput", {"export", "game.nes", "--output", "taken", "--format", "csv"}, "team,member,", false},
+        CreatedFile{"PatchOutput",
+                    {"patch", "clean.nes", "edited.nes", "--output", "taken", "--format", "ips"},
+                    "PATCH",
                     false},
         CreatedFile{"ApplyOutput", {"apply", "clean.nes", "change.ips", "--output", "taken"}, "NES\x1a", false},
         CreatedFile{"SetUndoPatch", {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "taken"}, "PATCH", true},
@@ -167,20 +170,19 @@ TEST_P(BrokenStandardOutput, IsAFailureAndTheRomStaysAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, BrokenStandardOutput,
-    ::testing::Values(BrokenOutput{"Export", "zelvano-teams export game.nes > /dev/full", 1, kFull},
-                      BrokenOutput{"ExportToDash", "zelvano-teams export game.nes --output - > /dev/full", 1, kFull},
-                      BrokenOutput{"Show", "zelvano-teams show game.nes > /dev/full", 1, kFull},
-                      BrokenOutput{"Diff", "zelvano-teams diff game.nes edited.nes > /dev/full", 2, kFull},
-                      BrokenOutput{"Help", "zelvano-teams --help > /dev/full", 1, kFull},
-                      BrokenOutput{"CommandHelp", "zelvano-teams set --help > /dev/full", 1, kFull},
-                      BrokenOutput{"Version", "zelvano-teams --version > /dev/full", 1, kFull},
-                      BrokenOutput{"Patch", "zelvano-teams patch clean.nes edited.nes --output - --format bps > /dev/full",
-                                   1, kFull},
-                      // The change is printed first: output that fails stops it before the ROM is written.
-                      BrokenOutput{"Set", "zelvano-teams set game.nes 1 1 hp 1 --undo-patch u.ips > /dev/full", 1, kFull},
-                      BrokenOutput{"StandardErrorToo", "zelvano-teams show game.nes > /dev/full 2> /dev/full", 1, ""},
-                      BrokenOutput{"Closed", "zelvano-teams show game.nes >&-", 1,
-                                   "zelvano-teams: standard output: I/O error 9.\n"}),
+    ::testing::Values(
+        BrokenOutput{"Export", "zelvano-teams export game.nes > /dev/full", 1, kFull},
+        BrokenOutput{"ExportToDash", "zelvano-teams export game.nes --output - > /dev/full", 1, kFull},
+        BrokenOutput{"Show", "zelvano-teams show game.nes > /dev/full", 1, kFull},
+        BrokenOutput{"Diff", "zelvano-teams diff game.nes edited.nes > /dev/full", 2, kFull},
+        BrokenOutput{"Help", "zelvano-teams --help > /dev/full", 1, kFull},
+        BrokenOutput{"CommandHelp", "zelvano-teams set --help > /dev/full", 1, kFull},
+        BrokenOutput{"Version", "zelvano-teams --version > /dev/full", 1, kFull},
+        BrokenOutput{"Patch", "zelvano-teams patch clean.nes edited.nes --output - --format bps > /dev/full", 1, kFull},
+        // The change is printed first: output that fails stops it before the ROM is written.
+        BrokenOutput{"Set", "zelvano-teams set game.nes 1 1 hp 1 --undo-patch u.ips > /dev/full", 1, kFull},
+        BrokenOutput{"StandardErrorToo", "zelvano-teams show game.nes > /dev/full 2> /dev/full", 1, ""},
+        BrokenOutput{"Closed", "zelvano-teams show game.nes >&-", 1, "zelvano-teams: standard output: I/O error 9.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Outputs, DashReadsTheImportFromStandardInput) {
@@ -193,12 +195,14 @@ TEST_F(Outputs, DashReadsTheImportFromStandardInput) {
   EXPECT_EQ(RunShell("zelvano-teams import game.nes - --format csv < edit.csv").status, 0);
   EXPECT_EQ(ReadFile(rom_)[StatOffset(2, 1, 0)], 9);
 
-  const ProgramRun broken = RunShell("printf 'team,member,hp\\nReihou,1,x\\n' | zelvano-teams import game.nes - --format csv");
+  const ProgramRun broken =
+      RunShell("printf 'team,member,hp\\nReihou,1,x\\n' | zelvano-teams import game.nes - --format csv");
   EXPECT_EQ(broken.err, "zelvano-teams: standard input:2: 'x' is not a valid integer value\n");
   const ProgramRun untold = RunShell("zelvano-teams import game.nes - < edit.csv");
   EXPECT_EQ(untold.status, 2);
-  EXPECT_EQ(untold.err, "zelvano-teams: cannot tell the format of standard input from its name (.txt, .csv, .json); "
-                        "give --format text|csv|json\n");
+  EXPECT_EQ(untold.err,
+            "zelvano-teams: cannot tell the format of standard input from its name (.txt, .csv, .json); "
+            "give --format text|csv|json\n");
   const ProgramRun large = RunShell("head -c 17000000 /dev/zero | zelvano-teams import game.nes - --format csv");
   EXPECT_EQ(large.status, 1);
   EXPECT_EQ(large.err, "zelvano-teams: standard input: larger than 16 MiB, too large for a team table\n");

@@ -85,20 +85,34 @@ TEST_F(PatchCommands, RefusalsLeaveEveryFileAsItWas) {
     std::string err;
   };
   const Row rows[] = {
-      {"PatchOfFilesOfOtherSizes", {"patch", "clean.nes", "short.nes", "--output", "x.ips"}, 1,
+      {"PatchOfFilesOfOtherSizes",
+       {"patch", "clean.nes", "short.nes", "--output", "x.ips"},
+       1,
        "zelvano-teams: clean.nes and short.nes differ in size (" + std::to_string(SampleRom().size()) +
            " and 100 bytes)\n"},
-      {"PatchOverAnExistingFile", {"patch", "clean.nes", "edited.nes", "--output", "taken.nes", "--format", "ips"}, 1,
+      {"PatchOverAnExistingFile",
+       {"patch", "clean.nes", "edited.nes", "--output", "taken.nes", "--format", "ips"},
+       1,
        "zelvano-teams: taken.nes already exists; --overwrite replaces it\n"},
-      {"PatchFormatUntold", {"patch", "clean.nes", "edited.nes", "--output", "x.dat"}, 2,
+      {"PatchFormatUntold",
+       {"patch", "clean.nes", "edited.nes", "--output", "x.dat"},
+       2,
        "zelvano-teams: cannot tell the patch format of x.dat from its name (.ips, .bps); give --format ips|bps\n"},
-      {"ApplyOverAnExistingFile", {"apply", "clean.nes", "change.ips", "--output", "taken.nes"}, 1,
+      {"ApplyOverAnExistingFile",
+       {"apply", "clean.nes", "change.ips", "--output", "taken.nes"},
+       1,
        "zelvano-teams: taken.nes already exists; --overwrite replaces it\n"},
-      {"ApplyWithoutAWayToWrite", {"apply", "clean.nes", "change.ips"}, 2,
+      {"ApplyWithoutAWayToWrite",
+       {"apply", "clean.nes", "change.ips"},
+       2,
        "zelvano-teams: apply needs --output OUT or --in-place\n"},
-      {"ApplyNotAPatch", {"apply", "clean.nes", "taken.nes", "--output", "x.nes"}, 1,
+      {"ApplyNotAPatch",
+       {"apply", "clean.nes", "taken.nes", "--output", "x.nes"},
+       1,
        "zelvano-teams: taken.nes: not an IPS or BPS patch\n"},
-      {"ApplyMissingPatch", {"apply", "clean.nes", "absent.ips", "--output", "x.nes"}, 1,
+      {"ApplyMissingPatch",
+       {"apply", "clean.nes", "absent.ips", "--output", "x.nes"},
+       1,
        "zelvano-teams: absent.ips: File not found.\n"},
   };
   const Bytes clean = ReadFile(At("clean.nes"));
@@ -125,14 +139,16 @@ TEST_F(PatchCommands, HandMadeIpsWithARunAndATruncation) {
 
   const ProgramRun inPlace = Run({"apply", "game.nes", "hand.ips", "--in-place"});
   EXPECT_EQ(inPlace.status, 1);
-  EXPECT_EQ(inPlace.err, "zelvano-teams: hand.ips: the patch cuts the file to 32 bytes; --in-place keeps the size, use --output\n");
+  EXPECT_EQ(inPlace.err,
+            "zelvano-teams: hand.ips: the patch cuts the file to 32 bytes; --in-place keeps the size, use --output\n");
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }
 
 TEST_F(PatchCommands, InPlaceRefusesAPatchThatGrowsTheFile) {
   const std::size_t end = SampleRom().size();
-  WriteFile(At("grow.ips"), Concat({Text("PATCH"), {static_cast<std::uint8_t>(end >> 16), static_cast<std::uint8_t>(end >> 8),
-                                                    static_cast<std::uint8_t>(end), 0, 1, 0x44},
+  WriteFile(At("grow.ips"), Concat({Text("PATCH"),
+                                    {static_cast<std::uint8_t>(end >> 16), static_cast<std::uint8_t>(end >> 8),
+                                     static_cast<std::uint8_t>(end), 0, 1, 0x44},
                                     Text("EOF")}));
   const ProgramRun run = Run({"apply", "game.nes", "grow.ips", "--in-place"});
   EXPECT_EQ(run.status, 1);
@@ -146,9 +162,9 @@ TEST_F(PatchCommands, HandMadeBpsWithSourceCopyAndTargetCopy) {
   Bytes target = source;
   for (std::size_t i = 0; i < kTeamRecordSize; ++i) target[kTableStart + i] = i % 2 ? 0xBB : 0xAA;
   const Bytes actions = Concat({
-      Action(2, kTableStart), Offset(0),                       // SourceCopy up to the record
-      Action(1, 2), Bytes{0xAA, 0xBB},                         // TargetRead the pattern
-      Action(3, kTeamRecordSize - 2), Offset(kTableStart),     // TargetCopy it over the rest, overlapping
+      Action(2, kTableStart), Offset(0),                    // SourceCopy up to the record
+      Action(1, 2), Bytes{0xAA, 0xBB},                      // TargetRead the pattern
+      Action(3, kTeamRecordSize - 2), Offset(kTableStart),  // TargetCopy it over the rest, overlapping
       Action(2, source.size() - kTableStart - kTeamRecordSize), Offset(kTeamRecordSize),  // SourceCopy the tail
   });
   WriteFile(At("hand.bps"), Bps(source, target, actions));
@@ -193,7 +209,8 @@ TEST_F(PatchCommands, ABpsMadeForAnotherFileNamesBothChecksums) {
   ASSERT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "change.bps"}).status, 0);
   const ProgramRun run = Run({"apply", "edited.nes", "change.bps", "--output", "out.nes"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(run.err.starts_with("zelvano-teams: change.bps: the patch was made for another file: CRC-32 ")) << run.err;
+  EXPECT_TRUE(run.err.starts_with("zelvano-teams: change.bps: the patch was made for another file: CRC-32 "))
+      << run.err;
   EXPECT_NE(run.err.find(" expected, this file has "), std::string::npos) << run.err;
 }
 
@@ -239,7 +256,9 @@ TEST_F(PatchCommands, IpsCannotReachPastSixteenMebibytes) {
   }
   const ProgramRun ips = Run({"patch", "big.bin", "big-edited.bin", "--output", "big.ips", "--whole"});
   EXPECT_EQ(ips.status, 1);
-  EXPECT_EQ(ips.err, "zelvano-teams: big.ips: a difference at 0x100000A lies beyond IPS's 16 MiB reach; BPS has no such limit\n");
+  EXPECT_EQ(
+      ips.err,
+      "zelvano-teams: big.ips: a difference at 0x100000A lies beyond IPS's 16 MiB reach; BPS has no such limit\n");
   EXPECT_FALSE(std::filesystem::exists(At("big.ips")));
   ASSERT_EQ(Run({"patch", "big.bin", "big-edited.bin", "--output", "big.bps", "--whole"}).status, 0);
   ASSERT_EQ(Run({"apply", "big.bin", "big.bps", "--output", "big-patched.bin"}).status, 0);

@@ -50,47 +50,120 @@ const std::string kUsage = "Run 'zelvano-teams --help' for usage.\n";
 INSTANTIATE_TEST_SUITE_P(
     Commands, TeamsCommandTable,
     ::testing::Values(
-        Command{"ShowOneTeam", {"show", "game.nes", "REIHOU"}, 0, "~Reihou\n  member   HP  SPEED  POWER  DEFENSE\n", "", {}},
+        Command{"ShowOneTeam",
+                {"show", "game.nes", "REIHOU"},
+                0,
+                "~Reihou\n  member   HP  SPEED  POWER  DEFENSE\n",
+                "",
+                {}},
         Command{"ShowAllFive", {"show", "game.nes"}, 0, "~\nOklahoma\n", "", {}},
         Command{"ShowByNumber", {"show", "game.nes", "5"}, 0, "~Oklahoma\n", "", {}},
-        Command{"ShowUnknownTeam", {"show", "game.nes", "Tokyo"}, 1, "",
-                "zelvano-teams: 'Tokyo' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)\n", {}},
+        Command{"ShowUnknownTeam",
+                {"show", "game.nes", "Tokyo"},
+                1,
+                "",
+                "zelvano-teams: 'Tokyo' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)\n",
+                {}},
         Command{"ShowMissingRom", {"show", "absent.nes"}, 1, "", kNoRom, {}},
-        Command{"SetDecimal", {"set", "game.nes", "nekketsu", "1", "HP", "120"}, 0,
-                "Nekketsu member 1 HP: " + std::to_string(kNekketsu1Hp) + " -> 120\n", "", {{StatOffset(0, 1, 0), 120}}},
-        Command{"SetHexadecimalByNumber", {"set", "game.nes", "3", "2", "speed", "$28"}, 0,
-                "Reihou member 2 SPEED: " + std::to_string(kReihou2Speed) + " -> 40\n", "", {{StatOffset(2, 2, 1), 40}}},
-        Command{"SetLastByteOfTheTable", {"set", "game.nes", "oklahoma", "5", "defense", "0x00"}, 0, "~-> 0\n", "",
+        Command{"SetDecimal",
+                {"set", "game.nes", "nekketsu", "1", "HP", "120"},
+                0,
+                "Nekketsu member 1 HP: " + std::to_string(kNekketsu1Hp) + " -> 120\n",
+                "",
+                {{StatOffset(0, 1, 0), 120}}},
+        Command{"SetHexadecimalByNumber",
+                {"set", "game.nes", "3", "2", "speed", "$28"},
+                0,
+                "Reihou member 2 SPEED: " + std::to_string(kReihou2Speed) + " -> 40\n",
+                "",
+                {{StatOffset(2, 2, 1), 40}}},
+        Command{"SetLastByteOfTheTable",
+                {"set", "game.nes", "oklahoma", "5", "defense", "0x00"},
+                0,
+                "~-> 0\n",
+                "",
                 {{StatOffset(4, 5, 3), 0}}},
         Command{"SetSameValueChangesNothing",
-                {"set", "game.nes", "nekketsu", "1", "hp", std::to_string(kNekketsu1Hp)}, 0, "No values changed.\n", "", {}},
-        Command{"SetDryRun", {"set", "game.nes", "nekketsu", "1", "hp", "7", "--dry-run"}, 0, "~Dry run: nothing written.\n",
-                "", {}},
-        Command{"SetValueTooLarge", {"set", "game.nes", "nekketsu", "1", "hp", "256"}, 1, "",
-                "zelvano-teams: 256 is not in 0 to 255\n", {}},
-        Command{"SetNegativeValue", {"set", "game.nes", "nekketsu", "1", "hp", "-1"}, 1, "",
-                "zelvano-teams: -1 is not in 0 to 255\n", {}},
-        Command{"SetWordValue", {"set", "game.nes", "nekketsu", "1", "hp", "abc"}, 1, "",
-                "zelvano-teams: 'abc' is not a valid integer value\n", {}},
-        Command{"SetUnknownStat", {"set", "game.nes", "nekketsu", "1", "luck", "1"}, 1, "",
-                "zelvano-teams: 'luck' is not a stat (hp, speed, power or defense)\n", {}},
-        Command{"SetMemberOutOfRange", {"set", "game.nes", "nekketsu", "6", "hp", "1"}, 1, "",
-                "zelvano-teams: '6' is not a member (1 to 5)\n", {}},
-        Command{"SetMissingRom", {"set", "absent.nes", "nekketsu", "1", "hp", "1"}, 1, "", kNoRom, {}},
-        Command{"SetMissingArgument", {"set", "game.nes", "nekketsu", "1", "hp"}, 2, "",
-                "zelvano-teams: VALUE is required\n" + kUsage, {}},
-        Command{"ExtraArgument", {"show", "game.nes", "1", "2"}, 2, "",
-                "zelvano-teams: The following argument was not expected: 2\n" + kUsage, {}},
-        Command{"UnknownCommand", {"shwo", "game.nes"}, 2, "",
-                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply)\n" + kUsage, {}},
-        Command{"UnknownTopLevelOption", {"--colour", "show", "game.nes"}, 2, "",
-                "zelvano-teams: '--colour' is not an option (--help, --version; a command's options follow its name)\n" +
-                    kUsage,
+                {"set", "game.nes", "nekketsu", "1", "hp", std::to_string(kNekketsu1Hp)},
+                0,
+                "No values changed.\n",
+                "",
                 {}},
-        Command{"UnknownOption", {"show", "game.nes", "--colour"}, 2, "",
-                "zelvano-teams: The following argument was not expected: --colour\n" + kUsage, {}},
-        Command{"HeaderlessWithForce", {"set", "game.nes", "1", "1", "hp", "1", "--headerless", "--force"}, 2, "",
-                "zelvano-teams: --headerless excludes --force\n" + kUsage, {}},
+        Command{"SetDryRun",
+                {"set", "game.nes", "nekketsu", "1", "hp", "7", "--dry-run"},
+                0,
+                "~Dry run: nothing written.\n",
+                "",
+                {}},
+        Command{"SetValueTooLarge",
+                {"set", "game.nes", "nekketsu", "1", "hp", "256"},
+                1,
+                "",
+                "zelvano-teams: 256 is not in 0 to 255\n",
+                {}},
+        Command{"SetNegativeValue",
+                {"set", "game.nes", "nekketsu", "1", "hp", "-1"},
+                1,
+                "",
+                "zelvano-teams: -1 is not in 0 to 255\n",
+                {}},
+        Command{"SetWordValue",
+                {"set", "game.nes", "nekketsu", "1", "hp", "abc"},
+                1,
+                "",
+                "zelvano-teams: 'abc' is not a valid integer value\n",
+                {}},
+        Command{"SetUnknownStat",
+                {"set", "game.nes", "nekketsu", "1", "luck", "1"},
+                1,
+                "",
+                "zelvano-teams: 'luck' is not a stat (hp, speed, power or defense)\n",
+                {}},
+        Command{"SetMemberOutOfRange",
+                {"set", "game.nes", "nekketsu", "6", "hp", "1"},
+                1,
+                "",
+                "zelvano-teams: '6' is not a member (1 to 5)\n",
+                {}},
+        Command{"SetMissingRom", {"set", "absent.nes", "nekketsu", "1", "hp", "1"}, 1, "", kNoRom, {}},
+        Command{"SetMissingArgument",
+                {"set", "game.nes", "nekketsu", "1", "hp"},
+                2,
+                "",
+                "zelvano-teams: VALUE is required\n" + kUsage,
+                {}},
+        Command{"ExtraArgument",
+                {"show", "game.nes", "1", "2"},
+                2,
+                "",
+                "zelvano-teams: The following argument was not expected: 2\n" + kUsage,
+                {}},
+        Command{"UnknownCommand",
+                {"shwo", "game.nes"},
+                2,
+                "",
+                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply)\n" + kUsage,
+                {}},
+        Command{
+            "UnknownTopLevelOption",
+            {"--colour", "show", "game.nes"},
+            2,
+            "",
+            "zelvano-teams: '--colour' is not an option (--help, --version; a command's options follow its name)\n" +
+                kUsage,
+            {}},
+        Command{"UnknownOption",
+                {"show", "game.nes", "--colour"},
+                2,
+                "",
+                "zelvano-teams: The following argument was not expected: --colour\n" + kUsage,
+                {}},
+        Command{"HeaderlessWithForce",
+                {"set", "game.nes", "1", "1", "hp", "1", "--headerless", "--force"},
+                2,
+                "",
+                "zelvano-teams: --headerless excludes --force\n" + kUsage,
+                {}},
         Command{"DiffOfTheSameRom", {"diff", "game.nes", "game.nes"}, 0, "", "", {}},
         Command{"DiffWithAMissingRom", {"diff", "game.nes", "absent.nes"}, 2, "", kNoRom, {}},
         Command{"Version", {"--version"}, 0, "zelvano-teams 1.0\n", "", {}},
@@ -120,8 +193,9 @@ TEST_F(TeamsProgram, ExportsEachFormatInItsPinnedShape) {
   const Bytes rom = SampleRom();
   const ProgramRun csv = Run({"export", "game.nes", "--format", "csv"});
   EXPECT_EQ(csv.status, 0);
-  EXPECT_TRUE(csv.out.starts_with("team,member,hp,speed,power,defense\nNekketsu,1," + std::to_string(rom[StatOffset(0, 1, 0)]) +
-                                  "," + std::to_string(rom[StatOffset(0, 1, 1)]) + ","))
+  EXPECT_TRUE(csv.out.starts_with("team,member,hp,speed,power,defense\nNekketsu,1," +
+                                  std::to_string(rom[StatOffset(0, 1, 0)]) + "," +
+                                  std::to_string(rom[StatOffset(0, 1, 1)]) + ","))
       << csv.out;
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 26);
 
@@ -147,10 +221,10 @@ TEST_F(TeamsProgram, EachFormatRoundTrips) {
     std::string from, to;
   };
   const std::string hp = std::to_string(kNekketsu1Hp);
-  for (const Edit& edit : {Edit{"teams.txt", "Nekketsu       1 " + std::string(4 - hp.size(), ' ') + hp,
-                                "Nekketsu       1  201"},
-                           Edit{"teams.csv", "Nekketsu,1," + hp + ",", "Nekketsu,1,201,"},
-                           Edit{"teams.json", "{\"member\": 1, \"hp\": " + hp + ",", "{\"member\": 1, \"hp\": 201,"}}) {
+  for (const Edit& edit :
+       {Edit{"teams.txt", "Nekketsu       1 " + std::string(4 - hp.size(), ' ') + hp, "Nekketsu       1  201"},
+        Edit{"teams.csv", "Nekketsu,1," + hp + ",", "Nekketsu,1,201,"},
+        Edit{"teams.json", "{\"member\": 1, \"hp\": " + hp + ",", "{\"member\": 1, \"hp\": 201,"}}) {
     WriteFile(rom_, SampleRom());
     ASSERT_EQ(Run({"export", "game.nes", "--output", edit.file}).status, 0);
     const ProgramRun same = Run({"import", "game.nes", edit.file});
@@ -172,7 +246,9 @@ TEST_F(TeamsProgram, EachFormatRoundTrips) {
 
 TEST_F(TeamsProgram, ImportTakesAnySubsetInAnyCase) {
   WriteFile(At("some.csv"), Bytes{});
-  const std::string csv = "\xEF\xBB\xBF" "Member,DEFENSE,Team\r\n2,$10,\"reihou\"\r\n5,17,OKLAHOMA\r\n";
+  const std::string csv =
+      "\xEF\xBB\xBF"
+      "Member,DEFENSE,Team\r\n2,$10,\"reihou\"\r\n5,17,OKLAHOMA\r\n";
   WriteFile(At("some.csv"), Bytes(csv.begin(), csv.end()));
   const std::string text = "# only one stat\nrengou 3 - - 99 -   # power\n";
   WriteFile(At("some.txt"), Bytes(text.begin(), text.end()));
@@ -182,19 +258,20 @@ TEST_F(TeamsProgram, ImportTakesAnySubsetInAnyCase) {
   ASSERT_EQ(Run({"import", "game.nes", "some.csv"}).status, 0);
   ASSERT_EQ(Run({"import", "game.nes", "some.txt"}).status, 0);
   ASSERT_EQ(Run({"import", "game.nes", "some.json"}).status, 0);
-  EXPECT_EQ(Differences(SampleRom(), ReadFile(rom_)),
-            (std::map<std::size_t, int>{{StatOffset(2, 2, 3), 16},
-                                        {StatOffset(4, 5, 3), 17},
-                                        {StatOffset(3, 3, 2), 99},
-                                        {StatOffset(1, 4, 1), 12}}));
+  EXPECT_EQ(
+      Differences(SampleRom(), ReadFile(rom_)),
+      (std::map<std::size_t, int>{
+          {StatOffset(2, 2, 3), 16}, {StatOffset(4, 5, 3), 17}, {StatOffset(3, 3, 2), 99}, {StatOffset(1, 4, 1), 12}}));
 }
 
 TEST_F(TeamsProgram, ImportWithoutATellingNameNeedsTheFormat) {
-  WriteFile(At("teams.dat"), Bytes{'r', 'e', 'i', 'h', 'o', 'u', ' ', '1', ' ', '1', ' ', '2', ' ', '3', ' ', '4', '\n'});
+  WriteFile(At("teams.dat"),
+            Bytes{'r', 'e', 'i', 'h', 'o', 'u', ' ', '1', ' ', '1', ' ', '2', ' ', '3', ' ', '4', '\n'});
   const ProgramRun refused = Run({"import", "game.nes", "teams.dat"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, "zelvano-teams: cannot tell the format of teams.dat from its name (.txt, .csv, .json); "
-                         "give --format text|csv|json\n");
+  EXPECT_EQ(refused.err,
+            "zelvano-teams: cannot tell the format of teams.dat from its name (.txt, .csv, .json); "
+            "give --format text|csv|json\n");
   EXPECT_EQ(Run({"import", "game.nes", "teams.dat", "--format", "text"}).status, 0);
   EXPECT_EQ(ReadFile(rom_)[StatOffset(2, 1, 3)], 4);
 }
@@ -216,9 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TeamsBrokenInput,
     ::testing::Values(
         // Each has a good line first, so a refusal also shows that nothing was written part way.
-        BrokenInput{"CsvWord", "s.csv", "team,member,hp\nNekketsu,1,7\n\n\nNekketsu,2,7\nReihou,1,7\nReihou,2,7\nReihou,3,abc\n",
+        BrokenInput{"CsvWord", "s.csv",
+                    "team,member,hp\nNekketsu,1,7\n\n\nNekketsu,2,7\nReihou,1,7\nReihou,2,7\nReihou,3,abc\n",
                     "s.csv:8: 'abc' is not a valid integer value"},
-        BrokenInput{"CsvOutOfRange", "s.csv", "team,member,hp\nNekketsu,1,7\nNekketsu,2,256\n", "s.csv:3: 256 is not in 0 to 255"},
+        BrokenInput{"CsvOutOfRange", "s.csv", "team,member,hp\nNekketsu,1,7\nNekketsu,2,256\n",
+                    "s.csv:3: 256 is not in 0 to 255"},
         BrokenInput{"CsvUnknownTeam", "s.csv", "team,member,hp\nTokyo,1,7\n",
                     "s.csv:2: 'Tokyo' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to 5)"},
         BrokenInput{"CsvUnknownColumn", "s.csv", "team,member,luck\n", "s.csv:1: unknown column 'luck'"},
@@ -227,26 +306,34 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"CsvDuplicateRow", "s.csv", "team,member,hp\nNekketsu,1,7\nnekketsu,1,8\n",
                     "s.csv:3: Nekketsu member 1 appears twice"},
         BrokenInput{"CsvShortRow", "s.csv", "team,member,hp\nNekketsu,1\n", "s.csv:2: 2 fields where the header has 3"},
-        BrokenInput{"CsvOpenQuote", "s.csv", "team,member,hp\nNekketsu,1,\"7\n", "s.csv:2: a quoted field is not closed"},
+        BrokenInput{"CsvOpenQuote", "s.csv", "team,member,hp\nNekketsu,1,\"7\n",
+                    "s.csv:2: a quoted field is not closed"},
         BrokenInput{"CsvEmpty", "s.csv", "", "s.csv: no header (team,member,hp,speed,power,defense)"},
-        BrokenInput{"TextWord", "s.txt", "# c\nNekketsu 1 1 2 3 4\nNekketsu 2 1 x 3 4\n", "s.txt:3: 'x' is not a valid integer value"},
-        BrokenInput{"TextTooFewValues", "s.txt", "Nekketsu 1 1 2 3\n",
-                    "s.txt:1: expected a team, a member and 4 values (HP SPEED POWER DEFENSE, '-' for none), found 5 words"},
+        BrokenInput{"TextWord", "s.txt", "# c\nNekketsu 1 1 2 3 4\nNekketsu 2 1 x 3 4\n",
+                    "s.txt:3: 'x' is not a valid integer value"},
+        BrokenInput{
+            "TextTooFewValues", "s.txt", "Nekketsu 1 1 2 3\n",
+            "s.txt:1: expected a team, a member and 4 values (HP SPEED POWER DEFENSE, '-' for none), found 5 words"},
         BrokenInput{"TextUnknownMember", "s.txt", "Nekketsu 0 1 2 3 4\n", "s.txt:1: '0' is not a member (1 to 5)"},
         BrokenInput{"TextDuplicate", "s.txt", "Nekketsu 1 1 2 3 4\nNEKKETSU 1 - - - 4\n",
                     "s.txt:2: Nekketsu member 1 appears twice"},
-        BrokenInput{"JsonOutOfRange", "edit.json",
-                    R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 1}, {"member": 2}, {"member": 3, "hp": 256}]}]})",
-                    "edit.json: teams[0].members[2].hp: 256 is not in 0 to 255"},
-        BrokenInput{"JsonNotAnInteger", "edit.json", R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": "90"}]}]})",
+        BrokenInput{
+            "JsonOutOfRange", "edit.json",
+            R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 1}, {"member": 2}, {"member": 3, "hp": 256}]}]})",
+            "edit.json: teams[0].members[2].hp: 256 is not in 0 to 255"},
+        BrokenInput{"JsonNotAnInteger", "edit.json",
+                    R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": "90"}]}]})",
                     "edit.json: teams[0].members[0].hp: \"90\" is not an integer"},
-        BrokenInput{"JsonFraction", "edit.json", R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 9.5}]}]})",
+        BrokenInput{"JsonFraction", "edit.json",
+                    R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 9.5}]}]})",
                     "edit.json: teams[0].members[0].hp: 9.5 is not an integer"},
         BrokenInput{"JsonUnknownKey", "edit.json", R"({"teams": [{"team": "Nekketsu", "colour": "red"}]})",
                     "edit.json: teams[0].colour: unknown key"},
-        BrokenInput{"JsonUnknownStat", "edit.json", R"({"teams": [{"team": "Reihou", "members": [{"member": 1, "luck": 3}]}]})",
+        BrokenInput{"JsonUnknownStat", "edit.json",
+                    R"({"teams": [{"team": "Reihou", "members": [{"member": 1, "luck": 3}]}]})",
                     "edit.json: teams[0].members[0].luck: unknown key"},
-        BrokenInput{"JsonMissingTeam", "edit.json", R"({"teams": [{"members": []}]})", "edit.json: teams[0]: no \"team\""},
+        BrokenInput{"JsonMissingTeam", "edit.json", R"({"teams": [{"members": []}]})",
+                    "edit.json: teams[0]: no \"team\""},
         BrokenInput{"JsonMissingMember", "edit.json", R"({"teams": [{"team": "Reihou", "members": [{"hp": 3}]}]})",
                     "edit.json: teams[0].members[0]: no \"member\""},
         BrokenInput{"JsonDuplicateTeam", "edit.json", R"({"teams": [{"team": "Reihou"}, {"team": "REIHOU"}]})",
@@ -313,7 +400,8 @@ class TeamsOnAFailingHost : public TeamsProgram, public ::testing::WithParamInte
 TEST_P(TeamsOnAFailingHost, SaysWhyAndLeavesTheFilesAsTheyWere) {
   const std::string csv = "team,member,hp\nNekketsu,1,1\nReihou,1,2\n";
   WriteFile(At("two.csv"), Bytes(csv.begin(), csv.end()));
-  const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, GetParam().arguments, folder_.path(), GetParam().fault);
+  const ProgramRun run =
+      RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, GetParam().arguments, folder_.path(), GetParam().fault);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, GetParam().err);
   EXPECT_EQ(ReadFile(rom_), SampleRom());
@@ -325,23 +413,35 @@ INSTANTIATE_TEST_SUITE_P(
     Table, TeamsOnAFailingHost,
     ::testing::Values(
         // A second record's write fails: the first is put back.
-        HostFault{"SecondRecordWrite", {"import", "game.nes", "two.csv"}, {{"ZELVANO_FAIL_WRITE", "2"}},
+        HostFault{"SecondRecordWrite",
+                  {"import", "game.nes", "two.csv"},
+                  {{"ZELVANO_FAIL_WRITE", "2"}},
                   "zelvano-teams: game.nes: I/O error 5 while writing Reihou; Nekketsu put back as before: "
                   "the file is unchanged\n"},
-        HostFault{"FirstRecordWrite", {"set", "game.nes", "1", "1", "hp", "1"}, {{"ZELVANO_FAIL_WRITE", "1"}},
+        HostFault{"FirstRecordWrite",
+                  {"set", "game.nes", "1", "1", "hp", "1"},
+                  {{"ZELVANO_FAIL_WRITE", "1"}},
                   "zelvano-teams: game.nes: I/O error 5.\n"},
-        HostFault{"ExportFlush", {"export", "game.nes", "--output", "out.csv"}, {{"ZELVANO_FAIL_FLUSH", "1"}},
+        HostFault{"ExportFlush",
+                  {"export", "game.nes", "--output", "out.csv"},
+                  {{"ZELVANO_FAIL_FLUSH", "1"}},
                   "zelvano-teams: out.csv: I/O error 5.\n"},
         // The first close is the ROM's, after its records were read.
-        HostFault{"ExportClose", {"export", "game.nes", "--output", "out.csv"}, {{"ZELVANO_FAIL_CLOSE", "2"}},
+        HostFault{"ExportClose",
+                  {"export", "game.nes", "--output", "out.csv"},
+                  {{"ZELVANO_FAIL_CLOSE", "2"}},
                   "zelvano-teams: out.csv: I/O error 5.\n"},
         // The host reports a failure only at the flush or the in-place close (NFS can): the
         // records are put back through a new handle and read again. That close is the fourth,
         // after the signature, the CSV and the records were read.
-        HostFault{"RecordsFlush", {"import", "game.nes", "two.csv"}, {{"ZELVANO_FAIL_FLUSH", "1"}},
+        HostFault{"RecordsFlush",
+                  {"import", "game.nes", "two.csv"},
+                  {{"ZELVANO_FAIL_FLUSH", "1"}},
                   "zelvano-teams: game.nes: I/O error 5 while flushing the file to disk; Nekketsu, Reihou put "
                   "back as before: the file is unchanged\n"},
-        HostFault{"RecordsClose", {"import", "game.nes", "two.csv"}, {{"ZELVANO_FAIL_CLOSE", "4"}},
+        HostFault{"RecordsClose",
+                  {"import", "game.nes", "two.csv"},
+                  {{"ZELVANO_FAIL_CLOSE", "4"}},
                   "zelvano-teams: game.nes: I/O error 5 while closing the file; Nekketsu, Reihou put back as "
                   "before: the file is unchanged\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -353,8 +453,9 @@ TEST_F(TeamsProgram, AFailedCloseWhosePuttingBackFailsSaysTheRecordsMayHaveChang
   const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, {"import", "game.nes", "two.csv"}, folder_.path(),
                                     {{"ZELVANO_FAIL_CLOSE", "4"}, {"ZELVANO_FAIL_WRITE", "3"}});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "zelvano-teams: game.nes: I/O error 5 while closing the file; putting back Nekketsu, Reihou "
-                     "failed too (I/O error 5): they may have changed\n");
+  EXPECT_EQ(run.err,
+            "zelvano-teams: game.nes: I/O error 5 while closing the file; putting back Nekketsu, Reihou "
+            "failed too (I/O error 5): they may have changed\n");
   EXPECT_EQ(Differences(SampleRom(), ReadFile(rom_)),
             (std::map<std::size_t, int>{{StatOffset(0, 1, 0), 1}, {StatOffset(2, 1, 0), 2}}));
 }

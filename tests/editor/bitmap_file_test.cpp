@@ -96,8 +96,8 @@ TEST_F(BitmapFileTest, DamagedBitmapsAreNotValid) {
   };
   const Damage cases[] = {
       {"Empty", {}},
-      {"NotABitmap", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!',
-                           '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!'}},
+      {"NotABitmap", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!',
+                           '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!'}},
       {"HeaderOnly", Bytes(whole.begin(), whole.begin() + 54)},
       {"CutShortInsideThePixels", Bytes(whole.begin(), whole.end() - 40)},
       {"OneByteShort", Bytes(whole.begin(), whole.end() - 1)},
@@ -116,8 +116,8 @@ void PutLittle(QByteArray& data, qsizetype at, std::uint32_t value, int bytes) {
 
 // A bitmap with a 40-byte header: `table` (colours or masks) follows the header, `pixels` lies at
 // `pixelsAt` (just after the table when 0).
-QByteArray Bitmap(int width, int height, int bits, int compression, const QByteArray& table,
-                  const QByteArray& pixels, std::uint32_t pixelsAt = 0) {
+QByteArray Bitmap(int width, int height, int bits, int compression, const QByteArray& table, const QByteArray& pixels,
+                  std::uint32_t pixelsAt = 0) {
   QByteArray data(54, '\0');
   data[0] = 'B';
   data[1] = 'M';
@@ -150,9 +150,7 @@ using testing::PrintTo;
 
 class BitmapWithUndefinedPixels : public ::testing::TestWithParam<UndefinedPixels> {};
 
-TEST_P(BitmapWithUndefinedPixels, IsNotValid) {
-  EXPECT_TRUE(DecodeWholeBitmap(GetParam().bytes).isNull());
-}
+TEST_P(BitmapWithUndefinedPixels, IsNotValid) { EXPECT_TRUE(DecodeWholeBitmap(GetParam().bytes).isNull()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, BitmapWithUndefinedPixels,
@@ -173,17 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
         UndefinedPixels{"RunLengthRowsTooShort",
                         Bitmap(4, 4, 8, kRle8, kGreyAndWhite, FromHex("0201 0000 0201 0000 0201 0000 0201 0001"))},
         UndefinedPixels{"HugeDeclaredRunLength", Bitmap(5600, 5600, 8, kRle8, kGreyAndWhite, FromHex("0001"))},
-        UndefinedPixels{"HugeDeclaredUncompressed",
-                        Bitmap(0x7fffffff, 0x7fffffff, 32, 0, {}, FromHex("00000000"))},
+        UndefinedPixels{"HugeDeclaredUncompressed", Bitmap(0x7fffffff, 0x7fffffff, 32, 0, {}, FromHex("00000000"))},
         UndefinedPixels{"JustOverTheSideLimit", Bitmap(4097, 1, 8, 0, kGreyAndWhite, QByteArray(4100, '\1'))},
         UndefinedPixels{"BitFieldsCutShort", Bitmap(2, 2, 32, kBitFields, kRgbMasks, FromHex("11223300 44556600"))},
-        UndefinedPixels{"MonochromeCutShort",
-                        Bitmap(9, 2, 1, 0, FromHex("00000000 ffffff00"), FromHex("ff800000"))}),
+        UndefinedPixels{"MonochromeCutShort", Bitmap(9, 2, 1, 0, FromHex("00000000 ffffff00"), FromHex("ff800000"))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WholeBitmap, BitFieldsLoadPixelForPixel) {
-  const QImage picture = DecodeWholeBitmap(
-      Bitmap(2, 2, 32, kBitFields, kRgbMasks, FromHex("0000ff00 00ff0000 ff000000 ffffff00")));
+  const QImage picture =
+      DecodeWholeBitmap(Bitmap(2, 2, 32, kBitFields, kRgbMasks, FromHex("0000ff00 00ff0000 ff000000 ffffff00")));
   ASSERT_FALSE(picture.isNull());
   // Rows run bottom up: the first four bytes are the lower left pixel.
   EXPECT_EQ(picture.pixel(0, 1), qRgb(255, 0, 0));
@@ -194,15 +190,13 @@ TEST(WholeBitmap, BitFieldsLoadPixelForPixel) {
 
 TEST(WholeBitmap, RunLengthCoveringEveryPixelLoadsPixelForPixel) {
   // Rows bottom up: white, grey, a literal grey-white-white-grey, then two runs.
-  const QImage picture = DecodeWholeBitmap(Bitmap(
-      4, 4, 8, kRle8, kGreyAndWhite, FromHex("0401 0000 0400 0000 0004 00010100 0000 0200 0201 0000 0001")));
+  const QImage picture = DecodeWholeBitmap(
+      Bitmap(4, 4, 8, kRle8, kGreyAndWhite, FromHex("0401 0000 0400 0000 0004 00010100 0000 0200 0201 0000 0001")));
   ASSERT_FALSE(picture.isNull());
   const QRgb grey = qRgb(0x80, 0x80, 0x80);
   const QRgb white = qRgb(255, 255, 255);
-  const QRgb expected[4][4] = {{grey, grey, white, white},
-                               {grey, white, white, grey},
-                               {grey, grey, grey, grey},
-                               {white, white, white, white}};
+  const QRgb expected[4][4] = {
+      {grey, grey, white, white}, {grey, white, white, grey}, {grey, grey, grey, grey}, {white, white, white, white}};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.pixel(x, y), expected[y][x]) << x << "," << y;
 }

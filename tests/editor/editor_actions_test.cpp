@@ -86,9 +86,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
   }
 
-  void TearDown() override {
-    form_.reset();
-  }
+  void TearDown() override { form_.reset(); }
 
   template <typename T = QWidget>
   T* Find(const char* name) const {
@@ -132,8 +130,7 @@ protected:
   void PickTeam(int team) {
     auto* list = Find<QComboBox>("TeamSelect");
     list->setFocus();
-    while (list->currentIndex() != team)
-      QTest::keyClick(list, list->currentIndex() < team ? Qt::Key_Down : Qt::Key_Up);
+    while (list->currentIndex() != team) QTest::keyClick(list, list->currentIndex() < team ? Qt::Key_Down : Qt::Key_Up);
   }
 
   // Puts `text` into field k by pasting, the way any text can reach a field.
@@ -329,9 +326,9 @@ TEST_P(EditorDialogClose, LeavesNothingOnScreenAndTheNextClickWorks) {
           auto* name = static_cast<QLineEdit*>(NameBox(dialog));
           ADD_FAILURE() << "the dialog did not close; name box \"" << name->text().toStdString() << "\""
                         << (name->hasFocus() ? " (focused)" : "") << ", Open "
-                        << (box->button(QDialogButtonBox::Open)->isEnabled() ? "enabled" : "disabled")
-                        << ", a list " << (QApplication::activePopupWidget() != nullptr ? "shows" : "does not show")
-                        << ", " << QApplication::topLevelWidgets().size() << " top-level widgets";
+                        << (box->button(QDialogButtonBox::Open)->isEnabled() ? "enabled" : "disabled") << ", a list "
+                        << (QApplication::activePopupWidget() != nullptr ? "shows" : "does not show") << ", "
+                        << QApplication::topLevelWidgets().size() << " top-level widgets";
           dialog.reject();
         });
       },
@@ -357,58 +354,58 @@ TEST_P(EditorDialogClose, LeavesNothingOnScreenAndTheNextClickWorks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EditorDialogClose,
-    ::testing::Values(
-        DialogClose{"EnterWhileTheListShows",
-                    [](QFileDialog& dialog, const std::string& rom) {
-                      TypePathUntilTheListShows(dialog, rom);
-                      // The file model fills in on a thread of its own, so the list can come up
-                      // again after the first Enter and take the next one; a person presses Enter
-                      // again, wherever the keyboard is.
-                      for (int press = 0; press < 20 && dialog.isVisible(); ++press) {
-                        QWidget* list = QApplication::activePopupWidget();
-                        QTest::keyClick(list != nullptr ? list : NameBox(dialog), Qt::Key_Return);
-                        if (QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 100)) break;
-                      }
-                    }},
-        DialogClose{"EnterAfterTheListClosed",
-                    [](QFileDialog& dialog, const std::string& rom) {
-                      TypePathUntilTheListShows(dialog, rom);
-                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-                      ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
-                      QTest::keyClick(NameBox(dialog), Qt::Key_Return);
-                    }},
-        DialogClose{"Escape",
-                    [](QFileDialog& dialog, const std::string& rom) {
-                      TypePathUntilTheListShows(dialog, rom);
-                      QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
-                      QTest::keyClick(NameBox(dialog), Qt::Key_Escape);
-                    }},
-        DialogClose{"Cancel",
-                    [](QFileDialog& dialog, const std::string& rom) {
-                      TypePathUntilTheListShows(dialog, rom);
-                      auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-                      QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
-                      // The first click only closes the list, as on any desktop; the second cancels.
-                      QTest::mouseClick(cancel, Qt::LeftButton);
-                      if (dialog.isVisible()) QTest::mouseClick(cancel, Qt::LeftButton);
-                    }},
-        DialogClose{"DoubleClickOnAFile",
-                    [](QFileDialog& dialog, const std::string& rom) {
-                      dialog.setDirectory(QString::fromStdString(fs::path(rom).parent_path().string()));
-                      auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-                      QModelIndex file;
-                      ASSERT_TRUE(QTest::qWaitFor([&] {
-                        const QModelIndex root = view->rootIndex();
-                        for (int row = 0; row < view->model()->rowCount(root); ++row) {
-                          const QModelIndex at = view->model()->index(row, 0, root);
-                          if (at.data().toString() == QStringLiteral("game.nes")) file = at;
-                        }
-                        return file.isValid();
-                      }));
-                      const QPoint middle = view->visualRect(file).center();
-                      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, middle);
-                      QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, middle);
-                    }}),
+    ::testing::Values(DialogClose{"EnterWhileTheListShows",
+                                  [](QFileDialog& dialog, const std::string& rom) {
+                                    TypePathUntilTheListShows(dialog, rom);
+                                    // The file model fills in on a thread of its own, so the list can come up
+                                    // again after the first Enter and take the next one; a person presses Enter
+                                    // again, wherever the keyboard is.
+                                    for (int press = 0; press < 20 && dialog.isVisible(); ++press) {
+                                      QWidget* list = QApplication::activePopupWidget();
+                                      QTest::keyClick(list != nullptr ? list : NameBox(dialog), Qt::Key_Return);
+                                      if (QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 100)) break;
+                                    }
+                                  }},
+                      DialogClose{"EnterAfterTheListClosed",
+                                  [](QFileDialog& dialog, const std::string& rom) {
+                                    TypePathUntilTheListShows(dialog, rom);
+                                    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                                    ASSERT_TRUE(
+                                        QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+                                    QTest::keyClick(NameBox(dialog), Qt::Key_Return);
+                                  }},
+                      DialogClose{"Escape",
+                                  [](QFileDialog& dialog, const std::string& rom) {
+                                    TypePathUntilTheListShows(dialog, rom);
+                                    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+                                    QTest::keyClick(NameBox(dialog), Qt::Key_Escape);
+                                  }},
+                      DialogClose{"Cancel",
+                                  [](QFileDialog& dialog, const std::string& rom) {
+                                    TypePathUntilTheListShows(dialog, rom);
+                                    auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+                                    QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
+                                    // The first click only closes the list, as on any desktop; the second cancels.
+                                    QTest::mouseClick(cancel, Qt::LeftButton);
+                                    if (dialog.isVisible()) QTest::mouseClick(cancel, Qt::LeftButton);
+                                  }},
+                      DialogClose{"DoubleClickOnAFile",
+                                  [](QFileDialog& dialog, const std::string& rom) {
+                                    dialog.setDirectory(QString::fromStdString(fs::path(rom).parent_path().string()));
+                                    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+                                    QModelIndex file;
+                                    ASSERT_TRUE(QTest::qWaitFor([&] {
+                                      const QModelIndex root = view->rootIndex();
+                                      for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                                        const QModelIndex at = view->model()->index(row, 0, root);
+                                        if (at.data().toString() == QStringLiteral("game.nes")) file = at;
+                                      }
+                                      return file.isValid();
+                                    }));
+                                    const QPoint middle = view->visualRect(file).center();
+                                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, middle);
+                                    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, middle);
+                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorActions, ARomNamedRelativeToTheCurrentFolderOpensAsFromTheDialog) {
@@ -468,7 +465,8 @@ TEST_P(EditorDrop, OpensOneLocalFileAndRefusesTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Drags, EditorDrop,
     ::testing::Values(
-        Drop{"OneLocalFile", [](const std::string& rom) { return QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(rom))}; },
+        Drop{"OneLocalFile",
+             [](const std::string& rom) { return QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(rom))}; },
              true},
         Drop{"TwoFiles",
              [](const std::string& rom) {
@@ -476,7 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
                return QList<QUrl>{file, file};
              },
              false},
-        Drop{"NotALocalFile", [](const std::string&) { return QList<QUrl>{QUrl(QStringLiteral("https://example.org/game.nes"))}; },
+        Drop{"NotALocalFile",
+             [](const std::string&) { return QList<QUrl>{QUrl(QStringLiteral("https://example.org/game.nes"))}; },
              false},
         Drop{"NoFileAtAll", [](const std::string&) { return QList<QUrl>{}; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -570,9 +569,9 @@ struct BrokenPortrait {
   const char* name;
   const char* team;
   int teamIndex;
-  int member;         // the first portrait that fails
-  bool wholeFolder;   // remove the team's folder rather than one file
-  bool garbage;       // write a file that is no bitmap instead of removing it
+  int member;        // the first portrait that fails
+  bool wholeFolder;  // remove the team's folder rather than one file
+  bool garbage;      // write a file that is no bitmap instead of removing it
 };
 
 class EditorPortraitFails : public EditorActions, public ::testing::WithParamInterface<BrokenPortrait> {};
@@ -591,9 +590,9 @@ TEST_P(EditorPortraitFails, AfterTheValuesAndStopsTheRest) {
   PickTeam(broken.teamIndex);
 
   const std::string reason = broken.wholeFolder ? testing::kNoSuchFolder : testing::kNoSuchFile;
-  const std::string expected = broken.garbage ? "Bitmap image is not valid."
-                                              : "Cannot open file \"" + fs::path(path).make_preferred().string() +
-                                                    "\". " + reason + ".";
+  const std::string expected =
+      broken.garbage ? "Bitmap image is not valid."
+                     : "Cannot open file \"" + fs::path(path).make_preferred().string() + "\". " + reason + ".";
   EXPECT_EQ(errors_.Take(), std::vector<std::string>{expected});
   EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, broken.teamIndex)));
   EXPECT_TRUE(ShowsPortraitsOf(broken.team, 1, broken.member - 1)) << "the portraits before it";
@@ -605,12 +604,11 @@ TEST_P(EditorPortraitFails, AfterTheValuesAndStopsTheRest) {
   EXPECT_TRUE(errors_.Take().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EditorPortraitFails,
-    ::testing::Values(BrokenPortrait{"MissingFile", "hanazono", 1, 3, false, false},
-                      BrokenPortrait{"MissingTeamFolder", "reihou", 2, 1, true, false},
-                      BrokenPortrait{"NotABitmap", "rengou", 3, 2, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, EditorPortraitFails,
+                         ::testing::Values(BrokenPortrait{"MissingFile", "hanazono", 1, 3, false, false},
+                                           BrokenPortrait{"MissingTeamFolder", "reihou", 2, 1, true, false},
+                                           BrokenPortrait{"NotABitmap", "rengou", 3, 2, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorActions, LargePortraitGrowsOnlyTheAutoSizedImages) {
   QImage large(40, 50, QImage::Format_RGB32);

@@ -47,12 +47,16 @@ std::vector<Control> ExpectedControls() {
   };
   const int imageTops[] = {24, 64, 104, 144, 186};
   for (int m = 1; m <= kMembersPerTeam; ++m)
-    controls.push_back({ImageName(m), "zelvano::PortraitImage", "CharactersGroupBox", {8, imageTops[m - 1], 26, 31}, nullptr});
+    controls.push_back(
+        {ImageName(m), "zelvano::PortraitImage", "CharactersGroupBox", {8, imageTops[m - 1], 26, 31}, nullptr});
   const int columns[] = {40, 96, 152, 208};
   const int rows[] = {32, 72, 112, 152, 195};
   for (int k = 1; k <= kTeamRecordSize; ++k)
-    controls.push_back({FieldName(k), "zelvano::SpinField", "CharactersGroupBox",
-                        {columns[CharacteristicOfPosition(k)], rows[MemberOfPosition(k) - 1], 49, 22}, "0"});
+    controls.push_back({FieldName(k),
+                        "zelvano::SpinField",
+                        "CharactersGroupBox",
+                        {columns[CharacteristicOfPosition(k)], rows[MemberOfPosition(k) - 1], 49, 22},
+                        "0"});
   return controls;
 }
 

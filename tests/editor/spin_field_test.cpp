@@ -71,9 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FocusOutCase{"AboveMaximum", "300", "255"}, FocusOutCase{"BelowMinimum", "-4", "0"},
                       FocusOutCase{"HexAboveMaximum", "$1ff", "255"}, FocusOutCase{"InRange", "12", "12"},
                       FocusOutCase{"InRangeKeepsItsForm", "007", "007"},
-                      FocusOutCase{"InRangeHexKeepsItsForm", "$ff", "$ff"},
-                      FocusOutCase{"Word", "hello", "hello"}, FocusOutCase{"Empty", "", ""},
-                      FocusOutCase{"LoneMinus", "-", "-"}),
+                      FocusOutCase{"InRangeHexKeepsItsForm", "$ff", "$ff"}, FocusOutCase{"Word", "hello", "hello"},
+                      FocusOutCase{"Empty", "", ""}, FocusOutCase{"LoneMinus", "-", "-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StepCase {
@@ -91,16 +90,15 @@ TEST_P(SpinFieldStep, AddsOrSubtractsOneWithinTheRange) {
   EXPECT_EQ(field_->text().toStdString(), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SpinFieldStep,
-    ::testing::Values(StepCase{"UpFromNumber", "41", Qt::Key_Up, "42"},
-                      StepCase{"DownFromNumber", "41", Qt::Key_Down, "40"},
-                      StepCase{"UpOnWordCountsItAsZero", "abc", Qt::Key_Up, "1"},
-                      StepCase{"DownOnEmptyStaysAtZero", "", Qt::Key_Down, "0"},
-                      StepCase{"UpAtMaximumStays", "255", Qt::Key_Up, "255"},
-                      StepCase{"UpAboveMaximumClamps", "300", Qt::Key_Up, "255"},
-                      StepCase{"DownFromHex", "$10", Qt::Key_Down, "15"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SpinFieldStep,
+                         ::testing::Values(StepCase{"UpFromNumber", "41", Qt::Key_Up, "42"},
+                                           StepCase{"DownFromNumber", "41", Qt::Key_Down, "40"},
+                                           StepCase{"UpOnWordCountsItAsZero", "abc", Qt::Key_Up, "1"},
+                                           StepCase{"DownOnEmptyStaysAtZero", "", Qt::Key_Down, "0"},
+                                           StepCase{"UpAtMaximumStays", "255", Qt::Key_Up, "255"},
+                                           StepCase{"UpAboveMaximumClamps", "300", Qt::Key_Up, "255"},
+                                           StepCase{"DownFromHex", "$10", Qt::Key_Down, "15"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SpinFieldTest, ArrowButtonsStepToo) {
   field_->setText(QStringLiteral("7"));

@@ -97,16 +97,18 @@ std::vector<Caption> Captions(TMainForm& form) {
   for (auto* label : form.findChildren<QLabel*>())
     if (!label->text().isEmpty())  // the portraits are labels too
       captions.push_back({label->objectName().toStdString(), label, label->text(),
-                        [label](const QString& text) { label->setText(text); }});
+                          [label](const QString& text) { label->setText(text); }});
   // Without its title a group box moves its frame, so its title is hidden in its background's
   // colour (the form's button face) instead; that hides its children's captions too, so only
   // the title's strip counts.
   for (auto* box : form.findChildren<QGroupBox*>())
-    captions.push_back({box->objectName().toStdString(), box, box->title(), [box](const QString& text) {
+    captions.push_back({box->objectName().toStdString(), box, box->title(),
+                        [box](const QString& text) {
                           QPalette palette = box->parentWidget()->palette();
                           if (text.isEmpty()) palette.setColor(QPalette::WindowText, palette.color(QPalette::Button));
                           box->setPalette(palette);
-                        }, true});
+                        },
+                        true});
   for (auto* button : form.findChildren<QPushButton*>())
     captions.push_back({button->objectName().toStdString(), button, button->text(),
                         [button](const QString& text) { button->setText(text); }});
@@ -147,8 +149,8 @@ TEST_F(WindowAtOneTimes, IsDrawnPixelForPixelAsTheReference) {
   const QImage reference = QImage(QStringLiteral(ZELVANO_WINDOW_REFERENCE)).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(reference.isNull());
   ASSERT_EQ(drawn.size(), reference.size());
-  EXPECT_EQ(Difference(drawn, reference), QRect()) << "the 1x window differs from the reference; see "
-                                                   << kept.toStdString();
+  EXPECT_EQ(Difference(drawn, reference), QRect())
+      << "the 1x window differs from the reference; see " << kept.toStdString();
 }
 
 // The reference was drawn with the bitmap face; the window must still pick exactly that face.
@@ -198,8 +200,9 @@ TEST_F(WindowAboveOneTimes, DrawsTheErrorBoxAtTheScaledSize) {
     box->grab().save(QStringLiteral(ZELVANO_TEST_OUTPUT "/error_box_scaled.png"));
     auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     const QString text = label->text();
-    shown = InkIn(*label, [label](const QString& t) { label->setText(t); }, text,
-                  QRect(QPoint(0, 0), label->size() * label->devicePixelRatioF()));
+    shown = InkIn(
+        *label, [label](const QString& t) { label->setText(t); }, text,
+        QRect(QPoint(0, 0), label->size() * label->devicePixelRatioF()));
     atOne = FreeInk(text, label->font(), 1);
     whole = FreeInk(text, label->font(), scale);
     box->button(QMessageBox::Ok)->click();

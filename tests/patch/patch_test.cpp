@@ -49,7 +49,8 @@ TEST(Ips, MadePatchTurnsSourceIntoTarget) {
   Bytes source(70000, 0x11);
   Bytes target = source;
   target[0] = 1;
-  for (std::size_t i = 100; i < 100 + 66000; ++i) target[i] = static_cast<std::uint8_t>(0x80 | (i & 0x7F));  // longer than a record
+  for (std::size_t i = 100; i < 100 + 66000; ++i)
+    target[i] = static_cast<std::uint8_t>(0x80 | (i & 0x7F));  // longer than a record
   target.back() = 9;
   const Bytes patch = MakeIps(source, target);
   EXPECT_EQ(ApplyIps(source, patch).target, target);
@@ -67,7 +68,8 @@ TEST(Ips, MadePatchesGrowAndCutTheFile) {
 
 TEST(Ips, HandMadeRunRecordAndTruncation) {
   // A plain record at 2, a run of four 0xAA at 8, then a cut to 10 bytes.
-  const Bytes patch = Concat({B("PATCH"), {0, 0, 2, 0, 2, 'h', 'i'}, {0, 0, 8, 0, 0, 0, 4, 0xAA}, B("EOF"), {0, 0, 10}});
+  const Bytes patch =
+      Concat({B("PATCH"), {0, 0, 2, 0, 2, 'h', 'i'}, {0, 0, 8, 0, 0, 0, 4, 0xAA}, B("EOF"), {0, 0, 10}});
   const Bytes source(16, '.');
   EXPECT_EQ(ApplyIps(source, patch).target, B("..hi....\xAA\xAA"));
 }
@@ -87,7 +89,8 @@ TEST(Ips, MadePatchesAreAsShortAsTheRecordsAllow) {
     Bytes patch;
   };
   const Row rows[] = {
-      {"GapOfFourInOneRecord", with({{2, "a"}, {7, "b"}}), Concat({B("PATCH"), {0, 0, 2, 0, 6}, B("a....b"), B("EOF")})},
+      {"GapOfFourInOneRecord", with({{2, "a"}, {7, "b"}}),
+       Concat({B("PATCH"), {0, 0, 2, 0, 6}, B("a....b"), B("EOF")})},
       {"GapOfSixInTwo", with({{2, "a"}, {9, "b"}}),
        Concat({B("PATCH"), {0, 0, 2, 0, 1, 'a'}, {0, 0, 9, 0, 1, 'b'}, B("EOF")})},
       {"RunOfFourAlone", with({{3, "xxxx"}}), Concat({B("PATCH"), {0, 0, 3, 0, 0, 0, 4, 'x'}, B("EOF")})},
@@ -122,8 +125,10 @@ TEST(Ips, RunRecordsNeverStartAtTheOffsetThatReadsEof) {
     target[kEof - 1] = before;
     std::fill(target.begin() + kEof, target.begin() + kEof + 20, 9);
     const Bytes patch = MakeIps(source, target);
-    const Bytes expected = before == 9 ? Concat({B("PATCH"), {0x45, 0x4F, 0x45, 0, 0, 0, 21, 9}, B("EOF")})
-                                       : Concat({B("PATCH"), {0x45, 0x4F, 0x45, 0, 2, 0, 9}, {0x45, 0x4F, 0x47, 0, 0, 0, 19, 9}, B("EOF")});
+    const Bytes expected =
+        before == 9
+            ? Concat({B("PATCH"), {0x45, 0x4F, 0x45, 0, 0, 0, 21, 9}, B("EOF")})
+            : Concat({B("PATCH"), {0x45, 0x4F, 0x45, 0, 2, 0, 9}, {0x45, 0x4F, 0x47, 0, 0, 0, 19, 9}, B("EOF")});
     EXPECT_EQ(patch, expected) << int(before);
     EXPECT_EQ(ApplyIps(source, patch).target, target);
   }
@@ -151,7 +156,8 @@ TEST(Ips, OverlappingRunsAreAppliedInBoundedMemory) {
 
 TEST(Ips, ACutShortensButNeverGrowsAndRecordsPastItAreDropped) {
   // A record past the cut, and one across it; then the cut to 6 bytes.
-  const Bytes patch = Concat({B("PATCH"), {0, 0, 20, 0, 1, 'z'}, {0, 0, 4, 0, 4, 'w', 'x', 'y', 'z'}, B("EOF"), {0, 0, 6}});
+  const Bytes patch =
+      Concat({B("PATCH"), {0, 0, 20, 0, 1, 'z'}, {0, 0, 4, 0, 4, 'w', 'x', 'y', 'z'}, B("EOF"), {0, 0, 6}});
   const Patched cut = ApplyIps(B("abcdefgh"), patch);
   EXPECT_EQ(cut.target, B("abcdwx"));
   EXPECT_EQ(cut.cutTo, 6u);
@@ -196,19 +202,21 @@ using zelvano::testing::PrintTo;
 
 class DamagedIps : public ::testing::TestWithParam<DamagedPatch> {};
 
-TEST_P(DamagedIps, IsRefused) { EXPECT_EQ(Failure([] { ApplyIps(B("abc"), GetParam().patch); }), GetParam().message); }
+TEST_P(DamagedIps, IsRefused) {
+  EXPECT_EQ(Failure([] { ApplyIps(B("abc"), GetParam().patch); }), GetParam().message);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Patches, DamagedIps,
-    ::testing::Values(DamagedPatch{"WrongSignature", B("PETCHEOF"), "not an IPS patch"},
-                      DamagedPatch{"NoEof", B("PATCH"), "the IPS patch is cut short: it has no EOF"},
-                      DamagedPatch{"CutInsideARecord", Concat({B("PATCH"), {0, 0, 2, 0, 5, 'h', 'i'}}),
-                                   "the IPS patch is cut short"},
-                      DamagedPatch{"CutInsideARun", Concat({B("PATCH"), {0, 0, 2, 0, 0, 0}}), "the IPS patch is cut short"},
-                      DamagedPatch{"EmptyRun", Concat({B("PATCH"), {0, 0, 2, 0, 0, 0, 0, 1}, B("EOF")}),
-                                   "the IPS patch has an empty run at 0x2"},
-                      DamagedPatch{"StrayBytesAfterEof", Concat({B("PATCH"), B("EOF"), {1, 2}}),
-                                   "the IPS patch has 2 stray bytes after EOF"}),
+    ::testing::Values(
+        DamagedPatch{"WrongSignature", B("PETCHEOF"), "not an IPS patch"},
+        DamagedPatch{"NoEof", B("PATCH"), "the IPS patch is cut short: it has no EOF"},
+        DamagedPatch{"CutInsideARecord", Concat({B("PATCH"), {0, 0, 2, 0, 5, 'h', 'i'}}), "the IPS patch is cut short"},
+        DamagedPatch{"CutInsideARun", Concat({B("PATCH"), {0, 0, 2, 0, 0, 0}}), "the IPS patch is cut short"},
+        DamagedPatch{"EmptyRun", Concat({B("PATCH"), {0, 0, 2, 0, 0, 0, 0, 1}, B("EOF")}),
+                     "the IPS patch has an empty run at 0x2"},
+        DamagedPatch{"StrayBytesAfterEof", Concat({B("PATCH"), B("EOF"), {1, 2}}),
+                     "the IPS patch has 2 stray bytes after EOF"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- BPS -------------------------------------------------------------------------------------
@@ -279,16 +287,20 @@ TEST(Bps, RefusesDamagedOrForeignPatches) {
       {"CutShort", source, Bytes(good.begin(), good.end() - 1), "the patch is damaged"},
       {"ByteFlipped", source, flipped, "the patch is damaged"},
       {"OtherFileOfTheSameSize", B("ABCDEFGI"), good,
-       "the patch was made for another file: CRC-32 " + [&] {
-         char text[9];
-         std::snprintf(text, sizeof text, "%08X", Crc32(source));
-         return std::string(text);
-       }() + " expected, this file has " + [] {
-         char text[9];
-         std::snprintf(text, sizeof text, "%08X", Crc32(B("ABCDEFGI")));
-         return std::string(text);
-       }()},
-      {"OtherFileOfAnotherSize", B("ABC"), good, "the patch was made for another file: 8 bytes expected, this file has 3"},
+       "the patch was made for another file: CRC-32 " +
+           [&] {
+             char text[9];
+             std::snprintf(text, sizeof text, "%08X", Crc32(source));
+             return std::string(text);
+           }() +
+           " expected, this file has " +
+           [] {
+             char text[9];
+             std::snprintf(text, sizeof text, "%08X", Crc32(B("ABCDEFGI")));
+             return std::string(text);
+           }()},
+      {"OtherFileOfAnotherSize", B("ABC"), good,
+       "the patch was made for another file: 8 bytes expected, this file has 3"},
       {"SourceCopyBeforeTheStart", source, Bps(source, B("AB"), Concat({Action(2, 2), Offset(-1)})),
        "the BPS patch is malformed: a source copy before the start"},
       {"TargetCopyOfNothingYet", source, Bps(source, B("AB"), Concat({Action(3, 2), Offset(0)})),
@@ -297,7 +309,8 @@ TEST(Bps, RefusesDamagedOrForeignPatches) {
        "the BPS patch is malformed: an action writes past the target's size"},
       {"BuildsTooLittle", source, Bps(source, B("ABC"), Action(0, 2)),
        "the BPS patch is malformed: it builds 2 bytes of a 3-byte target"},
-      {"WrongTargetChecksum", source, wrongTargetCrc, [&] {
+      {"WrongTargetChecksum", source, wrongTargetCrc,
+       [&] {
          char text[80];
          std::snprintf(text, sizeof text, "the patch gave a wrong result: CRC-32 %08X expected, got %08X",
                        Crc32(B("ABCDyFGH")), Crc32(target));
@@ -327,10 +340,16 @@ TEST(Bps, MadePatchesCopyWhatIsAlreadyThere) {
     std::size_t atMost;
   };
   const Row rows[] = {
-      {"OneByteInserted", Concat({Bytes(source.begin(), source.begin() + 3000), B("!"), Bytes(source.begin() + 3000, source.end())}), 40},
-      {"TenBytesDeleted", Concat({Bytes(source.begin(), source.begin() + 5000), Bytes(source.begin() + 5010, source.end())}), 40},
-      {"HalvesSwapped", Concat({Bytes(source.begin() + 4096, source.end()), Bytes(source.begin(), source.begin() + 4096)}), 40},
-      {"NewFillInTheMiddle", Concat({Bytes(source.begin(), source.begin() + 2000), Bytes(3000, 0x77), Bytes(source.begin() + 5000, source.end())}), 40},
+      {"OneByteInserted",
+       Concat({Bytes(source.begin(), source.begin() + 3000), B("!"), Bytes(source.begin() + 3000, source.end())}), 40},
+      {"TenBytesDeleted",
+       Concat({Bytes(source.begin(), source.begin() + 5000), Bytes(source.begin() + 5010, source.end())}), 40},
+      {"HalvesSwapped",
+       Concat({Bytes(source.begin() + 4096, source.end()), Bytes(source.begin(), source.begin() + 4096)}), 40},
+      {"NewFillInTheMiddle",
+       Concat({Bytes(source.begin(), source.begin() + 2000), Bytes(3000, 0x77),
+               Bytes(source.begin() + 5000, source.end())}),
+       40},
       {"Unchanged", source, 30},
   };
   for (const Row& row : rows) {
@@ -351,7 +370,8 @@ TEST(Bps, ADeclaredTargetOverOneGibibyteIsRefusedBeforeAllocating) {
   zelvano::testing::Crc(patch, source);
   zelvano::testing::Crc(patch, source);
   zelvano::testing::Crc(patch, patch);
-  EXPECT_EQ(Failure([&] { ApplyBps(source, patch); }), "the patch declares a target of 1073741825 bytes, more than 1 GiB");
+  EXPECT_EQ(Failure([&] { ApplyBps(source, patch); }),
+            "the patch declares a target of 1073741825 bytes, more than 1 GiB");
 }
 
 // --- Either kind -------------------------------------------------------------------------------
@@ -381,17 +401,20 @@ Bytes RandomTarget(const Bytes& source, std::mt19937& random) {
     const std::size_t length = 1 + below(below(2) ? 8 : 300);
     switch (below(5)) {
       case 0:  // overwrite with new bytes
-        for (std::size_t i = at; i < std::min(target.size(), at + length); ++i) target[i] = static_cast<std::uint8_t>(random());
+        for (std::size_t i = at; i < std::min(target.size(), at + length); ++i)
+          target[i] = static_cast<std::uint8_t>(random());
         break;
       case 1:  // overwrite with a fill
-        std::fill(target.begin() + static_cast<long>(at), target.begin() + static_cast<long>(std::min(target.size(), at + length)),
+        std::fill(target.begin() + static_cast<long>(at),
+                  target.begin() + static_cast<long>(std::min(target.size(), at + length)),
                   static_cast<std::uint8_t>(random()));
         break;
       case 2:  // insert
         target.insert(target.begin() + static_cast<long>(at), length, static_cast<std::uint8_t>(random()));
         break;
       case 3:  // delete
-        target.erase(target.begin() + static_cast<long>(at), target.begin() + static_cast<long>(std::min(target.size(), at + length)));
+        target.erase(target.begin() + static_cast<long>(at),
+                     target.begin() + static_cast<long>(std::min(target.size(), at + length)));
         break;
       default:  // scattered single bytes
         for (std::size_t i = 0; i < length && !target.empty(); ++i) target[below(target.size())] ^= 0x5A;
@@ -404,7 +427,8 @@ TEST(PatchKind, RandomPairsRoundTripInBothKinds) {
   std::mt19937 random(19);
   for (int pair = 0; pair < 300; ++pair) {
     Bytes source(pair % 10 == 0 ? pair / 10 : 1 + random() % 5000);
-    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(random() % 4 ? random() : i % 3);
+    for (std::size_t i = 0; i < source.size(); ++i)
+      source[i] = static_cast<std::uint8_t>(random() % 4 ? random() : i % 3);
     const Bytes target = source.empty() ? B("new") : RandomTarget(source, random);
     for (const PatchKind kind : {PatchKind::Ips, PatchKind::Bps}) {
       const Bytes patch = MakePatch(kind, source, target);
@@ -432,7 +456,8 @@ TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
   }
   ASSERT_TRUE(std::filesystem::exists(flips)) << flips;
   const auto write = [](const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   std::mt19937 random(2);
   for (int pair = 0; pair < 40; ++pair) {
@@ -444,8 +469,8 @@ TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
       const std::filesystem::path patch = folder / ("ours." + std::string(KindName(kind)));
       write(patch, MakePatch(kind, source, target));
       std::filesystem::remove(folder / "out.bin");
-      const std::string command = flips + " --apply --exact " + patch.string() + " " + (folder / "source.bin") +
-                                  " " + (folder / "out.bin") + " >/dev/null 2>&1";
+      const std::string command = flips + " --apply --exact " + patch.string() + " " + (folder / "source.bin") + " " +
+                                  (folder / "out.bin") + " >/dev/null 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << pair << " " << KindName(kind);
       std::ifstream in(folder / "out.bin", std::ios::binary);
       EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), target)

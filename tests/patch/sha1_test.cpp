@@ -10,7 +10,8 @@ namespace {
 
 std::string Sha1Of(ByteView bytes, std::size_t piece) {
   Sha1 sha;
-  for (std::size_t at = 0; at < bytes.size(); at += piece) sha.Update(bytes.subspan(at, std::min(piece, bytes.size() - at)));
+  for (std::size_t at = 0; at < bytes.size(); at += piece)
+    sha.Update(bytes.subspan(at, std::min(piece, bytes.size() - at)));
   return Sha1Hex(sha.Digest());
 }
 
@@ -43,7 +44,8 @@ TEST(Sha1, KnownDigestsWholeAndInPieces) {
       {pattern(128), "a09133e6730ffe899efb70204cb5646cd5dc24ee"},
   };
   for (const Case& c : cases)
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65536}, c.message.size() + 1})
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65536}, c.message.size() + 1})
       EXPECT_EQ(Sha1Of(c.message, piece), c.digest) << c.message.size() << " bytes in pieces of " << piece;
 }
 

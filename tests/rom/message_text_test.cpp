@@ -14,12 +14,12 @@ TEST(MessageText, EndsWithAPeriodUnlessItsLastCharacterSortsAtOrBeforeIt) {
     const char* message;
     const char* shown;
   };
-  for (const Row row : {Row{"File not found", "File not found."}, Row{"I/O error 5", "I/O error 5."},
-                        Row{"Done.", "Done."}, Row{"", ""}, Row{"trailing blank ", "trailing blank "},
-                        Row{"comma,", "comma,"}, Row{"dash-", "dash-"}, Row{"paren)", "paren)"},
-                        Row{"quoted \"x\"", "quoted \"x\""}, Row{"slash/", "slash/."},
-                        Row{"Oklahoma in this ROM", "Oklahoma in this ROM."}, Row{"accent é", "accent é."},
-                        Row{"game チーム", "game チーム."}, Row{"price €", "price €."}}) {
+  for (const Row row :
+       {Row{"File not found", "File not found."}, Row{"I/O error 5", "I/O error 5."}, Row{"Done.", "Done."},
+        Row{"", ""}, Row{"trailing blank ", "trailing blank "}, Row{"comma,", "comma,"}, Row{"dash-", "dash-"},
+        Row{"paren)", "paren)"}, Row{"quoted \"x\"", "quoted \"x\""}, Row{"slash/", "slash/."},
+        Row{"Oklahoma in this ROM", "Oklahoma in this ROM."}, Row{"accent é", "accent é."},
+        Row{"game チーム", "game チーム."}, Row{"price €", "price €."}}) {
     EXPECT_EQ(WithFinalPeriod(row.message), row.shown) << row.message;
   }
 }
@@ -31,16 +31,15 @@ TEST(MessageText, EachKindHasItsTextAndOnlyHostErrorsCarryANumber) {
     RomIoErrorKind kind;
     const char* text;
   };
-  for (const Row& row : {Row{RomIoError::Known(RomIoError::kFileNotFound), RomIoErrorKind::FileNotFound, "File not found"},
-                         Row{RomIoError::Known(RomIoError::kInvalidFilename), RomIoErrorKind::InvalidFilename, "Invalid filename"},
-                         Row{RomIoError::Known(RomIoError::kTooManyOpenFiles), RomIoErrorKind::TooManyOpenFiles,
-                             "Too many open files"},
-                         Row{RomIoError::Known(RomIoError::kAccessDenied), RomIoErrorKind::AccessDenied, "File access denied"},
-                         Row{RomIoError::Known(RomIoError::kReadBeyondEnd), RomIoErrorKind::ReadBeyondEnd,
-                             "Read beyond end of file"},
-                         Row{RomIoError::Known(RomIoError::kDiskFull), RomIoErrorKind::DiskFull, "Disk full"},
-                         Row{RomIoError::Other(5), RomIoErrorKind::HostError, "I/O error 5"},
-                         Row{RomIoError::Other(2), RomIoErrorKind::HostError, "I/O error 2"}}) {
+  for (const Row& row :
+       {Row{RomIoError::Known(RomIoError::kFileNotFound), RomIoErrorKind::FileNotFound, "File not found"},
+        Row{RomIoError::Known(RomIoError::kInvalidFilename), RomIoErrorKind::InvalidFilename, "Invalid filename"},
+        Row{RomIoError::Known(RomIoError::kTooManyOpenFiles), RomIoErrorKind::TooManyOpenFiles, "Too many open files"},
+        Row{RomIoError::Known(RomIoError::kAccessDenied), RomIoErrorKind::AccessDenied, "File access denied"},
+        Row{RomIoError::Known(RomIoError::kReadBeyondEnd), RomIoErrorKind::ReadBeyondEnd, "Read beyond end of file"},
+        Row{RomIoError::Known(RomIoError::kDiskFull), RomIoErrorKind::DiskFull, "Disk full"},
+        Row{RomIoError::Other(5), RomIoErrorKind::HostError, "I/O error 5"},
+        Row{RomIoError::Other(2), RomIoErrorKind::HostError, "I/O error 2"}}) {
     EXPECT_EQ(row.error.kind(), row.kind) << row.text;
     EXPECT_STREQ(row.error.what(), row.text);
   }

@@ -29,8 +29,8 @@ using testing::RunInChild;
 using testing::WriteFile;
 
 std::size_t OpenDescriptorCount() {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                                std::filesystem::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator()));
 }
 
 TEST_F(RomAccess, FailuresLeaveNoDescriptorBehind) {
@@ -38,8 +38,7 @@ TEST_F(RomAccess, FailuresLeaveNoDescriptorBehind) {
   const std::size_t before = OpenDescriptorCount();
   for (int i = 0; i < 1000; ++i) {
     EXPECT_THROW(Rom().ReadTeam(0), RomIoError);
-    EXPECT_THROW(Rom().WriteTeam(0, [](TeamRecordBytes&) { throw std::runtime_error("no"); }),
-                 std::runtime_error);
+    EXPECT_THROW(Rom().WriteTeam(0, [](TeamRecordBytes&) { throw std::runtime_error("no"); }), std::runtime_error);
   }
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
@@ -58,7 +57,6 @@ TEST_F(RomAccess, FillRunsOnTheOpenFileBeforeTheWriteAndNothingStaysOpen) {
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
 
-
 TEST_F(RomAccess, ReadOnlyFileReadsButRefusesTheWrite) {
   const Bytes before = Pattern(kTableEnd);
   WriteFile(romPath_, before);
@@ -69,7 +67,6 @@ TEST_F(RomAccess, ReadOnlyFileReadsButRefusesTheWrite) {
   EXPECT_EQ(*outcome, "read ok, write File access denied");
   EXPECT_EQ(ReadFile(romPath_), before);
 }
-
 
 TEST_F(RomAccess, FullDiskFailsWithDiskFull) {
   // A tiny file system of its own, filled up, in a child's private mount namespace.
@@ -84,8 +81,7 @@ TEST_F(RomAccess, FullDiskFailsWithDiskFull) {
         WriteFile(romPath_, {});
         std::ofstream filler(mountPoint + "/filler", std::ios::binary);
         const std::string block(4096, 'x');
-        for (int i = 0; i < 8 && filler.write(block.data(), 4096); ++i) {
-        }
+        for (int i = 0; i < 8 && filler.write(block.data(), 4096); ++i) {}
         filler.close();
         return WriteOutcome(0, 1);
       },
@@ -94,7 +90,6 @@ TEST_F(RomAccess, FullDiskFailsWithDiskFull) {
   if (*outcome == "no mount") GTEST_SKIP() << "cannot mount a small file system here (needs root)";
   EXPECT_EQ(*outcome, "Disk full");
 }
-
 
 // Opens that would block for ever or read endlessly; the child is killed if one hangs.
 TEST_F(RomAccess, SpecialFilesAreRefusedPromptly) {
@@ -115,7 +110,6 @@ TEST_F(RomAccess, SpecialFilesAreRefusedPromptly) {
   }
 }
 
-
 TEST_F(RomAccess, LinkToARomReadsAndWritesIt) {
   const Bytes before = Pattern(kTableEnd);
   WriteFile(folder_ / "real.nes", before);
@@ -126,7 +120,6 @@ TEST_F(RomAccess, LinkToARomReadsAndWritesIt) {
   ASSERT_EQ(WriteOutcome(1, 0x5A), "ok");
   EXPECT_EQ(ReadFile(folder_ / "real.nes")[static_cast<std::size_t>(TeamOffset(1))], 0x5A);
 }
-
 
 TEST_F(RomAccess, NoFreeDescriptorFailsWithTooManyOpenFiles) {
   WriteFile(romPath_, Pattern(kTableEnd));
@@ -140,7 +133,6 @@ TEST_F(RomAccess, NoFreeDescriptorFailsWithTooManyOpenFiles) {
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(*outcome, "Too many open files");
 }
-
 
 }  // namespace
 }  // namespace zelvano

@@ -25,8 +25,7 @@ TEST_F(RomAccess, ReadsEachTeamsTwentyBytesAtItsOffset) {
   for (int team = 0; team < kTeamCount; ++team) {
     const TeamRecordBytes record = Rom().ReadTeam(team);
     const auto offset = static_cast<std::size_t>(TeamOffset(team));
-    EXPECT_TRUE(std::equal(record.begin(), record.end(), rom.begin() + static_cast<long>(offset)))
-        << kTeamNames[team];
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), rom.begin() + static_cast<long>(offset))) << kTeamNames[team];
   }
 }
 
@@ -55,13 +54,12 @@ TEST_P(RomFileTooShort, FailsWithReadBeyondEnd) {
   EXPECT_EQ(ReadOutcome(GetParam().team), "Read beyond end of file");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RomFileTooShort,
-    ::testing::Values(ShortFile{"Empty", 0, 0}, ShortFile{"EndsAtTheOffset", 0x1AC85, 0},
-                      ShortFile{"EndsInsideTheRecord", 0x1AC85 + 10, 0},
-                      ShortFile{"OneByteShort", 0x1AC85 + 19, 0},
-                      ShortFile{"LongEnoughForFirstTeamNotLast", 0x1AC85 + 20, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RomFileTooShort,
+                         ::testing::Values(ShortFile{"Empty", 0, 0}, ShortFile{"EndsAtTheOffset", 0x1AC85, 0},
+                                           ShortFile{"EndsInsideTheRecord", 0x1AC85 + 10, 0},
+                                           ShortFile{"OneByteShort", 0x1AC85 + 19, 0},
+                                           ShortFile{"LongEnoughForFirstTeamNotLast", 0x1AC85 + 20, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RomAccess, ExactlyLongEnoughForLastTeamReads) {
   WriteFile(romPath_, Pattern(kTableEnd));
@@ -86,13 +84,12 @@ TEST_P(RomFileBadPath, FailsAtTheOpenForReadingAndWriting) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RomFileBadPath,
-    ::testing::Values(BadPath{"MissingFile", "absent.nes", "File not found"},
-                      BadPath{"MissingFolder", "absent/game.nes", "Invalid filename"},
-                      BadPath{"FileUsedAsFolder", "plain.nes/game.nes", "Invalid filename"},
-                      BadPath{"FolderAsFile", "", "File access denied"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RomFileBadPath,
+                         ::testing::Values(BadPath{"MissingFile", "absent.nes", "File not found"},
+                                           BadPath{"MissingFolder", "absent/game.nes", "Invalid filename"},
+                                           BadPath{"FileUsedAsFolder", "plain.nes/game.nes", "Invalid filename"},
+                                           BadPath{"FolderAsFile", "", "File access denied"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RomAccess, DeletedAfterChoosingFailsWithFileNotFound) {
   WriteFile(romPath_, Pattern(kTableEnd));
@@ -135,10 +132,11 @@ TEST_F(RomAccess, FillIsNotRunWhenTheOpenFails) {
 TEST_F(RomAccess, FailingFillWritesNothing) {
   const Bytes before = Pattern(kTableEnd);
   WriteFile(romPath_, before);
-  EXPECT_THROW(Rom().WriteTeam(3, [](TeamRecordBytes& record) {
-                 record.fill(1);
-                 throw std::runtime_error("refused");
-               }),
+  EXPECT_THROW(Rom().WriteTeam(3,
+                               [](TeamRecordBytes& record) {
+                                 record.fill(1);
+                                 throw std::runtime_error("refused");
+                               }),
                std::runtime_error);
   EXPECT_EQ(ReadFile(romPath_), before);
 }

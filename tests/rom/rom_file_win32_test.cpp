@@ -24,16 +24,16 @@ using testing::kTableEnd;
 using testing::Pattern;
 using testing::ReadFile;
 using testing::RomAccess;
-using testing::WriteFile;
 using testing::Wide;
+using testing::WriteFile;
 
 TEST_F(RomAccess, ReadOnlyAttributeReadsButRefusesTheWrite) {
   const Bytes before = Pattern(kTableEnd);
   WriteFile(romPath_, before);
   ASSERT_TRUE(::SetFileAttributesW(Wide(romPath_).c_str(), FILE_ATTRIBUTE_READONLY));
   // Wine keeps the attribute as Unix permissions, which do not bind root: then nothing is denied.
-  const HANDLE probe = ::CreateFileW(Wide(romPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE probe = ::CreateFileW(Wide(romPath_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe != INVALID_HANDLE_VALUE) {
     ::CloseHandle(probe);
     ::SetFileAttributesW(Wide(romPath_).c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -47,8 +47,8 @@ TEST_F(RomAccess, ReadOnlyAttributeReadsButRefusesTheWrite) {
 
 TEST_F(RomAccess, AFileHeldWithoutSharingIsAccessDenied) {
   WriteFile(romPath_, Pattern(kTableEnd));
-  const HANDLE held = ::CreateFileW(Wide(romPath_).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE held =
+      ::CreateFileW(Wide(romPath_).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_EQ(ReadOutcome(0), "File access denied");
   EXPECT_EQ(WriteOutcome(0, 1), "File access denied");

@@ -22,8 +22,7 @@ TEST(TeamTable, PositionsMapRowByMemberAndColumnByCharacteristic) {
   struct Row {
     int position, member, characteristic;
   };
-  for (const Row row : {Row{1, 1, 0}, Row{4, 1, 3}, Row{5, 2, 0}, Row{11, 3, 2}, Row{17, 5, 0},
-                        Row{20, 5, 3}}) {
+  for (const Row row : {Row{1, 1, 0}, Row{4, 1, 3}, Row{5, 2, 0}, Row{11, 3, 2}, Row{17, 5, 0}, Row{20, 5, 3}}) {
     EXPECT_EQ(MemberOfPosition(row.position), row.member) << row.position;
     EXPECT_EQ(CharacteristicOfPosition(row.position), row.characteristic) << row.position;
     EXPECT_EQ(PositionOf(row.member, row.characteristic), row.position) << row.position;

@@ -44,18 +44,20 @@ const std::string kNotANumber = "is not a valid integer value";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Conversions,
-    ::testing::Values(
-        Conversion{"Zero", "0", "0", "0", "0"}, Conversion{"Top", "255", "255", "255", "255"},
-        Conversion{"OneAbove", "256", "255", "0", "256 is not in 0 to 255"},
-        Conversion{"ThreeHundred", "300", "255", "44", "300 is not in 0 to 255"},
-        Conversion{"MinusOne", "-1", "0", "255", "-1 is not in 0 to 255"},
-        Conversion{"DollarHex", "$ff", "$ff", "255", "255"}, Conversion{"ZeroXHex", "0x1FF", "255", "255", "0x1FF is not in 0 to 255"},
-        Conversion{"LeadingZeros", "007", "007", "7", "7"}, Conversion{"LeadingSpaces", "  12", "  12", "12", "12"},
-        Conversion{"Huge", "99999999999", "99999999999", "'99999999999' " + kNotANumber, "'99999999999' " + kNotANumber},
-        Conversion{"AllBitsHex", "$ffffffff", "0", "255", "$ffffffff is not in 0 to 255"},
-        Conversion{"Word", "abc", "abc", "'abc' " + kNotANumber, "'abc' " + kNotANumber},
-        Conversion{"Empty", "", "", "'' " + kNotANumber, "'' " + kNotANumber},
-        Conversion{"Fraction", "1.5", "1.5", "'1.5' " + kNotANumber, "'1.5' " + kNotANumber}),
+    ::testing::Values(Conversion{"Zero", "0", "0", "0", "0"}, Conversion{"Top", "255", "255", "255", "255"},
+                      Conversion{"OneAbove", "256", "255", "0", "256 is not in 0 to 255"},
+                      Conversion{"ThreeHundred", "300", "255", "44", "300 is not in 0 to 255"},
+                      Conversion{"MinusOne", "-1", "0", "255", "-1 is not in 0 to 255"},
+                      Conversion{"DollarHex", "$ff", "$ff", "255", "255"},
+                      Conversion{"ZeroXHex", "0x1FF", "255", "255", "0x1FF is not in 0 to 255"},
+                      Conversion{"LeadingZeros", "007", "007", "7", "7"},
+                      Conversion{"LeadingSpaces", "  12", "  12", "12", "12"},
+                      Conversion{"Huge", "99999999999", "99999999999", "'99999999999' " + kNotANumber,
+                                 "'99999999999' " + kNotANumber},
+                      Conversion{"AllBitsHex", "$ffffffff", "0", "255", "$ffffffff is not in 0 to 255"},
+                      Conversion{"Word", "abc", "abc", "'abc' " + kNotANumber, "'abc' " + kNotANumber},
+                      Conversion{"Empty", "", "", "'' " + kNotANumber, "'' " + kNotANumber},
+                      Conversion{"Fraction", "1.5", "1.5", "'1.5' " + kNotANumber, "'1.5' " + kNotANumber}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A team is converted text by text in record order; the first refused text is the one named,
@@ -107,9 +109,9 @@ TEST(FieldArrows, StepFromTheValueWithinTheRange) {
     std::int32_t value;
     const char* after;
   };
-  for (const Row row : {Row{"7", 1, 7, "8"}, Row{"255", 1, 255, "255"}, Row{"0", -1, 0, "0"},
-                        Row{"abc", 1, 0, "1"}, Row{"300", -1, 255, "255"}, Row{"$10", 1, 16, "17"},
-                        Row{"2147483647", 1, 255, "255"}, Row{"-5", 10, 0, "5"}}) {
+  for (const Row row :
+       {Row{"7", 1, 7, "8"}, Row{"255", 1, 255, "255"}, Row{"0", -1, 0, "0"}, Row{"abc", 1, 0, "1"},
+        Row{"300", -1, 255, "255"}, Row{"$10", 1, 16, "17"}, Row{"2147483647", 1, 255, "255"}, Row{"-5", 10, 0, "5"}}) {
     EXPECT_EQ(FieldValue(row.text), row.value) << row.text;
     EXPECT_EQ(FieldTextAfterSteps(row.text, row.steps), row.after) << row.text;
   }

@@ -17,8 +17,7 @@ inline constexpr uid_t kUnprivilegedId = 65534;
 // Runs `body` in a forked child and returns the text it returned, or the text of what it threw.
 // With `unprivileged`, a child of root first becomes the unprivileged user; when that is not
 // possible the result is empty and the caller skips.
-inline std::optional<std::string> RunInChild(const std::function<std::string()>& body,
-                                             bool unprivileged) {
+inline std::optional<std::string> RunInChild(const std::function<std::string()>& body, bool unprivileged) {
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return std::nullopt;
   const pid_t pid = ::fork();
@@ -26,8 +25,7 @@ inline std::optional<std::string> RunInChild(const std::function<std::string()>&
   if (pid == 0) {
     ::close(pipe_fds[0]);
     if (unprivileged && ::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0)
-        ::_exit(3);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedId) != 0 || ::setuid(kUnprivilegedId) != 0) ::_exit(3);
     }
     std::string result;
     try {

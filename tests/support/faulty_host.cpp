@@ -31,9 +31,9 @@ void FailHostCall(HostCall call, int nth, const RomIoError& error) {
 }
 
 void ArmHostFaultsFromEnvironment() {
-  const std::array<std::pair<const char*, HostCall>, 3> names = {
-      {{"ZELVANO_FAIL_WRITE", HostCall::Write}, {"ZELVANO_FAIL_CLOSE", HostCall::Close},
-       {"ZELVANO_FAIL_FLUSH", HostCall::Flush}}};
+  const std::array<std::pair<const char*, HostCall>, 3> names = {{{"ZELVANO_FAIL_WRITE", HostCall::Write},
+                                                                  {"ZELVANO_FAIL_CLOSE", HostCall::Close},
+                                                                  {"ZELVANO_FAIL_FLUSH", HostCall::Flush}}};
   for (const auto& [name, call] : names) {
     const char* value = std::getenv(name);
     if (value == nullptr) continue;

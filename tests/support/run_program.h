@@ -112,7 +112,8 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   }
   ::CloseHandle(startup.hStdOutput);
   ::CloseHandle(startup.hStdError);
-  if (!started) return ProgramRun{-1, {}, "could not start " + native + ": Windows error " + std::to_string(startError)};
+  if (!started)
+    return ProgramRun{-1, {}, "could not start " + native + ": Windows error " + std::to_string(startError)};
 #else
   std::string command = Quote(program);
   for (const std::string& argument : arguments) command += " " + Quote(argument);

@@ -16,8 +16,8 @@ namespace zelvano::testing {
 // Windows' own text for a Windows error, as any program gets it, without its final period.
 inline std::string SystemReason(DWORD error) {
   wchar_t* text = nullptr;
-  ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::string reason = text == nullptr ? std::string() : QString::fromWCharArray(text).trimmed().toStdString();
   ::LocalFree(text);
   while (!reason.empty() && reason.back() == '.') reason.pop_back();
