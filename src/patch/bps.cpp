@@ -1,9 +1,9 @@
 #include "bps.h"
 
 #include "crc32.h"
+#include "hex.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -13,12 +13,6 @@ namespace {
 
 enum Action : std::uint64_t { kSourceRead = 0, kTargetRead = 1, kSourceCopy = 2, kTargetCopy = 3 };
 constexpr std::size_t kFooter = 12;
-
-std::string HexCrc(std::uint32_t crc) {
-  char text[12];
-  std::snprintf(text, sizeof text, "%08X", crc);
-  return text;
-}
 
 std::uint32_t Little32(ByteView data, std::size_t at) {
   return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
@@ -317,8 +311,8 @@ Bytes ApplyBps(ByteView source, ByteView patch) {
     throw PatchError("the patch was made for another file: " + std::to_string(sourceSize) +
                      " bytes expected, this file has " + std::to_string(source.size()));
   if (Crc32(source) != sourceCrc)
-    throw PatchError("the patch was made for another file: CRC-32 " + HexCrc(sourceCrc) + " expected, this file has " +
-                     HexCrc(Crc32(source)));
+    throw PatchError("the patch was made for another file: CRC-32 " + CrcText(sourceCrc) + " expected, this file has " +
+                     CrcText(Crc32(source)));
   if (targetSize > kMaxTarget)
     throw PatchError("the patch declares a target of " + std::to_string(targetSize) + " bytes, more than 1 GiB");
 
@@ -362,8 +356,8 @@ Bytes ApplyBps(ByteView source, ByteView patch) {
               "-byte target");
   const std::uint32_t targetCrc = Little32(patch, footer + 4);
   if (Crc32(target) != targetCrc)
-    throw PatchError("the patch gave a wrong result: CRC-32 " + HexCrc(targetCrc) + " expected, got " +
-                     HexCrc(Crc32(target)));
+    throw PatchError("the patch gave a wrong result: CRC-32 " + CrcText(targetCrc) + " expected, got " +
+                     CrcText(Crc32(target)));
   return target;
 }
 

@@ -10,4 +10,10 @@ std::string Hex(std::uint64_t value) {
   return text;
 }
 
+std::string CrcText(std::uint32_t crc) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(crc));
+  return text;
+}
+
 }  // namespace zelvano::patch

@@ -7,13 +7,13 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "crc32.h"
+#include "hex.h"
 #include "message_text.h"
 #include "patch_kind.h"
 #include "rom_size_limit.h"
@@ -80,12 +80,6 @@ val Values(const zelvano::TeamRecordBytes& record) {
   return values;
 }
 
-std::string Hex8(std::uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", value);
-  return text;
-}
-
 // Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, read a piece at a time.
 val Sums(const char* path, std::int64_t from) {
   std::ifstream in(path, std::ios::binary);
@@ -103,7 +97,7 @@ val Sums(const char* path, std::int64_t from) {
   }
   val sums = val::object();
   sums.set("size", size);
-  sums.set("crc32", Hex8(crc));
+  sums.set("crc32", zelvano::patch::CrcText(crc));
   sums.set("sha1", zelvano::patch::Sha1Hex(sha.Digest()));
   return sums;
 }
