@@ -159,11 +159,8 @@ TEST_F(MainFormTest, TabOrderRunsThroughTheGridThenTheActions) {
   }
 }
 
+// On Windows too: GDI's 8-point MS Sans Serif is the 13-pixel strike the layout is made for.
 TEST_F(MainFormTest, CaptionsFitTheirLabels) {
-#ifdef _WIN32
-  GTEST_SKIP() << "under Wine, GDI draws 8-point MS Sans Serif from Wine's TrueType copy at its 16-pixel "
-                  "strike, where Windows' own bitmap face has 13: the captions fit on Windows, not on Wine";
-#endif
   for (const char* name : {"HPLabel", "SPEEDLabel", "POWERLabel", "DEFENSELabel", "TeamLabel"}) {
     auto* label = Find<QLabel>(name);
     const QFontMetrics metrics(label->font());
@@ -178,6 +175,15 @@ TEST_F(MainFormTest, ControlsSayWhatTheyAreToScreenReaders) {
   EXPECT_EQ(form_.CharacteristicsEdit(20)->accessibleName(), QStringLiteral("Member 5 DEFENSE"));
   EXPECT_EQ(form_.TeamMemberImg(3)->accessibleName(), QStringLiteral("Member 3 portrait"));
   EXPECT_EQ(Find("TeamSelect")->accessibleName(), QStringLiteral("Select Team"));
+}
+
+// 8 point at 96 dpi: the 13-pixel strike (11 pixels of character height), in which "Save
+// Current" is 62 pixels wide, as a plain program's 8-point MS Sans Serif is on Windows. The next
+// strike, 16 pixels tall, is what Windows' 10 point gives.
+TEST_F(MainFormTest, DrawsItsFaceFromThe13PixelStrike) {
+  const QFontMetrics metrics(InterfaceFont(1.0));
+  EXPECT_EQ(metrics.height(), 13);
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("Save Current")), 62);
 }
 
 TEST_F(MainFormTest, UsesTheBundledInterfaceFont) {

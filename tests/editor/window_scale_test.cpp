@@ -1,5 +1,6 @@
 // The window as drawn, at the screen's scale. At 1x it must be exactly the window it has always
-// been (compared pixel for pixel with a reference drawing); above 1x every caption and value, and
+// been (compared pixel for pixel with a reference drawing, drawn on Linux; Windows draws the same
+// bitmap strike of the same face, so the same reference holds there); above 1x every caption and value, and
 // the error box's text, must be drawn at the scaled size, whole. Which scale a run has comes from
 // its environment (QT_SCALE_FACTOR, QT_FONT_DPI), set by CTest; each suite below checks the run
 // it is meant for and refuses any other.
@@ -151,6 +152,24 @@ TEST_F(WindowAtOneTimes, IsDrawnPixelForPixelAsTheReference) {
   ASSERT_EQ(drawn.size(), reference.size());
   EXPECT_EQ(Difference(drawn, reference), QRect())
       << "the 1x window differs from the reference; see " << kept.toStdString();
+}
+
+// Each text on its own, so a failure names the caption drawn otherwise. The reference is
+// Linux's window, and Windows' GDI draws the same 13-pixel strike of the same face, so the
+// captions match there too, glyph for glyph.
+TEST_F(WindowAtOneTimes, DrawsEveryCaptionGlyphForGlyphAsTheReference) {
+  ASSERT_EQ(ScreenScale(), 1.0) << "this suite is for a screen at 1x";
+  const QImage drawn = Grab(form_);
+  const QImage reference = QImage(QStringLiteral(ZELVANO_WINDOW_REFERENCE)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(drawn.size(), reference.size());
+  std::vector<Caption> captions = Captions(form_);
+  ASSERT_GE(captions.size(), 30u);
+  for (Caption& caption : captions) {
+    const QRect place(caption.control->mapTo(&form_, QPoint(0, 0)), caption.control->size());
+    ASSERT_FALSE(caption.Ink().isEmpty()) << caption.name << " shows no text";
+    EXPECT_EQ(Difference(drawn.copy(place), reference.copy(place)), QRect())
+        << caption.name << " '" << caption.text.toStdString() << "' is drawn otherwise than in the reference";
+  }
 }
 
 // The reference was drawn with the bitmap face; the window must still pick exactly that face.
