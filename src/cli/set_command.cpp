@@ -5,6 +5,7 @@
 #include "data_error.h"
 #include "shown_text.h"
 #include "table_edit.h"
+#include "typed_value.h"
 #include "vocabulary_text.h"
 
 namespace zelvano::cli {
@@ -16,10 +17,10 @@ SetCommand::SetCommand(CLI::App& program) : Command(program, "set", "Change one 
   parser().add_option("STAT", stat_, StatKeyList("or"))->required();
   parser().add_option("VALUE", value_, ValueRangeText())->required();
   AddChangeOptions(parser(), change_);
-  // A shell expands an unquoted $40, so the hexadecimal example is quoted as it must be typed.
+  // The hexadecimal example is written as it must be typed at this platform's prompt.
   parser().footer("Examples:\n  zelvano-teams set game.nes " + TeamWord(0) +
-                  " 1 hp 120\n  zelvano-teams set game.nes 3 5 " + StatKey(1) +
-                  " '$40'\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
+                  " 1 hp 120\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " " + TypedValue("$40") +
+                  "\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
 }
 
 int SetCommand::Run(StandardStream& out) const {

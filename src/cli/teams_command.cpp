@@ -16,6 +16,7 @@
 #include "shown_text.h"
 #include "show_command.h"
 #include "standard_stream.h"
+#include "typed_value.h"
 #include "usage_error.h"
 #include "vocabulary_text.h"
 #include "zelvano_version.h"
@@ -30,8 +31,9 @@ constexpr const char* kUsageHint = "Run 'zelvano-teams --help' for usage.";
 std::string ProgramFooter() {
   return "Teams are named in any case (" + TeamWord(0) + ", " + TeamName(kTeamCount - 1) + ") or numbered " +
          TeamNumberText() + " in table order:\n" + TeamNameList() + ".\nMembers are " + MemberNumberText() +
-         "; stats are " + StatKeyList("and") + ". Values are " + ValueRangeText() +
-         ", written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it).\n\n"
+         "; stats are " + StatKeyList("and") + ". Values are " + ValueRangeText() + ", written 120, 0x78\nor $78 " +
+         TypedValueAdvice("$78") +
+         ".\n\n"
          "Examples:\n"
          "  zelvano-teams show game.nes " +
          TeamWord(2) +

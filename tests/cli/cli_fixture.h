@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -67,14 +68,20 @@ protected:
     EXPECT_EQ(ReadFile(rom_), SampleRom());
   }
 
-#ifndef _WIN32
-  // Runs `line` through the POSIX shell in the temporary folder, as a user types it, with the
-  // program's folder first on PATH; its own redirections go where it says.
+  // Runs `line` through the system's shell in the temporary folder, as a user types it, with the
+  // program's folder first on PATH; its own redirections go where it says. The shell is the POSIX
+  // one, and on Windows cmd.exe, which takes the rest of its command line as typed.
   ProgramRun RunShell(const std::string& line) {
     const std::string programFolder = std::filesystem::path(program_).parent_path().string();
+#ifdef _WIN32
+    const char* path = std::getenv("PATH");
+    return RunCommandLine("cmd.exe /d /c " + line, folder_.path(),
+                          {{ "PATH",
+                             NativePath(programFolder) + ";" + (path != nullptr ? path : "") }});
+#else
     return RunProgram("/bin/sh", {"-c", "PATH=" + Quote(programFolder) + ":\"$PATH\"; " + line}, folder_.path());
-  }
 #endif
+  }
 
   TempFolder folder_;
   std::string rom_ = folder_ / "game.nes";

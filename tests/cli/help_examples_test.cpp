@@ -50,10 +50,8 @@ protected:
   }
 };
 
+// On Windows the examples are cmd.exe's lines and run there.
 TEST_F(HelpExamples, RunAsPrinted) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the examples are POSIX shell lines; Windows has no such shell to run them";
-#else
   const std::vector<std::string> examples = Examples();
   ASSERT_GE(examples.size(), 10u);
   for (const std::string& example : examples) {
@@ -68,7 +66,6 @@ TEST_F(HelpExamples, RunAsPrinted) {
       EXPECT_TRUE(run.out.ends_with("-> " + std::to_string(StrToInt(value)) + "\n")) << example << "\n" << run.out;
     }
   }
-#endif
 }
 
 }  // namespace

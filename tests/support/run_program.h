@@ -56,29 +56,38 @@ inline HANDLE OutputFile(const std::filesystem::path& path) {
 }
 #endif
 
-// Runs `program` in `folder` (relative names in `arguments` are taken from there), with the
-// variables of `environment` set for it alone.
-inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::filesystem::path& folder, const Environment& environment = {}) {
-  const auto out = folder / ".run.out";
-  const auto err = folder / ".run.err";
 #ifdef _WIN32
-  // Started directly, not through cmd.exe, so nothing but the program reads the arguments.
-  // Under Wine a program built on the host has a host path: reach it through drive Z:.
-  std::string native = program;
-  if (native.starts_with("/")) {
-    native = "Z:" + native;
-    for (char& c : native)
+// Under Wine a program built on the host has a host path: it is reached through drive Z:.
+inline std::string NativePath(std::string path) {
+  if (path.starts_with("/")) {
+    path = "Z:" + path;
+    for (char& c : path)
       if (c == '/') c = '\\';
   }
-  std::string line = Quote(native);
-  for (const std::string& argument : arguments) line += " " + Quote(argument);
+  return path;
+}
+
+// Runs the command line `line` as Windows passes it on, in `folder`, with the variables of
+// `environment` set for it alone (in place of an inherited one of the same name).
+inline ProgramRun RunCommandLine(const std::string& line, const std::filesystem::path& folder,
+                                 const Environment& environment = {}) {
+  const auto out = folder / ".run.out";
+  const auto err = folder / ".run.err";
   std::wstring commandLine = Wide(line);
 
   std::wstring block;
   wchar_t* inherited = ::GetEnvironmentStringsW();
-  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1)
-    block += std::wstring(entry) + L'\0';
+  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    const std::wstring kept(entry);
+    bool replaced = false;
+    for (const auto& given : environment) {
+      const std::wstring prefix = Wide(given.first + "=");
+      replaced = replaced || (kept.size() >= prefix.size() &&
+                              ::CompareStringOrdinal(kept.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                                     static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL);
+    }
+    if (!replaced) block += kept + L'\0';
+  }
   ::FreeEnvironmentStringsW(inherited);
   for (const auto& [name, value] : environment) block += Wide(name + "=" + value) + L'\0';
   block += L'\0';
@@ -112,9 +121,23 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   }
   ::CloseHandle(startup.hStdOutput);
   ::CloseHandle(startup.hStdError);
-  if (!started)
-    return ProgramRun{-1, {}, "could not start " + native + ": Windows error " + std::to_string(startError)};
+  if (!started) return ProgramRun{-1, {}, "could not start " + line + ": Windows error " + std::to_string(startError)};
+  return ProgramRun{status, SlurpText(out), SlurpText(err)};
+}
+#endif
+
+// Runs `program` in `folder` (relative names in `arguments` are taken from there), with the
+// variables of `environment` set for it alone.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& folder, const Environment& environment = {}) {
+#ifdef _WIN32
+  // Started directly, not through cmd.exe, so nothing but the program reads the arguments.
+  std::string line = Quote(NativePath(program));
+  for (const std::string& argument : arguments) line += " " + Quote(argument);
+  return RunCommandLine(line, folder, environment);
 #else
+  const auto out = folder / ".run.out";
+  const auto err = folder / ".run.err";
   std::string command = Quote(program);
   for (const std::string& argument : arguments) command += " " + Quote(argument);
   command += " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
@@ -122,8 +145,8 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   for (const auto& [name, value] : environment) prefix += name + "='" + value + "' ";
   const int raw = std::system((prefix + command + " < /dev/null").c_str());
   const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
   return ProgramRun{status, SlurpText(out), SlurpText(err)};
+#endif
 }
 
 }  // namespace zelvano::testing
