@@ -1,15 +1,19 @@
 // Draws the program's icon: a game cartridge whose label is a bar chart of the four strengths
-// (HP, SPEED, POWER, DEFENSE). One table of shapes gives both the SVG and the PNG sizes.
-// Usage: make_icon OUTPUT_FOLDER   (writes OUTPUT_FOLDER/scalable/... and OUTPUT_FOLDER/NxN/...)
+// (HP, SPEED, POWER, DEFENSE). One table of shapes gives the SVG, the PNG sizes and Windows' icon.
+// Usage: make_icon OUTPUT_FOLDER   (writes OUTPUT_FOLDER/scalable/..., OUTPUT_FOLDER/NxN/... and
+// OUTPUT_FOLDER/org.zelvano.editor.ico)
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QPainter>
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -66,6 +70,34 @@ bool WritePng(const QString& path, int size) {
   return image.save(path, "PNG");
 }
 
+void PutLittleEndian(QByteArray& into, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) into.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Windows' icon file: one entry per size, each holding that size's PNG as it is (Windows reads
+// PNG entries since Vista). A width or height of 256 is written as 0.
+bool WriteIco(const QString& path, const QList<QPair<int, QByteArray>>& pngs) {
+  QByteArray ico;
+  PutLittleEndian(ico, 0, 2);  // reserved
+  PutLittleEndian(ico, 1, 2);  // an icon, not a cursor
+  PutLittleEndian(ico, static_cast<std::uint32_t>(pngs.size()), 2);
+  std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(pngs.size());
+  for (const auto& [size, png] : pngs) {
+    PutLittleEndian(ico, size >= 256 ? 0 : static_cast<std::uint32_t>(size), 1);
+    PutLittleEndian(ico, size >= 256 ? 0 : static_cast<std::uint32_t>(size), 1);
+    PutLittleEndian(ico, 0, 1);   // no palette
+    PutLittleEndian(ico, 0, 1);   // reserved
+    PutLittleEndian(ico, 1, 2);   // planes
+    PutLittleEndian(ico, 32, 2);  // bits per pixel
+    PutLittleEndian(ico, static_cast<std::uint32_t>(png.size()), 4);
+    PutLittleEndian(ico, offset, 4);
+    offset += static_cast<std::uint32_t>(png.size());
+  }
+  for (const auto& entry : pngs) ico += entry.second;
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(ico) == ico.size();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -76,10 +108,16 @@ int main(int argc, char* argv[]) {
   const QString root = QString::fromLocal8Bit(argv[1]);
   bool ok = QDir().mkpath(root + QStringLiteral("/scalable/apps")) &&
             WriteSvg(root + QStringLiteral("/scalable/apps/%1.svg").arg(QLatin1String(kName)));
+  QList<QPair<int, QByteArray>> pngs;
   for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
     const QString folder = root + QStringLiteral("/%1x%1/apps").arg(size);
-    ok = ok && QDir().mkpath(folder) && WritePng(folder + QStringLiteral("/%1.png").arg(QLatin1String(kName)), size);
+    const QString png = folder + QStringLiteral("/%1.png").arg(QLatin1String(kName));
+    ok = ok && QDir().mkpath(folder) && WritePng(png, size);
+    QFile written(png);
+    ok = ok && written.open(QIODevice::ReadOnly);
+    if (ok) pngs.append({size, written.readAll()});
   }
+  ok = ok && WriteIco(root + QStringLiteral("/%1.ico").arg(QLatin1String(kName)), pngs);
   if (!ok) std::fprintf(stderr, "make_icon: cannot write into %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -22,3 +22,11 @@ add_test(NAME Windows.ZipHoldsEverythingAndRunsUnzipped
          COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_windows_zip.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(Windows.ZipHoldsEverythingAndRunsUnzipped PROPERTIES TIMEOUT 300)
+
+# What Windows reads from both program files: icon, version information, manifest, PE header.
+zelvano_test_program(windows_resources_tests TIMEOUT 60
+  SOURCES windows_resources_test.cpp
+  LIBRARIES zelvano_version version
+  DEFINITIONS ZELVANO_EDITOR_PROGRAM="$<TARGET_FILE:zelvano_editor>" ZELVANO_TEAMS_PROGRAM="$<TARGET_FILE:zelvano-teams>"
+              ZELVANO_ICON_FOLDER="${CMAKE_BINARY_DIR}/icons" ZELVANO_LICENSE_FILE="${PROJECT_SOURCE_DIR}/LICENSE"
+  DEPENDS zelvano_editor zelvano-teams zelvano_data)
