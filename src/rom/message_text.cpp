@@ -49,4 +49,13 @@ std::string TooLargeForRomText(std::uint64_t limit) {
   return "The file is larger than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM";
 }
 
+std::string DeviceNameText(std::string_view path, std::string_view device) {
+  return std::string(path) + " is the Windows device " + std::string(device) + ", not a file; name another file";
+}
+
+std::string DeviceNotWrittenText(std::string_view path, std::string_view device, std::string_view reason) {
+  return std::string(path) + " is the Windows device " + std::string(device) +
+         " and cannot be written: " + std::string(reason);
+}
+
 }  // namespace zelvano

@@ -35,4 +35,11 @@ std::string NoInesHeaderText(std::string_view wayOut);
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);
 
+// "<path> is the Windows device <device>, not a file; name another file": an output named as a
+// device with an extension (nul.csv), which Windows would take for the device.
+std::string DeviceNameText(std::string_view path, std::string_view device);
+
+// "<path> is the Windows device <device> and cannot be written: <reason>".
+std::string DeviceNotWrittenText(std::string_view path, std::string_view device, std::string_view reason);
+
 }  // namespace zelvano

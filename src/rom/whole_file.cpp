@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <random>
 
+#include "device_name.h"
 #include "host_file.h"
+#include "message_text.h"
 #include "rom_file.h"
 
 namespace zelvano {
@@ -95,7 +97,8 @@ ByteString ReadWholeFile(const std::string& path) {
 }
 
 bool OutputReplacesFile(const std::string& path) {
-  return !host::IsOwnStream(path) && host::KindOf(host::FollowLinks(path)) == host::Kind::Regular;
+  return !HostDeviceOf(path) && !host::IsOwnStream(path) &&
+         host::KindOf(host::FollowLinks(path)) == host::Kind::Regular;
 }
 
 void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs) {
@@ -107,6 +110,15 @@ void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::s
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
+  if (const auto device = HostDeviceOf(path)) {
+    // Windows keeps the name in every folder: "NUL" means the device, "nul.csv" meant a file.
+    if (!NamesDeviceAlone(path)) throw OutputError(DeviceNameText(path, *device));
+    try {
+      return WriteThrough(path, bytes);
+    } catch (const RomIoError& error) {
+      throw OutputError(DeviceNotWrittenText(path, *device, error.what()));
+    }
+  }
   if (host::IsOwnStream(path)) {
     // What the program printed before comes first, as it would on its own stream.
     std::fflush(nullptr);

@@ -35,7 +35,9 @@ void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::s
 // temporary file beside it (".NAME.zelvano-tmp-..."), flushed and renamed over it, keeping its
 // permissions, so `path` is whole or as it was; the temporary file never outlives a failure or an
 // interrupt, and ones left by a killed run are removed. A device, a FIFO or /dev/stdout is written
-// straight into. Without `replace` an existing regular file is refused and left untouched.
+// straight into, and so is a Windows device named alone (NUL, CON); one named with an extension
+// (nul.csv) is refused with OutputError, and so is a device that cannot be written. Without
+// `replace` an existing regular file is refused and left untouched.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace);
 
 }  // namespace zelvano

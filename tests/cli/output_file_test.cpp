@@ -141,6 +141,51 @@ TEST_F(OutputFiles, TemporaryFilesOfKilledRunsForTheSameOutputAreRemoved) {
   EXPECT_TRUE(std::filesystem::exists(At(other)));
 }
 
+#ifdef _WIN32
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Windows keeps its device names in every folder and under any extension. Named alone, a device
+// is written into as one (NUL takes everything, as /dev/null does); named with an extension, as a
+// file is named, it is refused by every writer with a text that says it is a device, and nothing
+// is written anywhere. A device that cannot be written says it is one.
+TEST_F(OutputFiles, WindowsDeviceNamesAreWrittenIntoAsDevicesOrRefused) {
+  const std::vector<std::string> before = NamesIn(folder_.path());
+  for (const auto& [writer, arguments] : Writers("NUL")) {
+    const ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.status, 0) << writer << ": " << run.err;
+    EXPECT_EQ(run.err, "") << writer;
+    WriteFile(rom_, SampleRom());
+  }
+  const struct {
+    const char* name;
+    const char* said;
+  } refused[] = {
+      {"nul.csv", "nul.csv is the Windows device NUL, not a file; name another file"},
+      {"aux.csv", "aux.csv is the Windows device AUX, not a file; name another file"},
+      {"com1.csv", "com1.csv is the Windows device COM1, not a file; name another file"},
+      {"Con.txt", "Con.txt is the Windows device CON, not a file; name another file"},
+      {"nul .ips", "nul .ips is the Windows device NUL, not a file; name another file"},
+      // Wine has no printer behind PRN.
+      {"PRN", "PRN is the Windows device PRN and cannot be written: File not found"},
+  };
+  for (const auto& row : refused) {
+    for (const auto& [writer, arguments] : Writers(row.name)) {
+      const ProgramRun run = Run(arguments);
+      EXPECT_EQ(run.status, 1) << writer << " " << row.name;
+      EXPECT_EQ(run.err, "zelvano-teams: " + std::string(row.said) + "\n") << writer;
+      EXPECT_EQ(ReadFile(rom_), SampleRom()) << writer << " " << row.name << ": the ROM was written all the same";
+    }
+  }
+  EXPECT_EQ(NamesIn(folder_.path()), before);
+}
+#endif
+
 #ifndef _WIN32
 // A device is written into, never renamed over or removed, and needs no --overwrite:
 // a null device takes everything, a full one says so. The nodes are made here, not taken from the system.
