@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs the Windows build as its zip and checks it as a user would meet it: unzipped into a
 # folder of its own (a name with a space and Japanese characters), it holds both programs, the 25
-# portraits, the demo ROM, the README and every licence, and its programs run from there.
+# portraits, the demo ROM, the README and every licence, and the source the programs were built
+# from; its programs run from there, and README.txt's examples run in cmd.exe as printed.
 # Usage: check_windows_zip.sh BUILD_TREE SOURCE_TREE WINE
 set -euo pipefail
 build=$1
@@ -53,3 +54,30 @@ version=$("$wine" zelvano-teams.exe --version | tr -d '\r')
 "$wine" zelvano-teams.exe show demo.nes | tr -d '\r' | grep -q '^Nekketsu' \
   || { echo "the unzipped zelvano-teams.exe cannot read the demo ROM beside it"; exit 1; }
 echo "the unzipped programs run: $version"
+
+# README.txt's command prompt examples, typed into cmd.exe in the unzipped folder as printed.
+examples=$(tr -d '\r' <README.txt | sed -n '/^The command line in a command prompt/,/^In PowerShell/p' |
+  grep -E '^  (zelvano-teams|copy) ')
+[ "$(echo "$examples" | wc -l)" -ge 4 ] || { echo "README.txt shows no command prompt examples"; exit 1; }
+while read -r example; do
+  status=0
+  shown=$("$wine" cmd /c "$example" 2>&1 </dev/null | tr -d '\r') || status=$?
+  expected=0
+  [[ $example == "zelvano-teams diff "* ]] && expected=1
+  [ "$status" -eq "$expected" ] || { echo "README.txt's '$example' in cmd.exe: exit $status"; echo "$shown"; exit 1; }
+  if [[ $example == "zelvano-teams set "* ]]; then
+    value=$((16#${example##*\$}))
+    [[ $shown == *"-> $value" ]] || { echo "README.txt's '$example' in cmd.exe did not write $value: $shown"; exit 1; }
+  fi
+done <<<"$examples"
+[ -s teams.csv ] || { echo "README.txt's export example wrote no teams.csv"; exit 1; }
+echo "README.txt's command prompt examples run in cmd.exe as printed"
+
+# The source the programs were built from, with the scripts that build Qt, the programs and this zip.
+for file in CMakeLists.txt scripts/build-qt-windows scripts/test-windows scripts/package-windows src/app/main.cpp; do
+  [ -s "source/$file" ] || { echo "the zip's source/ lacks $file"; exit 1; }
+done
+cmp -s "source/scripts/package-windows" "$source/scripts/package-windows" \
+  || { echo "the zip's source/ is not the tree it was built from"; exit 1; }
+grep -q 'commit [0-9a-f]\{40\}' README.txt || { echo "README.txt names no commit for source/"; exit 1; }
+echo "the zip carries the source it was built from: $(grep -o 'commit [0-9a-f]\{40\}[^)]*' README.txt | tr -d '\r')"
