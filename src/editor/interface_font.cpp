@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <optional>
+
 namespace zelvano {
 
 namespace {
@@ -20,13 +22,22 @@ constexpr Face kBitmapFace{"MS Sans Serif", "ms_sans_serif.ttf"};
 constexpr Face kScalableFace{"Tahoma", "tahoma.ttf"};
 
 // Where a face's file is: beside the program, where the build and the package put (links to)
-// fonts-wine's files, since fontconfig does not index them. The one place to choose per platform.
-QString FaceFile(const Face& face) {
+// fonts-wine's files, since fontconfig does not index them; nowhere on Windows, which has both
+// faces itself. The one place to choose per platform.
+std::optional<QString> FaceFile(const Face& face) {
+#ifdef Q_OS_WIN
+  (void)face;
+  return std::nullopt;
+#else
   return QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/") + QLatin1String(face.file);
+#endif
 }
 
 void Load(const Face& face) {
-  if (QFontDatabase::addApplicationFont(FaceFile(face)) >= 0) return;
+  // The system's own face needs no stand-ins: on Windows a stand-in that is not installed makes
+  // Qt enumerate every face on the system when the window's font is first resolved.
+  const std::optional<QString> file = FaceFile(face);
+  if (!file || QFontDatabase::addApplicationFont(*file) >= 0) return;
   // Without it the captions still have to fit their labels, so prefer narrow faces.
   QStringList standIns{QStringLiteral("DejaVu Sans Condensed")};
   if (&face == &kBitmapFace) standIns.prepend(QLatin1String(kScalableFace.family));
