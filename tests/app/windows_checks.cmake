@@ -30,3 +30,11 @@ zelvano_test_program(windows_resources_tests TIMEOUT 60
   DEFINITIONS ZELVANO_EDITOR_PROGRAM="$<TARGET_FILE:zelvano_editor>" ZELVANO_TEAMS_PROGRAM="$<TARGET_FILE:zelvano-teams>"
               ZELVANO_ICON_FOLDER="${CMAKE_BINARY_DIR}/icons" ZELVANO_LICENSE_FILE="${PROJECT_SOURCE_DIR}/LICENSE"
   DEPENDS zelvano_editor zelvano-teams zelvano_data)
+
+# The icon in the real window's title bar, as Wine hands it to the X window manager.
+find_program(XPROP xprop REQUIRED)
+add_test(NAME RealWindow.ShowsTheProjectsIconInItsTitleBar
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/title_bar_icon_check.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                 $<TARGET_FILE:zelvano_editor>)
+set_tests_properties(RealWindow.ShowsTheProjectsIconInItsTitleBar PROPERTIES
+  RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=windows" SKIP_REGULAR_EXPRESSION "skipped:" TIMEOUT 60)
