@@ -42,17 +42,18 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString&
   }
 }
 
-int ApplyCommand::Run(StandardStream& out) const {
+int ApplyCommand::Run(StandardStream& out, Host& host) const {
   if (!inPlace_ && output_.empty()) throw UsageError("apply needs --output OUT or --in-place");
-  if (!inPlace_ && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, patch_});
-  const ByteString patchBytes = ReadBytes(patch_);
+  if (!inPlace_ && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, patch_}, host);
+  const ByteString patchBytes = ReadBytes(patch_, host);
   if (!inPlace_) {
-    WriteOutput(output_, Patched(patchBytes, ReadBytes(rom_.rom)), overwrite_, out);
+    WriteOutput(output_, Patched(patchBytes, ReadBytes(rom_.rom, host)), overwrite_, out, host);
     return 0;
   }
   // The ROM is patched as read under the writers' lock, through the one handle that writes it.
   try {
-    RewriteInPlace(rom_.rom, [&](const ByteString& source) { return Patched(patchBytes, source); });
+    const auto patched = [&](const ByteString& source) { return Patched(patchBytes, source); };
+    RewriteInPlace(rom_.rom, patched, host);
   } catch (const RomIoError& error) {
     FailOn(rom_.rom, error);
   } catch (const InPlaceError& error) {

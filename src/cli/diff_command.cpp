@@ -17,10 +17,10 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Example:\n  zelvano-teams diff game.nes edited.nes\n");
 }
 
-int DiffCommand::Run(StandardStream& out) const {
+int DiffCommand::Run(StandardStream& out, Host& host) const {
   RomOptions other = rom_;
   other.rom = other_;
-  const std::vector<std::string> changes = DescribeChanges(ReadTable(rom_), ReadTable(other));
+  const std::vector<std::string> changes = DescribeChanges(ReadTable(rom_, host), ReadTable(other, host));
   for (const std::string& line : changes) out.Write(line + "\n");
   return changes.empty() ? 0 : 1;
 }

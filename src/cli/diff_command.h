@@ -9,7 +9,7 @@ namespace zelvano::cli {
 class DiffCommand : public Command {
 public:
   explicit DiffCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
+  int Run(StandardStream& out, Host& host) const override;
   // 1 means "different", so trouble is 2.
   int FailureStatus() const override { return 2; }
 

@@ -22,16 +22,16 @@ ExportCommand::ExportCommand(CLI::App& program)
                   "Example:\n  zelvano-teams export game.nes --output teams.json\n");
 }
 
-int ExportCommand::Run(StandardStream& out) const {
+int ExportCommand::Run(StandardStream& out, Host& host) const {
   TableFormat format = TableFormat::Text;
   if (!format_.empty())
     format = *TableFormatNamed(format_);
   else if (!output_.empty())
     format = TableFormatOfPath(output_).value_or(TableFormat::Text);
-  if (!output_.empty() && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom});
-  const std::string text = WrittenTable(ReadTable(rom_), format);
+  if (!output_.empty() && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom}, host);
+  const std::string text = WrittenTable(ReadTable(rom_, host), format);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  WriteOutput(output_.empty() ? "-" : output_, bytes, overwrite_, out);
+  WriteOutput(output_.empty() ? "-" : output_, bytes, overwrite_, out, host);
   return 0;
 }
 

@@ -9,7 +9,7 @@ namespace zelvano::cli {
 class ExportCommand : public Command {
 public:
   explicit ExportCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
+  int Run(StandardStream& out, Host& host) const override;
 
 private:
   RomOptions rom_;

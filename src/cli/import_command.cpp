@@ -30,15 +30,15 @@ ImportCommand::ImportCommand(CLI::App& program)
       "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");
 }
 
-int ImportCommand::Run(StandardStream& out) const {
+int ImportCommand::Run(StandardStream& out, Host& host) const {
   // Standard input is no file an undo patch could overwrite.
-  RequireChangeCanBeWritten(rom_, change_, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
+  RequireChangeCanBeWritten(rom_, change_, file_ == "-" ? std::vector<std::string>{} : std::vector{file_}, host);
   const std::optional<TableFormat> format = format_.empty() ? TableFormatOfPath(file_) : TableFormatNamed(format_);
   if (!format)
     throw UsageError("cannot tell the format of " + InputName(file_) +
                      " from its name (.txt, .csv, .json); give --format text|csv|json");
-  const TableEdit edit = ReadTableText(ReadInputFile(file_), *format, InputName(file_));
-  WriteChanges(rom_, change_, edit, out);
+  const TableEdit edit = ReadTableText(ReadInputFile(file_, host), *format, InputName(file_));
+  WriteChanges(rom_, change_, edit, out, host);
   return 0;
 }
 

@@ -10,7 +10,7 @@ namespace zelvano::cli {
 class ImportCommand : public Command {
 public:
   explicit ImportCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
+  int Run(StandardStream& out, Host& host) const override;
 
 private:
   RomOptions rom_;

@@ -46,15 +46,15 @@ PatchCommand::PatchCommand(CLI::App& program)
       "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
 }
 
-int PatchCommand::Run(StandardStream& out) const {
+int PatchCommand::Run(StandardStream& out, Host& host) const {
   const std::optional<patch::PatchKind> kind =
       format_.empty() ? patch::KindOfFileName(output_) : patch::KindNamed(format_);
   if (!kind)
     throw UsageError("cannot tell the patch format of " + output_ +
                      " from its name (.ips, .bps); give --format ips|bps");
-  if (output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, edited_});
-  const ByteString original = ReadBytes(rom_.rom);
-  const ByteString edited = ReadBytes(edited_);
+  if (output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, edited_}, host);
+  const ByteString original = ReadBytes(rom_.rom, host);
+  const ByteString edited = ReadBytes(edited_, host);
   if (original.size() != edited.size())
     throw DataError(rom_.rom + " and " + edited_ + " differ in size (" + std::to_string(original.size()) + " and " +
                     std::to_string(edited.size()) + " bytes)");
@@ -65,7 +65,7 @@ int PatchCommand::Run(StandardStream& out) const {
   } catch (const patch::PatchError& error) {
     throw DataError(output_ + ": " + error.what());
   }
-  WriteOutput(output_, patch, overwrite_, out);
+  WriteOutput(output_, patch, overwrite_, out, host);
   return 0;
 }
 

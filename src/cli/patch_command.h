@@ -9,7 +9,7 @@ namespace zelvano::cli {
 class PatchCommand : public Command {
 public:
   explicit PatchCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
+  int Run(StandardStream& out, Host& host) const override;
 
 private:
   RomOptions rom_;  // ORIGINAL, and where the records lie in both files

@@ -15,8 +15,8 @@ namespace zelvano::cli {
 namespace {
 
 // Writes, and flushes, an IPS patch that puts back the records about to change.
-void WriteUndoPatch(const RomOptions& rom, const ChangeOptions& change, const TeamTable& before,
-                    const TeamTable& after) {
+void WriteUndoPatch(const RomOptions& rom, const ChangeOptions& change, const TeamTable& before, const TeamTable& after,
+                    Host& host) {
   std::vector<patch::IpsRecord> records;
   for (int index = 0; index < kTeamCount; ++index) {
     const auto at = static_cast<std::size_t>(index);
@@ -24,7 +24,7 @@ void WriteUndoPatch(const RomOptions& rom, const ChangeOptions& change, const Te
       records.push_back({static_cast<std::uint32_t>(TeamOffset(index, rom.layout())),
                          patch::Bytes(before[at].begin(), before[at].end())});
   }
-  WriteBytes(change.undoPatch, patch::WriteIps(records), change.overwrite);
+  WriteBytes(change.undoPatch, patch::WriteIps(records), change.overwrite, host);
 }
 
 }  // namespace
@@ -37,12 +37,12 @@ void AddChangeOptions(CLI::App& command, ChangeOptions& change) {
 }
 
 void RequireChangeCanBeWritten(const RomOptions& rom, const ChangeOptions& change,
-                               const std::vector<std::string>& inputs) {
-  RequireRomToWrite(rom);
+                               const std::vector<std::string>& inputs, Host& host) {
+  RequireRomToWrite(rom, host);
   if (change.undoPatch.empty()) return;
   std::vector<std::string> read = inputs;
   read.push_back(rom.rom);
-  RequireNewOutput(change.undoPatch, change.overwrite, read);
+  RequireNewOutput(change.undoPatch, change.overwrite, read, host);
 }
 
 namespace {
@@ -57,8 +57,9 @@ bool PrintChanges(const TeamTable& before, const TeamTable& after, StandardStrea
 
 }  // namespace
 
-void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const TableEdit& edit, StandardStream& out) {
-  const TeamTable unlocked = ReadTable(rom);
+void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const TableEdit& edit, StandardStream& out,
+                  Host& host) {
+  const TeamTable unlocked = ReadTable(rom, host);
   const TeamTable wanted = Applied(unlocked, edit);
   // Neither a dry run nor an edit that changes nothing needs the ROM to be writable.
   if (change.dryRun || unlocked == wanted) {
@@ -66,12 +67,12 @@ void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const Tabl
     return;
   }
   try {
-    rom.file().UpdateTable([&](const TeamTable& before) {
+    rom.file(host).UpdateTable([&](const TeamTable& before) {
       const TeamTable after = Applied(before, edit);
       if (!PrintChanges(before, after, out)) return before;
       // Standard output that fails (a full disk, say) stops the command before the ROM is touched.
       out.Flush();
-      if (!change.undoPatch.empty()) WriteUndoPatch(rom, change, before, after);
+      if (!change.undoPatch.empty()) WriteUndoPatch(rom, change, before, after, host);
       return after;
     });
   } catch (const RomIoError& error) {

@@ -30,12 +30,13 @@ void AddChangeOptions(CLI::App& command, ChangeOptions& change);
 // Refuses, before anything is read, what would stop the write later: a ROM without its signature,
 // an undo patch already there or naming the ROM or one of `inputs`.
 void RequireChangeCanBeWritten(const RomOptions& rom, const ChangeOptions& change,
-                               const std::vector<std::string>& inputs = {});
+                               const std::vector<std::string>& inputs, Host& host);
 
 // Prints what `edit` changes and writes it unless this is a dry run. The write works from the
 // records as they are once the ROM is locked, so the lines printed and the undo patch describe
 // what is written even when another run changed the ROM meanwhile; the lines are flushed and the
 // undo patch is on disk before the ROM is touched.
-void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const TableEdit& edit, StandardStream& out);
+void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const TableEdit& edit, StandardStream& out,
+                  Host& host);
 
 }  // namespace zelvano::cli

@@ -17,19 +17,19 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use) {
   }
 }
 
-TeamTable ReadTable(const RomOptions& rom) {
+TeamTable ReadTable(const RomOptions& rom, Host& host) {
   try {
-    return rom.file().ReadTable();
+    return rom.file(host).ReadTable();
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   }
 }
 
-void RequireRomToWrite(const RomOptions& rom) {
+void RequireRomToWrite(const RomOptions& rom, Host& host) {
   if (rom.headerless || rom.force) return;
   bool signed_ = false;
   try {
-    signed_ = rom.file().HasInesSignature();
+    signed_ = rom.file(host).HasInesSignature();
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
   }

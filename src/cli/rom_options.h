@@ -20,8 +20,8 @@ struct RomOptions {
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
-  // The team records of the ROM the options name.
-  TeamTableFile file() const { return TeamTableFile(rom, layout()); }
+  // The team records of the ROM the options name, reached through `host`.
+  TeamTableFile file(Host& host) const { return TeamTableFile(rom, layout(), host); }
 };
 
 enum class RomUse { Read, Write };
@@ -30,9 +30,9 @@ enum class RomUse { Read, Write };
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use);
 
 // The five records of the ROM the options name.
-TeamTable ReadTable(const RomOptions& rom);
+TeamTable ReadTable(const RomOptions& rom, Host& host);
 
 // Writing commands refuse a file that does not look like a ROM, before anything else is checked.
-void RequireRomToWrite(const RomOptions& rom);
+void RequireRomToWrite(const RomOptions& rom, Host& host);
 
 }  // namespace zelvano::cli

@@ -22,14 +22,14 @@ SetCommand::SetCommand(CLI::App& program) : Command(program, "set", "Change one 
                   " '$40'\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
 }
 
-int SetCommand::Run(StandardStream& out) const {
-  RequireChangeCanBeWritten(rom_, change_);
+int SetCommand::Run(StandardStream& out, Host& host) const {
+  RequireChangeCanBeWritten(rom_, change_, {}, host);
   const int team = ParseTeam(team_);
   const int member = ParseMember(member_);
   const int characteristic = FindCharacteristic(stat_);
   if (characteristic < 0) throw DataError(Quoted(stat_) + " is not a stat (" + StatKeyList("or") + ")");
   const std::uint8_t value = ParseValue(value_);
-  WriteChanges(rom_, change_, {{team, member, characteristic, value}}, out);
+  WriteChanges(rom_, change_, {{team, member, characteristic, value}}, out, host);
   return 0;
 }
 

@@ -10,7 +10,7 @@ namespace zelvano::cli {
 class SetCommand : public Command {
 public:
   explicit SetCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
+  int Run(StandardStream& out, Host& host) const override;
 
 private:
   RomOptions rom_;

@@ -16,8 +16,8 @@ ShowCommand::ShowCommand(CLI::App& program)
   parser().footer("Example:\n  zelvano-teams show game.nes " + TeamWord(2) + "\n");
 }
 
-int ShowCommand::Run(StandardStream& out) const {
-  const TeamTable table = ReadTable(rom_);
+int ShowCommand::Run(StandardStream& out, Host& host) const {
+  const TeamTable table = ReadTable(rom_, host);
   if (!team_.empty()) {
     out.Write(ShowTeam(table, ParseTeam(team_)));
     return 0;

@@ -9,7 +9,7 @@ namespace zelvano::cli {
 class ShowCommand : public Command {
 public:
   explicit ShowCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
+  int Run(StandardStream& out, Host& host) const override;
 
 private:
   RomOptions rom_;

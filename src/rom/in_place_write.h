@@ -47,8 +47,9 @@ public:
 class InPlaceFile {
 public:
   // Opens the file and takes the lock, waiting a few seconds for another writer to finish before
-  // it throws FileBusyError; RomIoError when the file cannot be opened.
-  explicit InPlaceFile(std::string path);
+  // it throws FileBusyError; RomIoError when the file cannot be opened. Every file call goes
+  // through `host`, which must outlive it.
+  explicit InPlaceFile(std::string path, Host& host = SystemHost());
   InPlaceFile(const InPlaceFile&) = delete;
   InPlaceFile& operator=(const InPlaceFile&) = delete;
   ~InPlaceFile();
@@ -71,6 +72,7 @@ private:
   [[noreturn]] void PutBack(const std::vector<ByteRegion>& regions, std::size_t written, std::size_t named,
                             const std::string& failure, const RomIoError& error);
 
+  Host& host_;
   std::string path_;
   host::Handle handle_ = host::kNoHandle;
 };
@@ -78,7 +80,8 @@ private:
 // Rewrites the regular file at `path` in place under the lock: `edit` gets every byte the file
 // holds now and returns what they are to be (the same size); only the bytes that differ are
 // written. Throws as WriteRegions does.
-void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit);
+void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit,
+                    Host& host = SystemHost());
 
 // Regions covering every run of bytes at which `before` and `after` (of one size) differ.
 std::vector<ByteRegion> DifferingRegions(const ByteString& before, const ByteString& after);
