@@ -79,7 +79,14 @@ void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
   } catch (const RomIoError& error) {
     PutBack(regions, written, written, " while flushing the file to disk", error);
   }
-  if (!ReadsBack(regions, &ByteRegion::after))
+  bool readBack = false;
+  try {
+    readBack = ReadsBack(regions, &ByteRegion::after);
+  } catch (const RomIoError& error) {
+    // Every region was written, so a failed read cannot mean that nothing changed.
+    PutBack(regions, written, written, " while reading the file back", error);
+  }
+  if (!readBack)
     // Someone who takes no lock wrote here meanwhile; putting back would undo their write too.
     throw InPlaceError("the bytes read back differ from what was written");
   const host::Handle closing = handle_;

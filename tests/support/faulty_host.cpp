@@ -34,19 +34,24 @@ const FaultyHost::Fault* FaultyHost::Count(HostCall call) {
   return nullptr;
 }
 
+host::Handle FaultyHost::Opened(Handle handle) {
+  open_.insert(handle);
+  return handle;
+}
+
 host::Handle FaultyHost::Open(const std::string& path, host::Access access) {
   if (const Fault* fault = Count(HostCall::Open)) throw fault->error;
-  return inner_.Open(path, access);
+  return Opened(inner_.Open(path, access));
 }
 
 host::Handle FaultyHost::CreateNew(const std::string& path) {
   if (const Fault* fault = Count(HostCall::CreateNew)) throw fault->error;
-  return inner_.CreateNew(path);
+  return Opened(inner_.CreateNew(path));
 }
 
 host::Handle FaultyHost::OpenWriteThrough(const std::string& path) {
   if (const Fault* fault = Count(HostCall::OpenWriteThrough)) throw fault->error;
-  return inner_.OpenWriteThrough(path);
+  return Opened(inner_.OpenWriteThrough(path));
 }
 
 std::int64_t FaultyHost::Size(Handle handle) {
@@ -77,11 +82,17 @@ void FaultyHost::Flush(Handle handle) {
 }
 
 void FaultyHost::Close(Handle handle) {
+  open_.erase(handle);
   if (const Fault* fault = Count(HostCall::Close)) {
     inner_.CloseQuietly(handle);
     throw fault->error;
   }
   inner_.Close(handle);
+}
+
+void FaultyHost::CloseQuietly(Handle handle) noexcept {
+  open_.erase(handle);
+  inner_.CloseQuietly(handle);
 }
 
 void FaultyHost::CopyPermissions(const std::string& path, Handle to) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <set>
 #include <vector>
 
 #include "host_file.h"
@@ -48,6 +49,9 @@ public:
   // How many calls of `call` were made, failed ones included.
   int Calls(HostCall call) const { return calls_[static_cast<std::size_t>(call)]; }
 
+  // How many handles opened through this host are not closed yet.
+  std::size_t OpenHandles() const { return open_.size(); }
+
   Handle Open(const std::string& path, host::Access access) override;
   Handle CreateNew(const std::string& path) override;
   Handle OpenWriteThrough(const std::string& path) override;
@@ -58,7 +62,7 @@ public:
   std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
   void Flush(Handle handle) override;
   void Close(Handle handle) override;
-  void CloseQuietly(Handle handle) noexcept override { inner_.CloseQuietly(handle); }
+  void CloseQuietly(Handle handle) noexcept override;
   void CopyPermissions(const std::string& path, Handle to) override;
   void Rename(const std::string& from, const std::string& to, bool replace) override;
   void RemoveQuietly(const std::string& path) noexcept override { inner_.RemoveQuietly(path); }
@@ -82,8 +86,12 @@ private:
   // Counts a call of `call`; the fault armed for it, if this is a chosen one.
   const Fault* Count(HostCall call);
 
+  // Notes a handle just opened.
+  Handle Opened(Handle handle);
+
   Host& inner_;
   std::array<int, kHostCallCount> calls_{};
+  std::set<Handle> open_;
   std::vector<Fault> faults_;
 };
 
