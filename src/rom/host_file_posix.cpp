@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -8,8 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "host_file.h"
+#include "standard_host_calls.h"
 
 namespace zelvano {
 
@@ -245,10 +247,7 @@ void PosixHost::Rename(const std::string& from, const std::string& to, bool repl
 
 void PosixHost::RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
-bool PosixHost::Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
+bool PosixHost::Exists(const std::string& path) { return host::standard::Exists(path); }
 
 std::optional<host::Identity> PosixHost::IdentityOf(const std::string& path) {
   struct stat info {};
@@ -257,9 +256,11 @@ std::optional<host::Identity> PosixHost::IdentityOf(const std::string& path) {
 }
 
 host::Kind PosixHost::KindOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? host::Kind::Missing : host::Kind::Other;
-  return S_ISREG(info.st_mode) ? host::Kind::Regular : host::Kind::Other;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  // Only a name that is not there is missing; one whose folder is a file cannot be made either.
+  if (error) return error == std::errc::no_such_file_or_directory ? host::Kind::Missing : host::Kind::Other;
+  return std::filesystem::is_regular_file(status) ? host::Kind::Regular : host::Kind::Other;
 }
 
 std::string PosixHost::FollowLinks(const std::string& path) {
@@ -281,17 +282,7 @@ std::string PosixHost::FollowLinks(const std::string& path) {
 
 bool PosixHost::IsOwnStream(const std::string& path) { return OwnStreamDescriptor(path) >= 0; }
 
-std::vector<std::string> PosixHost::NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(listing);
-  return names;
-}
+std::vector<std::string> PosixHost::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
 
 long PosixHost::ProcessId() { return static_cast<long>(::getpid()); }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host_file.h"
+#include "standard_host_calls.h"
 
 namespace zelvano {
 
@@ -190,9 +191,7 @@ void Win32Host::Rename(const std::string& from, const std::string& to, bool repl
 
 void Win32Host::RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
 
-bool Win32Host::Exists(const std::string& path) {
-  return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool Win32Host::Exists(const std::string& path) { return host::standard::Exists(path); }
 
 std::optional<host::Identity> Win32Host::IdentityOf(const std::string& path) {
   const HANDLE handle = OpenForInformation(path);
@@ -205,6 +204,8 @@ std::optional<host::Identity> Win32Host::IdentityOf(const std::string& path) {
                         (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
+// The standard library on Windows does not tell a reparse point (a link this host does not follow)
+// from what it leads to, so the kind is asked of the system itself.
 host::Kind Win32Host::KindOf(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -227,22 +228,7 @@ std::string Win32Host::FollowLinks(const std::string& path) { return path; }
 
 bool Win32Host::IsOwnStream(const std::string&) { return false; }
 
-std::vector<std::string> Win32Host::NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW found;
-  const HANDLE search = ::FindFirstFileW(Wide((folder.empty() ? std::string(".") : folder) + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring wide = found.cFileName;
-    if (wide == L"." || wide == L"..") continue;
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string name(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, name.data(), size, nullptr, nullptr);
-    names.push_back(std::move(name));
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  return names;
-}
+std::vector<std::string> Win32Host::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
 
 long Win32Host::ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
