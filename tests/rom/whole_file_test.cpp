@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -131,6 +132,26 @@ TEST(WholeFile, AFailingReadLeavesNoHandleOpen) {
   EXPECT_EQ(host.OpenHandles(), 0u);
   EXPECT_EQ(ReadWholeFile(path, host), testing::Pattern(300));
   EXPECT_EQ(host.OpenHandles(), 0u);
+}
+
+// Names are UTF-8 on every system, so the leftovers of a killed run are found by their name in
+// any folder, and that of a writer still running is kept.
+TEST(WholeFile, RemovesTheLeftoversOfAKilledRunWhateverTheNames) {
+  testing::TempFolder folder;
+  const std::string japanese = "\xE3\x83\x81\xE3\x83\xBC\xE3\x83\xA0";  // チーム, UTF-8
+  const auto u8 = [](const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+  };
+  const std::filesystem::path inside = folder.path() / u8(japanese);
+  ASSERT_TRUE(std::filesystem::create_directory(inside));
+  const std::string dead = "." + japanese + ".nes.zelvano-tmp-999999999-1";
+  const std::string alive = "." + japanese + ".nes.zelvano-tmp-" + std::to_string(SystemHost().ProcessId()) + "-2";
+  for (const std::string& name : {dead, alive}) std::ofstream(inside / u8(name)) << "half a ROM";
+  const std::u8string base = inside.u8string();
+  WriteWholeFile(std::string(base.begin(), base.end()) + "/" + japanese + ".nes", testing::Pattern(10), false);
+  EXPECT_FALSE(std::filesystem::exists(inside / u8(dead)));
+  EXPECT_TRUE(std::filesystem::exists(inside / u8(alive)));
+  EXPECT_EQ(std::filesystem::file_size(inside / u8(japanese + ".nes")), 10u);
 }
 
 #ifndef _WIN32

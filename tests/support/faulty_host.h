@@ -28,7 +28,7 @@ enum class HostCall {
   CopyPermissions,
   Rename
 };
-inline constexpr std::size_t kHostCallCount = 11;
+inline constexpr std::size_t kHostCallCount = static_cast<std::size_t>(HostCall::Rename) + 1;
 
 class FaultyHost final : public Host {
 public:
