@@ -65,11 +65,18 @@ INSTANTIATE_TEST_SUITE_P(
                      "edit.json: teams[0].members[0].\\x1B[2J\\x00: unknown key"},
         HostileInput{"JsonLongToken", "edit.json",
                      [] { return Member(R"("hp": ")" + Repeat("x", 1 << 20) + "\x01\"") + "}"; },
-                     "edit.json:1:1048642: syntax error while parsing value - invalid string: control character U+0001 "
-                     "(SOH) must be escaped to \\u0001; last read: '\"" +
-                         Repeat("x", 39) + "...'"},
+                     "edit.json:1:1048642: the string '" + Repeat("x", 40) +
+                         "...' holds the control byte \\x01; JSON writes it \\u0001"},
         HostileInput{"JsonLongNumber", "edit.json", [] { return Member(R"("hp": )" + Repeat("7", 1 << 20)) + "}"; },
-                     "edit.json:1:1048640: number overflow parsing '" + Repeat("7", 40) + "...'"},
+                     "edit.json:1:1048640: '" + Repeat("7", 40) + "...' is too large a number"},
+        // The library's own text quotes the key whole, and once lost its cut at the "'; " inside.
+        HostileInput{"JsonHugeKeyWithAQuote", "edit.json",
+                     [] { return R"({"teams": [{")" + Repeat("x'; ", 2500000) + "\x01\": 1}]}"; },
+                     "edit.json:1:10000014: the string '" + Repeat("x'; ", 10) +
+                         "...' holds the control byte \\x01; JSON writes it \\u0001"},
+        HostileInput{"JsonHugeWordWithAQuote", "edit.json",
+                     [] { return R"({"teams": [{"team": tr)" + Repeat("u'; ", 2500000) + "}]}"; },
+                     "edit.json:1:24: unexpected 'tru'"},
         HostileInput{"CsvLongLine", "s.csv", [] { return "team,member,hp\nNekketsu,1," + Repeat(" ", 5000) + "1\n"; },
                      "s.csv:2: longer than 4096 bytes"},
         HostileInput{"CsvLongQuotedField", "s.csv",

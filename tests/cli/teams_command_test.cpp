@@ -341,8 +341,22 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"JsonDuplicateKey", "edit.json",
                     R"({"teams": [{"team": "Reihou", "members": [{"member": 1}, {"member": 2, "hp": 3, "hp": 4}]}]})",
                     "edit.json: teams[0].members[1].hp: appears twice"},
+        // Syntax faults in our own words, at the line and column of the faulty byte.
         BrokenInput{"JsonSyntax", "edit.json", "{\"teams\": [\n  {\"team\": \"Reihou\",,}\n]}",
-                    "edit.json:2:21: syntax error while parsing object key - unexpected ','; expected string literal"}),
+                    "edit.json:2:21: unexpected ','"},
+        BrokenInput{"JsonCutShort", "edit.json", "{\"teams\": [\n  {\"team\": \"Reihou\"}\n",
+                    "edit.json:3:1: the text ends before the JSON does"},
+        BrokenInput{"JsonStringNotClosed", "edit.json", "{\"teams\": [{\"team\": \"Rei\\\"hou",
+                    "edit.json:1:30: the string 'Rei\\\"hou' is not closed"},
+        BrokenInput{"JsonUnknownEscape", "edit.json", R"({"teams": [{"team": "Rei\qhou"}]})",
+                    "edit.json:1:26: the string 'Rei\\' goes on with 'q', which a JSON string cannot hold there"},
+        BrokenInput{"JsonBrokenUtf8", "edit.json", "{\"teams\": [{\"team\": \"Rei\xFFhou\"}]}",
+                    "edit.json:1:25: the string 'Rei' is not UTF-8 text at \\xFF"},
+        BrokenInput{"JsonBareWord", "edit.json", R"({"teams": [{"team": Reihou}]})",
+                    "edit.json:1:21: unexpected 'Reihou'"},
+        BrokenInput{"JsonHexadecimalNumber", "edit.json",
+                    R"({"teams": [{"team": "Reihou", "members": [{"member": 0x1}]}]})",
+                    "edit.json:1:55: unexpected '0x1'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TeamsProgram, WritingCommandsRefuseAFileWithoutTheInesSignatureFirst) {
