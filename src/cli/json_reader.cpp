@@ -9,6 +9,7 @@
 #include "data_error.h"
 #include "input_file.h"
 #include "shown_text.h"
+#include "team_table.h"
 
 namespace zelvano::cli {
 
@@ -118,7 +119,8 @@ public:
     Frame& frame = frames_.back();
     frame.key = key;
     frame.keep = ++frame.count <= kKeptChildren;
-    if (!frame.keys.insert(std::move(key)).second) throw DataError(fileName_ + ": " + Path() + ": appears twice");
+    // Keys are names: two that write the same one (" HP" and "hp") are the same key.
+    if (!frame.keys.insert(FoldedName(key)).second) throw DataError(fileName_ + ": " + Path() + ": appears twice");
     return true;
   }
 

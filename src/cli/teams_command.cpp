@@ -33,7 +33,9 @@ std::string ProgramFooter() {
   return "Teams are named in any case (" + TeamWord(0) + ", " + TeamName(kTeamCount - 1) + ") or numbered " +
          TeamNumberText() + " in table order:\n" + TeamNameList() + ".\nMembers are " + MemberNumberText() +
          "; stats are " + StatKeyList("and") + ". Values are " + ValueRangeText() +
-         ", written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it).\n\n"
+         ", written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it). One rule holds in every format (text,\n"
+         "CSV, JSON) and argument: blanks around a name or a number are ignored, names and keys are\n"
+         "read in any case, and JSON takes a number either as a number or as a string holding one.\n\n"
          "Examples:\n"
          "  zelvano-teams show game.nes " +
          TeamWord(2) +

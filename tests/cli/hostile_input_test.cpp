@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return R"({"teams": [)" + Repeat(R"({"team": "Nekketsu"}, )", 400000) + R"({"team": "Reihou"}]})"; },
             "edit.json: teams[1].team: Nekketsu appears twice"},
         HostileInput{"JsonLongString", "edit.json", [] { return Member(R"("hp": ")" + Repeat("x", 1 << 20) + "\""); },
-                     "edit.json: teams[0].members[0].hp: \"" + Repeat("x", 39) + "... is not an integer"},
+                     "edit.json: teams[0].members[0].hp: '" + Repeat("x", 40) + "...' is not a valid integer value"},
         HostileInput{"JsonControlBytesInAKey", "edit.json", [] { return Member(R"("\u001b[2J\u0000": 1)"); },
                      "edit.json: teams[0].members[0].\\x1B[2J\\x00: unknown key"},
         HostileInput{"JsonLongToken", "edit.json",
@@ -117,8 +117,8 @@ TEST_F(TeamsProgram, ACommandLineValueIsShownCutAndEscaped) {
   EXPECT_EQ(value.err, "zelvano-teams: '\\x1B]0;" + Repeat("9", 36) + "...' is not a valid integer value\n");
   const ProgramRun team = Run({"show", "game.nes", Repeat("\xC3\xA9", 50)});  // é, two bytes each
   EXPECT_EQ(team.err, "zelvano-teams: '" + Repeat("\xC3\xA9", 40) + "...'" + kNotATeam + "\n");
-  const ProgramRun range = Run({"set", "game.nes", "1", "1", "hp", Repeat(" ", 100) + "300"});
-  EXPECT_EQ(range.err, "zelvano-teams: " + Repeat(" ", 40) + "... is not in 0 to 255\n");
+  const ProgramRun range = Run({"set", "game.nes", "1", "1", "hp", Repeat("0", 100) + "300"});
+  EXPECT_EQ(range.err, "zelvano-teams: " + Repeat("0", 40) + "... is not in 0 to 255\n");
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }
 
