@@ -56,6 +56,19 @@ std::string ProgramFooter() {
          "Run 'zelvano-teams COMMAND --help' for a command's options.\n";
 }
 
+// The parser's own refusals name only our options, but for a value given to a flag
+// ("--headerless=x"): each word is cut and escaped as a message shows any input.
+std::string Bounded(std::string_view message) {
+  std::string bounded;
+  std::size_t at = 0;
+  while (at <= message.size()) {
+    const std::size_t end = std::min(message.find(' ', at), message.size());
+    bounded += (at == 0 ? "" : " ") + ShownText(message.substr(at, end - at));
+    at = end + 1;
+  }
+  return bounded;
+}
+
 // The parser with every command on it.
 class Program {
 public:
@@ -85,14 +98,24 @@ public:
       app_.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
       if (error.get_exit_code() != static_cast<int>(CLI::ExitCodes::Success))
-        throw UsageError(std::string(error.what()) + "\n" + kUsageHint);
+        // A value's refusal is our validator's (format_option.cpp), already bounded.
+        throw UsageError(
+            (dynamic_cast<const CLI::ValidationError*>(&error) ? std::string(error.what()) : Bounded(error.what())) +
+            "\n" + kUsageHint);
       std::ostringstream text;
       app_.exit(error, text, text);
       out.Write(text.str());
       return nullptr;
     }
     for (const auto& command : commands_)
-      if (command->Chosen()) return command.get();
+      if (command->Chosen()) {
+        try {
+          command->RequireNoStrayArgument();
+        } catch (const UsageError& error) {
+          throw UsageError(std::string(error.what()) + "\n" + kUsageHint);
+        }
+        return command.get();
+      }
     throw UsageError(std::string("A subcommand is required\n") + kUsageHint);
   }
 

@@ -119,6 +119,21 @@ TEST_F(TeamsProgram, ACommandLineValueIsShownCutAndEscaped) {
   EXPECT_EQ(team.err, "zelvano-teams: '" + Repeat("\xC3\xA9", 40) + "...'" + kNotATeam + "\n");
   const ProgramRun range = Run({"set", "game.nes", "1", "1", "hp", Repeat("0", 100) + "300"});
   EXPECT_EQ(range.err, "zelvano-teams: " + Repeat("0", 40) + "... is not in 0 to 255\n");
+  // What the parser refuses is cut and escaped too: a stray argument, an option's value.
+  const std::string hint = "\nRun 'zelvano-teams --help' for usage.\n";
+  const ProgramRun stray = Run({"show", "game.nes", "1", "\x1b[2J" + Repeat("x", 3000)});
+  EXPECT_EQ(stray.status, 2);
+  EXPECT_EQ(stray.err,
+            "zelvano-teams: '\\x1B[2J" + Repeat("x", 36) + "...' is one argument more than show takes" + hint);
+  const ProgramRun option = Run({"show", "game.nes", "--\x1b[2J" + Repeat("x", 3000)});
+  EXPECT_EQ(option.err, "zelvano-teams: '--\\x1B[2J" + Repeat("x", 34) + "...' is not an option of show" + hint);
+  const ProgramRun format = Run({"export", "game.nes", "--format", "\x1b[2J" + Repeat("x", 3000)});
+  EXPECT_EQ(format.err,
+            "zelvano-teams: --format: '\\x1B[2J" + Repeat("x", 36) + "...' is not a format (text, csv or json)" + hint);
+  const ProgramRun flag = Run({"show", "game.nes", "--headerless=\x1b[2J" + Repeat("x", 3000)});
+  EXPECT_EQ(flag.status, 2);
+  EXPECT_LT(flag.err.size(), 200u) << flag.err;
+  EXPECT_EQ(flag.err.find('\x1b'), std::string::npos) << flag.err;
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }
 
