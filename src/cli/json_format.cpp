@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
 #include <set>
 
 #include "data_error.h"
@@ -26,24 +25,16 @@ std::string Shown(const json& value) { return ShownText(value.dump()); }
   throw DataError(fileName + ": " + path + ": " + reason);
 }
 
-// A number or a name as the one rule for every input reads it: a JSON string is read as the same
-// text in a CSV or on the command line would be, and a JSON integer as its digits.
-std::optional<std::string> Written(const json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_number_integer()) return value.dump();
-  return std::nullopt;
-}
+// A team or member as the one rule for every input reads it: a JSON string as the same text in a
+// CSV or on the command line would be, a JSON number (or anything else) as it is written.
+std::string WrittenText(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
 
-// The value of the one key of `object` that writes `name` (any case, blanks around it); nullptr
-// when there is none, and a refusal when two keys write it.
-const json* Field(const json& object, std::string_view name, const std::string& fileName, const std::string& path) {
-  const json* found = nullptr;
-  for (const auto& [key, value] : object.items()) {
-    if (!WritesName(key, name)) continue;
-    if (found) Fail(fileName, (path.empty() ? "" : path + ".") + ShownText(key), "appears twice");
-    found = &value;
-  }
-  return found;
+// The value of the key of `object` that writes `name` (any case, blanks around it); nullptr when
+// there is none. The reader has refused two keys that write one name.
+const json* Field(const json& object, std::string_view name) {
+  for (const auto& [key, value] : object.items())
+    if (WritesName(key, name)) return &value;
+  return nullptr;
 }
 
 // Runs `parse`, whose DataError is given the file and the path.
@@ -92,7 +83,7 @@ TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
   if (!document.is_object()) throw DataError(fileName + ": the top level is not an object with \"teams\"");
   for (const auto& [key, value] : document.items())
     if (!WritesName(key, "teams")) Fail(fileName, ShownText(key), "unknown key");
-  const json* teamsField = Field(document, "teams", fileName, "");
+  const json* teamsField = Field(document, "teams");
   if (!teamsField) throw DataError(fileName + ": no \"teams\" list");
   const json& teams = *teamsField;
   if (!teams.is_array()) Fail(fileName, "teams", "is not a list");
@@ -106,11 +97,11 @@ TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
     for (const auto& [key, value] : entry.items())
       if (!WritesName(key, "team") && !WritesName(key, "members"))
         Fail(fileName, teamPath + "." + ShownText(key), "unknown key");
-    const json* name = Field(entry, "team", fileName, teamPath);
+    const json* name = Field(entry, "team");
     if (!name) Fail(fileName, teamPath, "no \"team\"");
-    const int team = At(fileName, teamPath + ".team", [&] { return ParseTeam(Written(*name).value_or(name->dump())); });
+    const int team = At(fileName, teamPath + ".team", [&] { return ParseTeam(WrittenText(*name)); });
     if (!seenTeams.insert(team).second) Fail(fileName, teamPath + ".team", TeamName(team) + " appears twice");
-    const json* membersField = Field(entry, "members", fileName, teamPath);
+    const json* membersField = Field(entry, "members");
     if (!membersField) continue;
     const json& members = *membersField;
     if (!members.is_array()) Fail(fileName, teamPath + ".members", "is not a list");
@@ -120,10 +111,9 @@ TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
       const std::string memberPath = teamPath + ".members[" + std::to_string(m) + "]";
       const json& member = members[m];
       if (!member.is_object()) Fail(fileName, memberPath, "is not an object");
-      const json* number = Field(member, "member", fileName, memberPath);
+      const json* number = Field(member, "member");
       if (!number) Fail(fileName, memberPath, "no \"member\"");
-      const int memberNumber =
-          At(fileName, memberPath + ".member", [&] { return ParseMember(Written(*number).value_or(number->dump())); });
+      const int memberNumber = At(fileName, memberPath + ".member", [&] { return ParseMember(WrittenText(*number)); });
       if (!seenMembers.insert(memberNumber).second)
         Fail(fileName, memberPath + ".member", "member " + std::to_string(memberNumber) + " appears twice");
       std::set<int> seenStats;
