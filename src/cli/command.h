@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host_file.h"
+
 namespace CLI {
 class App;
 }
@@ -25,8 +27,9 @@ public:
   // Throws UsageError, in our words and bounded, for an argument the command does not take.
   void RequireNoStrayArgument() const;
 
-  // Does the work; returns the exit status. Throws DataError, UsageError or a file step's error.
-  virtual int Run(StandardStream& out) const = 0;
+  // Does the work, every file call through `host`; returns the exit status. Throws DataError,
+  // UsageError or a file step's error.
+  virtual int Run(StandardStream& out, Host& host) const = 0;
 
   // The exit status of a failure: 1, unless the command's own statuses give 1 another meaning.
   virtual int FailureStatus() const { return 1; }

@@ -49,8 +49,8 @@ std::string ReadStream(const std::string& path) {
   return text;
 }
 
-std::string ReadRegularFile(const std::string& path) {
-  RomFileObject file;
+std::string ReadRegularFile(const std::string& path, Host& host) {
+  RomFileObject file(host);
   file.Bind(path);
   file.OpenForRead();
   const std::int64_t size = file.Size();
@@ -123,9 +123,9 @@ std::string InputText(std::string bytes, const std::string& name) {
   return bytes;
 }
 
-std::string ReadInputFile(const std::string& path) {
+std::string ReadInputFile(const std::string& path, Host& host) {
   if (path == "-") return InputText(ReadStandardInput(kInputLimit), kStandardInputName);
-  return InputText(IsStream(path) ? ReadStream(path) : ReadRegularFile(path), path);
+  return InputText(IsStream(path) ? ReadStream(path) : ReadRegularFile(path, host), path);
 }
 
 }  // namespace zelvano::cli

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "host_file.h"
+
 namespace zelvano::cli {
 
 // A team table is a few KB in any format; past this an input is refused before it is read.
@@ -24,8 +26,9 @@ inline constexpr const char* kStandardInputName = "standard input";
 std::string InputName(const std::string& path);
 
 // The text of the input `path` as UTF-8 (InputText): "-" is standard input, a pipe or a device
-// is read to its end, any other file by its size; throws DataError past kInputLimit bytes.
-std::string ReadInputFile(const std::string& path);
+// is read to its end, any other file by its size, each through `host`; throws DataError past
+// kInputLimit bytes.
+std::string ReadInputFile(const std::string& path, Host& host);
 
 // `bytes` as UTF-8 text: UTF-16 after its byte-order mark is converted, UTF-32 refused by name,
 // anything else kept as it is (a UTF-8 mark is the readers' to skip). Errors name `name`.

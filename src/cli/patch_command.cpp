@@ -53,11 +53,11 @@ PatchCommand::PatchCommand(CLI::App& program)
       "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
 }
 
-int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out) const {
+int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out, Host& host) const {
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
-  output_.RequireWritable({original.path(), edited_});
-  const ByteString before = ReadWholeFile(original.path());
-  const ByteString after = ReadWholeFile(edited_);
+  output_.RequireWritable({original.path(), edited_}, host);
+  const ByteString before = ReadWholeFile(original.path(), host);
+  const ByteString after = ReadWholeFile(edited_, host);
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes
   // past the end of a shorter source, or cuts a longer one to the length after EOF.
   if (!whole_ && before.size() != after.size())
@@ -70,7 +70,7 @@ int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out) c
   } catch (const patch::PatchError& error) {
     throw DataError(output_.path() + ": " + error.what());
   }
-  output_.Write(patch, out);
+  output_.Write(patch, out, host);
   return 0;
 }
 
