@@ -1,53 +1,13 @@
 #include "input_file.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-
 #include "data_error.h"
-#include "host_file.h"
 #include "rom_file.h"
 #include "standard_stream.h"
+#include "whole_file.h"
 
 namespace zelvano::cli {
 
 namespace {
-
-std::filesystem::path FileSystemPath(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-// A pipe (a shell's <(...), /dev/stdin on a pipe), a terminal or another device: read as standard
-// input is, to its end, rather than by its size.
-bool IsStream(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_type type = std::filesystem::status(FileSystemPath(path), error).type();
-  using enum std::filesystem::file_type;
-  return !error && (type == fifo || type == character || type == block || type == socket);
-}
-
-std::string ReadStream(const std::string& path) {
-  errno = 0;
-  std::ifstream in(FileSystemPath(path), std::ios::binary);
-  if (!in) {
-    RomIoError failure = host::ErrorFromHost(errno != 0 ? errno : EACCES, path);
-    failure.NameIfUnnamed(path);
-    throw failure;
-  }
-  std::string text;
-  char chunk[65536];
-  while (in) {
-    in.read(chunk, sizeof chunk);
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kInputLimit) RefuseOversizedInput(path);
-  }
-  if (in.bad()) {
-    RomIoError failure = RomIoError::Other(errno != 0 ? errno : EIO);
-    failure.NameIfUnnamed(path);
-    throw failure;
-  }
-  return text;
-}
 
 std::string ReadRegularFile(const std::string& path, Host& host) {
   RomFileObject file(host);
@@ -59,6 +19,14 @@ std::string ReadRegularFile(const std::string& path, Host& host) {
   file.ReadExact(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
   file.Close();
   return text;
+}
+
+// A pipe (a shell's <(...), /dev/stdin on a pipe, a FIFO) or a device is read to its end, as
+// standard input is; what it holds is only bounded as it comes.
+std::string ReadStream(const std::string& path, Host& host) {
+  const ByteString bytes = ReadThrough(path, kInputLimit, host);
+  if (bytes.size() > kInputLimit) RefuseOversizedInput(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void AppendUtf8(std::string& out, std::uint32_t code) {
@@ -125,7 +93,8 @@ std::string InputText(std::string bytes, const std::string& name) {
 
 std::string ReadInputFile(const std::string& path, Host& host) {
   if (path == "-") return InputText(ReadStandardInput(kInputLimit), kStandardInputName);
-  return InputText(IsStream(path) ? ReadStream(path) : ReadRegularFile(path, host), path);
+  const bool stream = host.KindOf(path) == host::Kind::Other;
+  return InputText(stream ? ReadStream(path, host) : ReadRegularFile(path, host), path);
 }
 
 }  // namespace zelvano::cli

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -131,6 +132,10 @@ TEST_F(TeamsProgram, AnyReadableStreamIsAnInputFile) {
       folder_.path());
   EXPECT_EQ(large.status, 1);
   EXPECT_EQ(large.err, "zelvano-teams: /dev/stdin: larger than 16 MiB, too large for a team table\n");
+  // A folder is no stream.
+  std::filesystem::create_directory(At("folder"));
+  EXPECT_EQ(Run({"import", "game.nes", "folder", "--format", "text"}).err,
+            "zelvano-teams: folder: File access denied.\n");
   // The ROM stays a regular file: a pipe there is refused as before.
   const ProgramRun rom = RunProgram("/bin/bash", {"-c", program + " show <(cat game.nes)"}, folder_.path());
   EXPECT_EQ(rom.status, 1);
