@@ -21,7 +21,7 @@ struct ValueEdit {
 
 using TableEdit = std::vector<ValueEdit>;
 
-// The text in lower case (ASCII), for names and extensions given in any case.
+// The text in lower case (ASCII): an extension given in any case, a name as a person types it.
 std::string Lower(std::string text);
 
 // Each reads a text by the core's one rule for every input (value_conversion.h: blanks around
