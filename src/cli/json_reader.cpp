@@ -78,6 +78,11 @@ std::string SyntaxReason(std::string_view text, std::size_t at, int id) {
              "; JSON writes it " + escape;
     }
     if (byte >= 0x80) return "the string " + Quoted(string) + " is not UTF-8 text at " + ShownText(text.substr(at, 1));
+    std::size_t backslashes = 0;
+    while (backslashes < string.size() && string[string.size() - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 1)
+      return "the string " + Quoted(string.substr(0, string.size() - 1)) + " has the escape " +
+             Quoted(text.substr(at - 1, 2)) + ", which JSON does not know";
     return "the string " + Quoted(string) + " goes on with " + Quoted(text.substr(at, 1)) +
            ", which a JSON string cannot hold there";
   }

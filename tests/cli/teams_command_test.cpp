@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"JsonStringNotClosed", "edit.json", "{\"teams\": [{\"team\": \"Rei\\\"hou",
                     "edit.json:1:30: the string 'Rei\\\"hou' is not closed"},
         BrokenInput{"JsonUnknownEscape", "edit.json", R"({"teams": [{"team": "Rei\qhou"}]})",
-                    "edit.json:1:26: the string 'Rei\\' goes on with 'q', which a JSON string cannot hold there"},
+                    "edit.json:1:26: the string 'Rei' has the escape '\\q', which JSON does not know"},
         BrokenInput{"JsonBrokenUtf8", "edit.json", "{\"teams\": [{\"team\": \"Rei\xFFhou\"}]}",
                     "edit.json:1:25: the string 'Rei' is not UTF-8 text at \\xFF"},
         BrokenInput{"JsonBareWord", "edit.json", R"({"teams": [{"team": Reihou}]})",
