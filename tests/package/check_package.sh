@@ -2,13 +2,14 @@
 # Checks the Debian package as an archive would: the desktop entry and AppStream data validate,
 # the build gave the package and its -dbgsym, the package holds every file the program needs and
 # each of its links resolves, both programs carry Debian's hardening and run from the unpacked
-# tree, lintian, pedantic, finds nothing above informational in the .changes, and autopkgtest
-# passes on the installed package.
-# Usage: check_package.sh SOURCE_TREE CHANGES, SOURCE_TREE a clean copy of the project's tree
-# (scripts/package --check runs it so).
+# tree, lintian, pedantic, finds nothing above informational in the .changes and the source
+# package, and autopkgtest passes on the installed package.
+# Usage: check_package.sh SOURCE_TREE CHANGES DSC, SOURCE_TREE a clean copy of the project's
+# tree (scripts/package --check runs it so).
 set -euo pipefail
 source=$1
 changes=$2
+dsc=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -77,12 +78,13 @@ version=$("$root/usr/bin/zelvano-teams" --version)
 [ "$version" = "zelvano-teams 1.0" ] || fail "the unpacked zelvano-teams printed '$version'"
 echo "the unpacked programs run"
 
-report=$(lintian --pedantic --display-info --tag-display-limit 0 "$changes" 2>&1 | grep -v '^running with root privileges' || true)
+report=$(lintian --pedantic --display-info --tag-display-limit 0 "$changes" "$dsc" 2>&1 |
+  grep -v '^running with root privileges' || true)
 echo "$report"
 left=$(echo "$report" | grep -E '^[EW]:' || true)
 [ -z "$left" ] || fail "lintian reports errors or warnings:
 $left"
-echo "lintian --pedantic finds nothing above informational in the .changes"
+echo "lintian --pedantic finds nothing above informational in the .changes and the source package"
 
 # autopkgtest on this system (its null testbed): the installed command line and window. It
 # installs the package, so it needs root; a package that was not installed before is purged
