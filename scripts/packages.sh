@@ -26,8 +26,10 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohm
 # and groff to read the manual pages.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config groff-base)
 # What the package step's checks need: the entry and AppStream validators, lintian and
-# hardening-check (devscripts).
-PACKAGE_CHECK_PACKAGES=(desktop-file-utils appstream lintian devscripts dpkg-dev file)
+# hardening-check (devscripts), a faked clock for the second build, diffoscope to say where two
+# builds differ, xz for the upstream tarball and autopkgtest.
+PACKAGE_CHECK_PACKAGES=(desktop-file-utils appstream lintian devscripts dpkg-dev file faketime diffoscope-minimal
+                        xz-utils autopkgtest)
 
 # Configures and builds the tree in build/. Configuring again each time lets it find what a
 # later command installed (the test tools after a first start, say).
