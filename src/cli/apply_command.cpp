@@ -13,8 +13,10 @@ namespace zelvano::cli {
 ApplyCommand::ApplyCommand(CLI::App& program) : Command(program, "apply", "Apply an IPS or BPS patch to a ROM") {
   parser().add_option("ROM", rom_.rom, "The file to patch")->required();
   parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
-  auto* output = parser().add_option("--output", output_,
-                                     "Write the patched file here ('-' is standard output); ROM stays as it is");
+  auto* output =
+      parser()
+          .add_option("--output", output_, "Write the patched file here ('-' is standard output); ROM stays as it is")
+          ->type_name("OUT");
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
   output->excludes(inPlace);
   parser().add_flag("--overwrite", overwrite_, "Replace an existing --output file")->needs(output);

@@ -12,8 +12,10 @@ ExportCommand::ExportCommand(CLI::App& program)
     : Command(program, "export", "Write all five teams as text, CSV or JSON") {
   AddRomOptions(parser(), rom_, RomUse::Read);
   AddTableFormatOption(parser(), format_, "text (the default), csv or json; else from --output's extension");
-  auto* output = parser().add_option("--output", output_,
-                                     "Write to this file instead of standard output ('-' is standard output)");
+  auto* output =
+      parser()
+          .add_option("--output", output_, "Write to this file instead of standard output ('-' is standard output)")
+          ->type_name("FILE");
   parser().add_flag("--overwrite", overwrite_, "Replace an existing --output file")->needs(output);
   parser().footer("Formats: text (aligned, a member a line, '#' comments), csv (a header\n" + CsvHeader() +
                   ", then a row a member), json ({\"teams\": [...]}).\n"

@@ -33,9 +33,13 @@ PatchCommand::PatchCommand(CLI::App& program)
     : Command(program, "patch", "Make an IPS or BPS patch that turns ORIGINAL into EDITED") {
   parser().add_option("ORIGINAL", rom_.rom, "The file as it was")->required();
   parser().add_option("EDITED", edited_, "The same file, edited; of the same size")->required();
-  parser().add_option("--output", output_, "The patch to write ('-' is standard output)")->required();
+  parser()
+      .add_option("--output", output_, "The patch to write ('-' is standard output)")
+      ->type_name("PATCH")
+      ->required();
   parser()
       .add_option("--format", format_, "ips or bps; else from --output's extension")
+      ->type_name("FORMAT")
       ->check(CLI::IsMember({"ips", "bps"}));
   parser().add_flag("--whole", whole_, "Take in every difference, not only the team records");
   parser().add_flag("--headerless", rom_.headerless, "Both files are dumps without the 16-byte iNES header");

@@ -32,7 +32,8 @@ void WriteUndoPatch(const RomOptions& rom, const ChangeOptions& change, const Te
 void AddChangeOptions(CLI::App& command, ChangeOptions& change) {
   command.add_flag("--dry-run", change.dryRun, "Print what would change and write nothing");
   auto* undo =
-      command.add_option("--undo-patch", change.undoPatch, "First write an IPS patch that takes the change back");
+      command.add_option("--undo-patch", change.undoPatch, "First write an IPS patch that takes the change back")
+          ->type_name("FILE");
   command.add_flag("--overwrite", change.overwrite, "Replace an existing --undo-patch file")->needs(undo);
 }
 

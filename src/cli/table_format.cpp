@@ -9,7 +9,9 @@
 namespace zelvano::cli {
 
 void AddTableFormatOption(CLI::App& command, std::string& format, const std::string& description) {
-  command.add_option("--format", format, description)->check(CLI::IsMember({"text", "csv", "json"}));
+  command.add_option("--format", format, description)
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
 }
 
 std::optional<TableFormat> TableFormatNamed(const std::string& name) {

@@ -92,6 +92,9 @@ public:
     throw UsageError(std::string("A subcommand is required\n") + kUsageHint);
   }
 
+  // The parser, every command declared on it.
+  const CLI::App& parser() const { return app_; }
+
 private:
   // CLI11 takes an unknown command for a stray argument, and reports an unknown option before
   // any command as a missing command; name each for what it is.
@@ -122,6 +125,11 @@ int Report(StandardStream& out, StandardStream& err, const std::string& message,
 }
 
 }  // namespace
+
+void DescribeTeamsCommand(const std::function<void(const CLI::App&)>& describe) {
+  const Program program;
+  describe(program.parser());
+}
 
 int RunTeamsCommand(int argc, const char* const* argv) {
   StandardStream out(stdout, "standard output");
