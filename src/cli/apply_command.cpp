@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "command_support.h"
 #include "data_error.h"
 #include "in_place_write.h"
 #include "patch_kind.h"
@@ -10,16 +9,14 @@
 
 namespace zelvano::cli {
 
-ApplyCommand::ApplyCommand(CLI::App& program) : Command(program, "apply", "Apply an IPS or BPS patch to a ROM") {
-  parser().add_option("ROM", rom_.rom, "The file to patch")->required();
+ApplyCommand::ApplyCommand(CLI::App& program)
+    : Command(program, "apply", "Apply an IPS or BPS patch to a ROM"),
+      output_(parser(), "--output", "Write the patched file here ('-' is standard output); ROM stays as it is",
+              "Replace an existing --output file") {
+  parser().add_option("ROM", rom_, "The file to patch")->required();
   parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
-  auto* output =
-      parser()
-          .add_option("--output", output_, "Write the patched file here ('-' is standard output); ROM stays as it is")
-          ->type_name("OUT");
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
-  output->excludes(inPlace);
-  parser().add_flag("--overwrite", overwrite_, "Replace an existing --output file")->needs(output);
+  output_.option()->type_name("OUT")->excludes(inPlace);
   parser().footer(
       "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
       "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"
@@ -44,22 +41,17 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString&
   }
 }
 
-int ApplyCommand::Run(StandardStream& out) const {
-  if (!inPlace_ && output_.empty()) throw UsageError("apply needs --output OUT or --in-place");
-  if (!inPlace_ && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, patch_});
-  const ByteString patchBytes = ReadBytes(patch_);
+int ApplyCommand::Run(StandardStream& out, Host& host) const {
+  if (!inPlace_ && !output_.given()) throw UsageError("apply needs --output OUT or --in-place");
+  output_.RequireWritable({rom_, patch_}, host);
+  const ByteString patchBytes = ReadWholeFile(patch_, host);
   if (!inPlace_) {
-    WriteOutput(output_, Patched(patchBytes, ReadBytes(rom_.rom)), overwrite_, out);
+    output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host)), out, host);
     return 0;
   }
   // The ROM is patched as read under the writers' lock, through the one handle that writes it.
-  try {
-    RewriteInPlace(rom_.rom, [&](const ByteString& source) { return Patched(patchBytes, source); });
-  } catch (const RomIoError& error) {
-    FailOn(rom_.rom, error);
-  } catch (const InPlaceError& error) {
-    throw DataError(rom_.rom + ": " + error.what());
-  }
+  const auto patched = [&](const ByteString& source) { return Patched(patchBytes, source); };
+  RewriteInPlace(rom_, patched, host);
   return 0;
 }
 

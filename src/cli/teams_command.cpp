@@ -11,6 +11,8 @@
 #include "diff_command.h"
 #include "export_command.h"
 #include "import_command.h"
+#include "in_place_write.h"
+#include "message_text.h"
 #include "patch_command.h"
 #include "set_command.h"
 #include "shown_text.h"
@@ -131,7 +133,7 @@ void DescribeTeamsCommand(const std::function<void(const CLI::App&)>& describe) 
   describe(program.parser());
 }
 
-int RunTeamsCommand(int argc, const char* const* argv) {
+int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   StandardStream out(stdout, "standard output");
   StandardStream err(stderr, "standard error");
   int failureStatus = 1;
@@ -140,12 +142,18 @@ int RunTeamsCommand(int argc, const char* const* argv) {
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
       failureStatus = command->FailureStatus();
-      status = command->Run(out);
+      status = command->Run(out, host);
     }
     out.Flush();
     return status;
   } catch (const UsageError& error) {
     return Report(out, err, error.what(), 2);
+  } catch (const RomIoError& error) {
+    // The core's file messages are the window's, so the file they concern goes first here.
+    const std::string message = error.path().empty() ? error.what() : error.path() + ": " + error.what();
+    return Report(out, err, WithFinalPeriod(message), failureStatus);
+  } catch (const InPlaceError& error) {
+    return Report(out, err, error.path() + ": " + error.what(), failureStatus);
   } catch (const std::exception& error) {
     return Report(out, err, error.what(), failureStatus);
   }

@@ -23,10 +23,16 @@ struct ByteRegion {
   std::string name;   // for messages: "Nekketsu", "the bytes at 0x10"
 };
 
-// An in-place write that did not simply fail before changing anything; what() says what happened.
+// An in-place write that did not simply fail before changing anything; what() says what happened
+// to the file path() names.
 class InPlaceError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  InPlaceError(std::string path, const std::string& what);
+
+  const std::string& path() const noexcept { return path_; }
+
+private:
+  std::string path_;
 };
 
 // A write that failed part way; what() says which step failed, why, and either that the file was
@@ -47,8 +53,9 @@ public:
 class InPlaceFile {
 public:
   // Opens the file and takes the lock, waiting a few seconds for another writer to finish before
-  // it throws FileBusyError; RomIoError when the file cannot be opened.
-  explicit InPlaceFile(std::string path);
+  // it throws FileBusyError; RomIoError when the file cannot be opened. Every failure names `path`.
+  // Every file call goes through `host`, which must outlive it.
+  explicit InPlaceFile(std::string path, Host& host = SystemHost());
   InPlaceFile(const InPlaceFile&) = delete;
   InPlaceFile& operator=(const InPlaceFile&) = delete;
   ~InPlaceFile();
@@ -65,12 +72,14 @@ public:
   void WriteRegions(const std::vector<ByteRegion>& regions);
 
 private:
+  void WriteAndCheck(const std::vector<ByteRegion>& regions);
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
   // True when the file holds each region's `side` (`before` or `after`).
   bool ReadsBack(const std::vector<ByteRegion>& regions, ByteString ByteRegion::*side);
   [[noreturn]] void PutBack(const std::vector<ByteRegion>& regions, std::size_t written, std::size_t named,
                             const std::string& failure, const RomIoError& error);
 
+  Host& host_;
   std::string path_;
   host::Handle handle_ = host::kNoHandle;
 };
@@ -78,7 +87,8 @@ private:
 // Rewrites the regular file at `path` in place under the lock: `edit` gets every byte the file
 // holds now and returns what they are to be (the same size); only the bytes that differ are
 // written. Throws as WriteRegions does.
-void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit);
+void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit,
+                    Host& host = SystemHost());
 
 // Regions covering every run of bytes at which `before` and `after` (of one size) differ.
 std::vector<ByteRegion> DifferingRegions(const ByteString& before, const ByteString& after);

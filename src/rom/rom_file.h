@@ -8,13 +8,15 @@
 
 namespace zelvano {
 
-// A file reached in raw bytes through checked steps; each step throws RomIoError at once.
+// A file reached in raw bytes through checked steps; each step throws RomIoError at once,
+// naming the bound path.
 // It owns its handle: rebinding or destroying it closes whatever is still open.
 class RomFileObject {
 public:
   enum class State { Closed, OpenForRead, OpenForWrite };
 
-  RomFileObject() = default;
+  // Makes its file calls through `host`, which must outlive it.
+  explicit RomFileObject(Host& host = SystemHost()) : host_(&host) {}
   RomFileObject(const RomFileObject&) = delete;
   RomFileObject& operator=(const RomFileObject&) = delete;
   ~RomFileObject();
@@ -54,6 +56,7 @@ private:
   host::Handle RequireOpen() const;
   host::Handle RequireOpen(State wanted) const;
 
+  Host* host_;
   std::string path_;
   State state_ = State::Closed;
   host::Handle handle_ = host::kNoHandle;
