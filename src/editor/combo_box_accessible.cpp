@@ -9,6 +9,7 @@
 
 namespace zelvano {
 
+#ifdef Q_OS_UNIX
 namespace {
 
 // A combo box as Qt presents it (role, the popup list as its child and the line edit as a second
@@ -75,6 +76,7 @@ QAccessibleInterface* ComboBoxFactory(const QString& className, QObject* object)
 }
 
 }  // namespace
+#endif
 
 void InstallComboBoxAccessible() {
 #ifdef Q_OS_UNIX

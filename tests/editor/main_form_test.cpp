@@ -211,14 +211,19 @@ TEST_F(MainFormTest, TheTeamListIsAnnouncedByItsNameAndLabelledByItsCaption) {
   EXPECT_EQ(Find<QLabel>("TeamLabel")->text(), QStringLiteral("Select Team:"));
 }
 
-// A list given no name is still announced by its current item, as Qt announces it.
-TEST_F(MainFormTest, AListWithoutANameIsAnnouncedByItsCurrentItem) {
+// A list given no name is announced as Qt announces it: on Linux by its current item; on
+// Windows by its name or its label's text, which it has neither of.
+TEST_F(MainFormTest, AListWithoutANameIsAnnouncedAsQtAnnouncesIt) {
   QComboBox other(&form_);
   other.addItems({QStringLiteral("first"), QStringLiteral("second")});
   other.setCurrentIndex(1);
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&other);
   ASSERT_NE(list, nullptr);
+#ifdef _WIN32
+  EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "");
+#else
   EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "second");
+#endif
   EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "second");
 }
 
