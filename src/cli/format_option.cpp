@@ -32,7 +32,7 @@ void AddFormatOption(CLI::App& command, std::string& name, const std::vector<std
         return Quoted(value) + " is not a " + noun + " (" + Choices(names) + ")";
       },
       shown + "}");
-  command.add_option("--format", name, description)->check(oneOf);
+  command.add_option("--format", name, description)->type_name("FORMAT")->check(oneOf);
 }
 
 void RefuseUntoldFormat(const std::string& noun, const std::string& shown, const std::string& extensions,

@@ -43,7 +43,7 @@ PatchCommand::PatchCommand(CLI::App& program)
       output_(parser(), "--output", "The patch to write ('-' is standard output)", "Replace an existing patch file"),
       format_(parser(), PatchFormats(), "ips or bps; else from --output's extension") {
   parser().add_option("EDITED", edited_, "The same file, edited; of another size only with --whole")->required();
-  output_.option()->required();
+  output_.option()->type_name("PATCH")->required();
   parser().add_flag("--whole", whole_, "Take in every difference, the file's size too, not only the team records");
   parser().footer(
       "Only the team records may differ unless --whole is given; with it the files may also differ in\n"

@@ -119,6 +119,9 @@ public:
     throw UsageError(std::string("A subcommand is required\n") + kUsageHint);
   }
 
+  // The parser, every command declared on it.
+  const CLI::App& parser() const { return app_; }
+
 private:
   // CLI11 takes an unknown command for a stray argument, and reports an unknown option before
   // any command as a missing command; name each for what it is.
@@ -149,6 +152,11 @@ int Report(StandardStream& out, StandardStream& err, const std::string& message,
 }
 
 }  // namespace
+
+void DescribeTeamsCommand(const std::function<void(const CLI::App&)>& describe) {
+  const Program program;
+  describe(program.parser());
+}
 
 int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   StandardStream out(stdout, "standard output");
