@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -74,10 +73,8 @@ protected:
   ProgramRun RunShell(const std::string& line) {
     const std::string programFolder = std::filesystem::path(program_).parent_path().string();
 #ifdef _WIN32
-    const char* path = std::getenv("PATH");
-    return RunCommandLine("cmd.exe /d /c " + line, folder_.path(),
-                          {{ "PATH",
-                             NativePath(programFolder) + ";" + (path != nullptr ? path : "") }});
+    return RunCommandLine("cmd.exe /d /c set \"PATH=" + NativePath(programFolder) + ";%PATH%\" & " + line,
+                          folder_.path());
 #else
     return RunProgram("/bin/sh", {"-c", "PATH=" + Quote(programFolder) + ":\"$PATH\"; " + line}, folder_.path());
 #endif

@@ -68,7 +68,7 @@ inline std::string NativePath(std::string path) {
 }
 
 // Runs the command line `line` as Windows passes it on, in `folder`, with the variables of
-// `environment` set for it alone (in place of an inherited one of the same name).
+// `environment` added for it alone.
 inline ProgramRun RunCommandLine(const std::string& line, const std::filesystem::path& folder,
                                  const Environment& environment = {}) {
   const auto out = folder / ".run.out";
@@ -77,17 +77,8 @@ inline ProgramRun RunCommandLine(const std::string& line, const std::filesystem:
 
   std::wstring block;
   wchar_t* inherited = ::GetEnvironmentStringsW();
-  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
-    const std::wstring kept(entry);
-    bool replaced = false;
-    for (const auto& given : environment) {
-      const std::wstring prefix = Wide(given.first + "=");
-      replaced = replaced || (kept.size() >= prefix.size() &&
-                              ::CompareStringOrdinal(kept.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
-                                                     static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL);
-    }
-    if (!replaced) block += kept + L'\0';
-  }
+  for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1)
+    block += std::wstring(entry) + L'\0';
   ::FreeEnvironmentStringsW(inherited);
   for (const auto& [name, value] : environment) block += Wide(name + "=" + value) + L'\0';
   block += L'\0';
