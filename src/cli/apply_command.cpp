@@ -5,7 +5,8 @@
 #include "command_support.h"
 #include "data_error.h"
 #include "in_place_write.h"
-#include "patch_kind.h"
+#include "patch_input.h"
+#include "standard_stream.h"
 #include "usage_error.h"
 
 namespace zelvano::cli {
@@ -18,17 +19,23 @@ ApplyCommand::ApplyCommand(CLI::App& program) : Command(program, "apply", "Apply
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
   output->excludes(inPlace);
   parser().add_flag("--overwrite", overwrite_, "Replace an existing --output file")->needs(output);
+  AddPatchLayoutOption(parser(), layout_);
   parser().footer(
       "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
       "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"
       "appears whole or not at all. --in-place refuses a patch that changes the file's size.\n\n"
+      "A patch made on a dump without the 16-byte iNES header is applied after ROM's header when\n"
+      "it proves it: a BPS by its source's CRC-32, an IPS when only that reading keeps its records\n"
+      "inside the team records. Standard error says so, and says when an IPS cannot tell;\n"
+      "--patch-layout says what the patch was made on.\n\n"
       "Examples:\n  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
       "  zelvano-teams apply game.nes undo.ips --in-place\n");
 }
 
 ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString& source) const {
+  StandardStream err(stderr, "standard error");
+  patch::Patched result = PlacePatch(source, patchBytes, patch_, layout_, err).patched;
   try {
-    patch::Patched result = patch::ApplyPatch(source, patchBytes);
     if (inPlace_ && result.cutTo)
       throw patch::PatchError("the patch cuts the file to " + std::to_string(*result.cutTo) +
                               " bytes; --in-place keeps the size, use --output");
@@ -45,7 +52,7 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString&
 int ApplyCommand::Run(StandardStream& out) const {
   if (!inPlace_ && output_.empty()) throw UsageError("apply needs --output OUT or --in-place");
   if (!inPlace_ && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, patch_});
-  const ByteString patchBytes = ReadBytes(patch_);
+  const ByteString patchBytes = ReadPatchFile(patch_);
   if (!inPlace_) {
     WriteOutput(output_, Patched(patchBytes, ReadBytes(rom_.rom)), overwrite_, out);
     return 0;

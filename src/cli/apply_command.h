@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.h"
+#include "patch_input.h"
 #include "rom_options.h"
 #include "whole_file.h"
 
@@ -18,6 +19,7 @@ private:
 
   RomOptions rom_;
   std::string patch_, output_;
+  PatchLayoutOption layout_;
   bool inPlace_ = false;
   bool overwrite_ = false;
 };

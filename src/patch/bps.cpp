@@ -295,6 +295,19 @@ private:
 
 bool IsBps(ByteView patch) { return patch.size() >= 4 && std::equal(patch.begin(), patch.begin() + 4, "BPS1"); }
 
+BpsHeader ReadBpsHeader(ByteView patch) {
+  if (!IsBps(patch)) throw PatchError("not a BPS patch");
+  if (patch.size() < 4 + 3 + kFooter) throw PatchError("the patch is damaged: it is cut short");
+  const std::size_t footer = patch.size() - kFooter;
+  Reader reader(patch.subspan(4, footer - 4));
+  BpsHeader header{};
+  header.sourceSize = reader.Number();
+  header.targetSize = reader.Number();
+  header.sourceCrc = Little32(patch, footer);
+  header.targetCrc = Little32(patch, footer + 4);
+  return header;
+}
+
 Bytes ApplyBps(ByteView source, ByteView patch) {
   if (!IsBps(patch)) throw PatchError("not a BPS patch");
   if (patch.size() < 4 + 3 + kFooter) throw PatchError("the patch is damaged: it is cut short");

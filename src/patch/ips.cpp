@@ -147,6 +147,12 @@ private:
 
 bool IsIps(ByteView patch) { return patch.size() >= 5 && std::equal(patch.begin(), patch.begin() + 5, "PATCH"); }
 
+IpsReach ReadIpsReach(ByteView patch) {
+  IpsReach reach;
+  reach.cutTo = ReadRecords(patch, [&](const Record& record) { reach.spans.push_back({record.offset, record.end()}); });
+  return reach;
+}
+
 Patched ApplyIps(ByteView source, ByteView patch) {
   // First every record is checked and the result's size found, so nothing is allocated for a
   // patch that is refused, and never more than the result.

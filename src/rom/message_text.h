@@ -35,4 +35,18 @@ std::string NoInesHeaderText(std::string_view wayOut);
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);
 
+// A count as people read it: "1,073,741,824".
+std::string GroupedNumber(std::uint64_t value);
+
+// "The file is larger than <limit in MiB> MiB, too large for a patch of an NES ROM".
+std::string TooLargeForPatchText(std::uint64_t limit);
+
+// "The patch would make a file of <size> bytes, larger than <limit in MiB> MiB, too large for an
+// NES ROM".
+std::string PatchResultTooLargeText(std::uint64_t size, std::uint64_t limit);
+
+// "The patch is for a file of <size> bytes, larger than <limit in MiB> MiB, too large for an NES
+// ROM".
+std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit);
+
 }  // namespace zelvano

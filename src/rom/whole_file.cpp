@@ -84,10 +84,15 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
 }  // namespace
 
 ByteString ReadWholeFile(const std::string& path) {
+  return ReadWholeFile(path, [](std::uint64_t) {});
+}
+
+ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size)) {
   RomFileObject file;
   file.Bind(path);
   file.OpenForRead();
   const std::int64_t size = file.Size();
+  checkSize(static_cast<std::uint64_t>(size));
   ByteString bytes(static_cast<std::size_t>(size));
   file.ReadExact(bytes);
   file.Close();

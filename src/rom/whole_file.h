@@ -23,6 +23,10 @@ public:
 // Every byte of the regular file at `path`.
 ByteString ReadWholeFile(const std::string& path);
 
+// The same, once `checkSize` has been given the file's size: it throws to refuse the file before
+// any of it is read.
+ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size));
+
 // True when writing `path` would replace an existing regular file (links followed); a device, a
 // FIFO or a stream is written into, not replaced.
 bool OutputReplacesFile(const std::string& path);
