@@ -255,6 +255,11 @@ async function applyPatch(file) {
     say(`${file.name}: open a ROM first; the patch is applied to it.`);
     return;
   }
+  const size = core.checkPatchSize(file.size);
+  if (!size.ok) {
+    say(`${file.name}: ${size.error}`);
+    return;
+  }
   const applied = core.applyPatch(new Uint8Array(await file.arrayBuffer()));
   if (!applied.ok) {
     say(`${file.name}: ${applied.error}`);
