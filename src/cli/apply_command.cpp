@@ -34,7 +34,7 @@ ApplyCommand::ApplyCommand(CLI::App& program) : Command(program, "apply", "Apply
 
 ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString& source) const {
   StandardStream err(stderr, "standard error");
-  patch::Patched result = PlacePatch(source, patchBytes, patch_, layout_, err).patched;
+  patch::Patched result = PlacePatch(source, patch::LayoutOfRom(source), patchBytes, patch_, layout_, err).patched;
   try {
     if (inPlace_ && result.cutTo)
       throw patch::PatchError("the patch cuts the file to " + std::to_string(*result.cutTo) +

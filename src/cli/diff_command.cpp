@@ -2,27 +2,62 @@
 
 #include <CLI/CLI.hpp>
 
+#include "command_support.h"
+#include "data_error.h"
+#include "patch_effect.h"
 #include "standard_stream.h"
 #include "table_edit.h"
+#include "usage_error.h"
 
 namespace zelvano::cli {
 
 DiffCommand::DiffCommand(CLI::App& program)
-    : Command(program, "diff", "List each team value that differs between two ROMs") {
+    : Command(program, "diff", "List each team value that differs between two ROMs, or that a patch would change") {
   parser().add_option("ROM_A", rom_.rom, "The first ROM")->required();
-  parser().add_option("ROM_B", other_, "The second ROM")->required();
+  parser()
+      .add_option("ROM_B", other_, "The second ROM, or an IPS or BPS patch (told apart by its contents)")
+      ->required();
   parser().add_flag("--headerless", rom_.headerless, "Both files are dumps without the 16-byte iNES header");
+  AddPatchLayoutOption(parser(), layout_);
   parser().footer(
-      "Exit status: 0 when the records are the same, 1 when they differ, 2 on trouble.\n\n"
-      "Example:\n  zelvano-teams diff game.nes edited.nes\n");
+      "Given a patch, lists what applying it to ROM_A would change: the team values, each run of\n"
+      "bytes outside the team records, the file's size, and for a BPS whether ROM_A is the file it\n"
+      "was made for. Nothing is written.\n\n"
+      "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
+      "2 on trouble.\n\n"
+      "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
 }
 
 int DiffCommand::Run(StandardStream& out) const {
+  if (IsPatchFile(other_)) return RunPatch(out);
+  if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
   RomOptions other = rom_;
   other.rom = other_;
   const std::vector<std::string> changes = DescribeChanges(ReadTable(rom_), ReadTable(other));
   for (const std::string& line : changes) out.Write(line + "\n");
   return changes.empty() ? 0 : 1;
+}
+
+int DiffCommand::RunPatch(StandardStream& out) const {
+  const ByteString rom = ReadBytes(rom_.rom);
+  const ByteString patchBytes = ReadPatchFile(other_);
+  const RomLayout layout = rom_.headerless ? RomLayout::Headerless : patch::LayoutOfRom(rom);
+  StandardStream err(stderr, "standard error");
+  const patch::PlacedPatch placed = PlacePatch(rom, layout, patchBytes, other_, layout_, err);
+  patch::PatchEffect effect;
+  try {
+    effect = patch::EffectOf(rom, placed.patched.target, layout);
+  } catch (const patch::PatchError& error) {
+    throw DataError(rom_.rom + ": " + error.what());
+  }
+  std::vector<std::string> lines = DescribeChanges(effect.before, effect.after);
+  const bool changes = !lines.empty() || !effect.outside.empty() || effect.sizeBefore != effect.sizeAfter;
+  for (const patch::ByteRun& run : effect.outside) lines.push_back(patch::OutsideRunText(run));
+  if (const std::string size = patch::SizeChangeText(effect.sizeBefore, effect.sizeAfter); !size.empty())
+    lines.push_back(size);
+  if (const std::string source = patch::SourceText(placed, other_); !source.empty()) lines.push_back(source);
+  for (const std::string& line : lines) out.Write(line + "\n");
+  return changes ? 1 : 0;
 }
 
 }  // namespace zelvano::cli

@@ -4,6 +4,7 @@
 
 #include "command_support.h"
 #include "data_error.h"
+#include "patch_kind.h"
 #include "patch_size_limit.h"
 #include "standard_stream.h"
 
@@ -39,10 +40,18 @@ ByteString ReadPatchFile(const std::string& path) {
   }
 }
 
-patch::PlacedPatch PlacePatch(const ByteString& rom, const ByteString& patch, const std::string& patchPath,
-                              const PatchLayoutOption& layout, StandardStream& err) {
+bool IsPatchFile(const std::string& path) {
   try {
-    patch::PlacedPatch placed = patch::ApplyToRom(rom, patch::LayoutOfRom(rom), patch, layout.madeOn());
+    return patch::KindOfPatch(ReadFileStart(path, 8)).has_value();
+  } catch (const RomIoError& error) {
+    FailOn(path, error);
+  }
+}
+
+patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
+                              const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {
+  try {
+    patch::PlacedPatch placed = patch::ApplyToRom(rom, romLayout, patch, layout.madeOn());
     const std::string line = patch::PlacementText(placed, patchPath, PatchLayoutWay(placed.otherReading));
     if (!line.empty()) err.Write(line + "\n");
     return placed;

@@ -33,9 +33,13 @@ std::string PatchLayoutWay(RomLayout layout);
 // patch a ROM can have.
 ByteString ReadPatchFile(const std::string& path);
 
-// `patch` (read from `patchPath`) applied to `rom` where it belongs; a placement other than as
-// written, or an IPS that cannot tell, is said on `err`. Throws DataError "<patchPath>: <why>".
-patch::PlacedPatch PlacePatch(const ByteString& rom, const ByteString& patch, const std::string& patchPath,
-                              const PatchLayoutOption& layout, StandardStream& err);
+// True when the file at `path` starts with an IPS or BPS signature.
+bool IsPatchFile(const std::string& path);
+
+// `patch` (read from `patchPath`) applied to `rom`, a file of `romLayout`, where it belongs; a
+// placement other than as written, or an IPS that cannot tell, is said on `err`. Throws
+// DataError "<patchPath>: <why>".
+patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
+                              const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err);
 
 }  // namespace zelvano::cli

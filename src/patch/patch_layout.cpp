@@ -8,7 +8,6 @@
 #include "hex.h"
 #include "ips.h"
 #include "message_text.h"
-#include "patch_kind.h"
 #include "patch_size_limit.h"
 
 namespace zelvano::patch {
@@ -133,6 +132,7 @@ PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::o
   const std::optional<PatchKind> kind = KindOfPatch(patch);
   if (!kind) throw PatchError("not an IPS or BPS patch");
   PlacedPatch placed;
+  placed.kind = *kind;
   placed.otherReading = Other(romLayout);
   if (madeOn) {
     placed.placement = *madeOn == romLayout ? Placement::AsWritten : Moved(romLayout);
@@ -171,6 +171,13 @@ std::string PlacementText(const PlacedPatch& placed, std::string_view patchName,
   if (placed.reason != PlacementReason::Unproven) return "";
   return name + ": an IPS patch cannot tell which header it was made for; applied as written (" +
          std::string(otherWay) + " reads it as made on " + LayoutWords(placed.otherReading) + ")";
+}
+
+std::string SourceText(const PlacedPatch& placed, std::string_view patchName) {
+  if (placed.kind != PatchKind::Bps) return "";
+  return std::string(patchName) + (placed.placement == Placement::AsWritten
+                                       ? " was made for this file"
+                                       : " was made for this ROM's data after its 16-byte header");
 }
 
 }  // namespace zelvano::patch

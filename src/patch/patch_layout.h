@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "patch_error.h"
+#include "patch_kind.h"
 #include "team_table_file.h"
 
 namespace zelvano::patch {
@@ -41,6 +42,7 @@ enum class PlacementReason {
 // A patch applied to a whole ROM, and how it was placed.
 struct PlacedPatch {
   Patched patched;
+  PatchKind kind = PatchKind::Ips;
   Placement placement = Placement::AsWritten;
   PlacementReason reason = PlacementReason::Proven;
   RomLayout otherReading = RomLayout::Headerless;  // what the patch would be read as made on otherwise
@@ -57,5 +59,9 @@ PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::o
 // proved so. `patchName` names the patch; `otherWay` is the front end's way to the other reading
 // ("--patch-layout headerless"), said when an IPS could not tell.
 std::string PlacementText(const PlacedPatch& placed, std::string_view patchName, std::string_view otherWay);
+
+// For a BPS, which file it was made for: "<name> was made for this file", or "... for this
+// ROM's data after its 16-byte header"; "" for an IPS, which does not say.
+std::string SourceText(const PlacedPatch& placed, std::string_view patchName);
 
 }  // namespace zelvano::patch

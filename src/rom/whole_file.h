@@ -27,6 +27,9 @@ ByteString ReadWholeFile(const std::string& path);
 // any of it is read.
 ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size));
 
+// The first `size` bytes of the regular file at `path`, or all of it when it is shorter.
+ByteString ReadFileStart(const std::string& path, std::size_t size);
+
 // True when writing `path` would replace an existing regular file (links followed); a device, a
 // FIFO or a stream is written into, not replaced.
 bool OutputReplacesFile(const std::string& path);
