@@ -72,9 +72,7 @@ std::vector<std::string> DescribeChanges(const TeamTable& before, const TeamTabl
         const int was = ValueOf(before, team, member, c);
         const int now = ValueOf(after, team, member, c);
         if (was == now) continue;
-        lines.push_back(TeamName(team) + " member " + std::to_string(member) + " " +
-                        std::string(kCharacteristicNames[static_cast<std::size_t>(c)]) + ": " + std::to_string(was) +
-                        " -> " + std::to_string(now));
+        lines.push_back(ValueNameText(team, member, c) + ": " + std::to_string(was) + " -> " + std::to_string(now));
       }
   return lines;
 }

@@ -49,6 +49,11 @@ std::string TooLargeForRomText(std::uint64_t limit) {
   return "The file is larger than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM";
 }
 
+std::string ValueNameText(int team, int member, int characteristic) {
+  return std::string(kTeamNames.at(static_cast<std::size_t>(team))) + " member " + std::to_string(member) + " " +
+         std::string(kCharacteristicNames.at(static_cast<std::size_t>(characteristic)));
+}
+
 std::string GroupedNumber(std::uint64_t value) {
   const std::string digits = std::to_string(value);
   std::string grouped;

@@ -35,6 +35,10 @@ std::string NoInesHeaderText(std::string_view wayOut);
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);
 
+// One team value as messages name it: "Reihou member 2 SPEED" (team 0 to 4, member 1 to 5,
+// characteristic 0 HP to 3 DEFENSE).
+std::string ValueNameText(int team, int member, int characteristic);
+
 // A count as people read it: "1,073,741,824".
 std::string GroupedNumber(std::uint64_t value);
 

@@ -17,7 +17,7 @@ protected:
   // The lines of the program's help and of each command's help that run the program.
   std::vector<std::string> Examples() {
     std::vector<std::string> examples;
-    for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply"}) {
+    for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply", "merge"}) {
       std::vector<std::string> arguments;
       if (*command) arguments.push_back(command);
       arguments.push_back("--help");
@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ(Run(input.made).status, 0) << input.name;
       }
     }
-    for (const char* name : {"teams.json", "patched.nes"}) std::filesystem::remove(At(name));
+    for (const char* name : {"teams.json", "patched.nes", "merged.nes"}) std::filesystem::remove(At(name));
   }
 };
 

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "child_process.h"
+#include "common_patcher.h"
 #include "temp_folder.h"
 #endif
 
@@ -441,19 +442,10 @@ TEST(PatchKind, RandomPairsRoundTripInBothKinds) {
 // the checkout when it is there.
 #ifndef _WIN32
 TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
-  const std::filesystem::path script = std::filesystem::path(ZELVANO_PEERS_DIR) / "build-flips";
+  const std::filesystem::path script = zelvano::testing::CommonPatcherScript(ZELVANO_PEERS_DIR);
   if (!std::filesystem::exists(script)) GTEST_SKIP() << "no " << script.string() << ": nothing to compare with";
   const zelvano::testing::TempFolder folder;
-  std::string flips;
-  {
-    // Built once into the build tree, where the patch benchmark builds it too.
-    const std::string command = script.string() + " " ZELVANO_PEER_BUILD "/flips 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-    ASSERT_TRUE(pipe);
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe.get())) flips = line;
-    while (!flips.empty() && flips.back() == '\n') flips.pop_back();
-  }
+  const std::string flips = zelvano::testing::BuildCommonPatcher(ZELVANO_PEERS_DIR, ZELVANO_PEER_BUILD "/flips");
   ASSERT_TRUE(std::filesystem::exists(flips)) << flips;
   const auto write = [](const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)
