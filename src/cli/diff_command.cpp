@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "command_support.h"
 #include "data_error.h"
 #include "patch_effect.h"
 #include "standard_stream.h"
@@ -12,12 +11,11 @@
 namespace zelvano::cli {
 
 DiffCommand::DiffCommand(CLI::App& program)
-    : Command(program, "diff", "List each team value that differs between two ROMs, or that a patch would change") {
-  parser().add_option("ROM_A", rom_.rom, "The first ROM")->required();
+    : RomCommand(program, "diff", "List each team value that differs between two ROMs, or that a patch would change",
+                 RomUse::Compare, {"ROM_A", "The first ROM"}) {
   parser()
       .add_option("ROM_B", other_, "The second ROM, or an IPS or BPS patch (told apart by its contents)")
       ->required();
-  parser().add_flag("--headerless", rom_.headerless, "Both files are dumps without the 16-byte iNES header");
   AddPatchLayoutOption(parser(), layout_);
   parser().footer(
       "Given a patch, lists what applying it to ROM_A would change: the team values, each run of\n"
@@ -28,27 +26,27 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
 }
 
-int DiffCommand::Run(StandardStream& out) const {
-  if (IsPatchFile(other_)) return RunPatch(out);
+int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out) const {
+  if (IsPatchFile(other_)) return RunPatch(rom, out);
   if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
-  RomOptions other = rom_;
-  other.rom = other_;
-  const std::vector<std::string> changes = DescribeChanges(ReadTable(rom_), ReadTable(other));
+  const TeamTable first = rom.ReadTable();
+  const std::vector<std::string> changes = DescribeChanges(first, TeamTableFile(other_, rom.layout()).ReadTable());
   for (const std::string& line : changes) out.Write(line + "\n");
   return changes.empty() ? 0 : 1;
 }
 
-int DiffCommand::RunPatch(StandardStream& out) const {
-  const ByteString rom = ReadBytes(rom_.rom);
+int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out) const {
+  const ByteString bytes = ReadWholeFile(rom.path());
   const ByteString patchBytes = ReadPatchFile(other_);
-  const RomLayout layout = rom_.headerless ? RomLayout::Headerless : patch::LayoutOfRom(rom);
+  // Without --headerless a file without the iNES signature is taken as a dump, as apply takes it.
+  const RomLayout layout = rom.layout() == RomLayout::Headerless ? RomLayout::Headerless : patch::LayoutOfRom(bytes);
   StandardStream err(stderr, "standard error");
-  const patch::PlacedPatch placed = PlacePatch(rom, layout, patchBytes, other_, layout_, err);
+  const patch::PlacedPatch placed = PlacePatch(bytes, layout, patchBytes, other_, layout_, err);
   patch::PatchEffect effect;
   try {
-    effect = patch::EffectOf(rom, placed.patched.target, layout);
+    effect = patch::EffectOf(bytes, placed.patched.target, layout);
   } catch (const patch::PatchError& error) {
-    throw DataError(rom_.rom + ": " + error.what());
+    throw DataError(rom.path() + ": " + error.what());
   }
   std::vector<std::string> lines = DescribeChanges(effect.before, effect.after);
   const bool changes = !lines.empty() || !effect.outside.empty() || effect.sizeBefore != effect.sizeAfter;

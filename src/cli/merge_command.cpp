@@ -2,35 +2,49 @@
 
 #include <CLI/CLI.hpp>
 
-#include "command_support.h"
 #include "data_error.h"
 #include "patch_kind.h"
 #include "patch_merge.h"
 #include "standard_stream.h"
-#include "usage_error.h"
 
 namespace zelvano::cli {
 
 namespace {
 
-constexpr const char* kRomFormat = "rom";
+std::optional<MergeFormat> FormatOfKind(std::optional<patch::PatchKind> kind) {
+  if (!kind) return std::nullopt;
+  return *kind == patch::PatchKind::Ips ? MergeFormat::Ips : MergeFormat::Bps;
+}
+
+// rom, ips or bps; a name that says no patch kind is a ROM's.
+FormatFamily<MergeFormat> MergeFormats() {
+  return {"format",
+          {"rom", "ips", "bps"},
+          ".ips, .bps",
+          [](const std::string& name) {
+            return name == "rom" ? std::optional(MergeFormat::Rom) : FormatOfKind(patch::KindNamed(name));
+          },
+          [](const std::string& path) {
+            return std::optional(FormatOfKind(patch::KindOfFileName(path)).value_or(MergeFormat::Rom));
+          }};
+}
 
 }  // namespace
 
 MergeCommand::MergeCommand(CLI::App& program)
-    : Command(program, "merge", "Merge several patches or edited copies of one ROM into one ROM or patch") {
+    : Command(program, "merge", "Merge several patches or edited copies of one ROM into one ROM or patch"),
+      output_(parser(), "--output", "The merged ROM, or a patch of BASE ('-' is standard output)",
+              "Replace an existing --output file"),
+      format_(parser(), MergeFormats(),
+              "rom, ips or bps; else from --output's extension (.ips, .bps; a ROM otherwise)") {
   parser().add_option("BASE", base_, "The ROM every input was made from")->required();
   parser()
       .add_option("INPUT", inputs_, "IPS or BPS patches of BASE (told apart by their contents) or edited copies")
       ->required();
-  parser().add_option("--output", output_, "The merged ROM, or a patch of BASE ('-' is standard output)")->required();
-  parser()
-      .add_option("--format", format_, "rom, ips or bps; else from --output's extension (.ips, .bps; a ROM otherwise)")
-      ->check(CLI::IsMember({kRomFormat, "ips", "bps"}));
+  output_.option()->required();
   parser()
       .add_option("--prefer", prefer_, "last: where inputs disagree the later one wins, each place still listed")
       ->check(CLI::IsMember({"last"}));
-  parser().add_flag("--overwrite", overwrite_, "Replace an existing --output file");
   AddPatchLayoutOption(parser(), layout_);
   parser().footer(
       "Every input is applied to BASE (a patch where it proves it belongs, as apply does). Where two\n"
@@ -41,13 +55,12 @@ MergeCommand::MergeCommand(CLI::App& program)
 }
 
 int MergeCommand::Run(StandardStream& out) const {
-  const std::optional<patch::PatchKind> kind =
-      format_.empty() ? patch::KindOfFileName(output_) : patch::KindNamed(format_);
+  const MergeFormat format = format_.Required(output_.path(), output_.path());
   std::vector<std::string> inputs = inputs_;
   inputs.push_back(base_);
-  if (output_ != "-") RequireNewOutput(output_, overwrite_, inputs);
+  output_.RequireWritable(inputs);
 
-  const ByteString base = ReadBytes(base_);
+  const ByteString base = ReadWholeFile(base_);
   const RomLayout layout = patch::LayoutOfRom(base);
   StandardStream err(stderr, "standard error");
   std::vector<patch::MergeInput> results;
@@ -55,7 +68,7 @@ int MergeCommand::Run(StandardStream& out) const {
     if (IsPatchFile(input))
       results.push_back({input, PlacePatch(base, layout, ReadPatchFile(input), input, layout_, err).patched.target});
     else
-      results.push_back({input, ReadBytes(input)});
+      results.push_back({input, ReadWholeFile(input)});
   }
   const patch::MergeResult merged = patch::Merge(base, layout, results, !prefer_.empty());
   for (const std::string& line : merged.conflicts) out.Write(line + "\n");
@@ -63,15 +76,18 @@ int MergeCommand::Run(StandardStream& out) const {
     throw DataError(std::to_string(merged.conflicts.size()) +
                     (merged.conflicts.size() == 1 ? " conflict" : " conflicts") +
                     "; nothing written (--prefer last takes the later input's)");
-  ByteString bytes = merged.merged;
-  if (kind) {
-    try {
-      bytes = patch::MakePatch(*kind, base, merged.merged);
-    } catch (const patch::PatchError& error) {
-      throw DataError(output_ + ": " + error.what());
-    }
+  if (format == MergeFormat::Rom) {
+    output_.Write(merged.merged, out);
+    return 0;
   }
-  WriteOutput(output_, bytes, overwrite_, out);
+  ByteString patch;
+  try {
+    patch = patch::MakePatch(format == MergeFormat::Ips ? patch::PatchKind::Ips : patch::PatchKind::Bps, base,
+                             merged.merged);
+  } catch (const patch::PatchError& error) {
+    throw DataError(output_.path() + ": " + error.what());
+  }
+  output_.Write(patch, out);
   return 0;
 }
 

@@ -3,9 +3,14 @@
 #include <vector>
 
 #include "command.h"
+#include "format_option.h"
+#include "output_option.h"
 #include "patch_input.h"
 
 namespace zelvano::cli {
+
+// What merge writes: the merged ROM, or a patch of BASE.
+enum class MergeFormat { Rom, Ips, Bps };
 
 // merge BASE INPUT... --output OUT: the team values and other bytes each input (a patch of BASE
 // or an edited copy of it) sets, made into one ROM or one patch of BASE; refused, with every
@@ -16,10 +21,11 @@ public:
   int Run(StandardStream& out) const override;
 
 private:
-  std::string base_, output_, format_, prefer_;
+  std::string base_, prefer_;
   std::vector<std::string> inputs_;
+  OutputOption output_;
+  FormatOption<MergeFormat> format_;
   PatchLayoutOption layout_;
-  bool overwrite_ = false;
 };
 
 }  // namespace zelvano::cli

@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "command_support.h"
 #include "data_error.h"
 #include "patch_kind.h"
 #include "patch_size_limit.h"
@@ -33,20 +32,12 @@ std::string PatchLayoutWay(RomLayout layout) { return "--patch-layout " + std::s
 ByteString ReadPatchFile(const std::string& path) {
   try {
     return ReadWholeFile(path, &patch::CheckPatchFileSize);
-  } catch (const RomIoError& error) {
-    FailOn(path, error);
   } catch (const patch::PatchError& error) {
     throw DataError(path + ": " + error.what());
   }
 }
 
-bool IsPatchFile(const std::string& path) {
-  try {
-    return patch::KindOfPatch(ReadFileStart(path, 8)).has_value();
-  } catch (const RomIoError& error) {
-    FailOn(path, error);
-  }
-}
+bool IsPatchFile(const std::string& path) { return patch::KindOfPatch(ReadFileStart(path, 8)).has_value(); }
 
 patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
                               const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {
