@@ -360,6 +360,33 @@ TEST(Bps, MadePatchesCopyWhatIsAlreadyThere) {
   }
 }
 
+TEST(Bps, MadePatchesGoOnInTheSourceAfterAnInsertionOrADeletion) {
+  // A fill follows the edit: its four-byte strings occur thousands of times, so only going on
+  // where the source stretch stopped finds the copy of everything after it.
+  std::mt19937 random(11);
+  const auto noise = [&](std::size_t size) {
+    Bytes bytes(size);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    return bytes;
+  };
+  const Bytes head = noise(4096), tail = noise(4096), inserted = noise(1000);
+  const Bytes source = Concat({head, Bytes(8192, 0), tail});
+  struct Row {
+    const char* name;
+    Bytes target;
+    std::size_t atMost;
+  };
+  const Row rows[] = {
+      {"InsertedBeforeAFill", Concat({head, inserted, Bytes(8192, 0), tail}), 1000 + 32},
+      {"DeletedBeforeAFill", Concat({Bytes(head.begin(), head.end() - 3), Bytes(8192, 0), tail}), 32},
+  };
+  for (const Row& row : rows) {
+    const Bytes patch = MakeBps(source, row.target);
+    EXPECT_EQ(ApplyBps(source, patch), row.target) << row.name;
+    EXPECT_LE(patch.size(), row.atMost) << row.name;
+  }
+}
+
 TEST(Bps, ADeclaredTargetOverOneGibibyteIsRefusedBeforeAllocating) {
   const Bytes source = B("A");
   zelvano::testing::PatchBytes patch = B("BPS1");
