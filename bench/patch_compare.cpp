@@ -68,7 +68,7 @@ Bytes RomLike(std::size_t size, std::mt19937& random) {
 struct Pair {
   std::string name;
   Bytes source, target;
-  bool ips = true;  // IPS cannot express a change past 16 MiB
+  bool ips = true;  // IPS cannot express a file past 16 MiB
 };
 
 std::vector<Pair> Pairs() {
@@ -79,6 +79,8 @@ std::vector<Pair> Pairs() {
     Pair pair{std::move(name), RomLike(size, random), {}};
     pair.target = pair.source;
     edit(pair.target);
+    // Neither patcher makes an IPS of a file past 16 MiB: its offsets have three bytes.
+    pair.ips = pair.target.size() <= (std::size_t{16} << 20);
     pairs.push_back(std::move(pair));
   };
   add("team records: 12 values of 100", 262160, [&](Bytes& rom) {
