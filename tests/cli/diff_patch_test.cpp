@@ -29,7 +29,7 @@ Bytes Ips(const std::vector<std::pair<std::size_t, Bytes>>& records) {
 std::vector<std::string> Files(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (!entry.path().filename().string().starts_with(".run.")) names.push_back(entry.path().filename());
+    if (!entry.path().filename().string().starts_with(".run.")) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
