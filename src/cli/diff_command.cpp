@@ -26,18 +26,19 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
 }
 
-int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out) const {
-  if (IsPatchFile(other_)) return RunPatch(rom, out);
+int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
+  if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
   if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
   const TeamTable first = rom.ReadTable();
-  const std::vector<std::string> changes = DescribeChanges(first, TeamTableFile(other_, rom.layout()).ReadTable());
+  const std::vector<std::string> changes =
+      DescribeChanges(first, TeamTableFile(other_, rom.layout(), host).ReadTable());
   for (const std::string& line : changes) out.Write(line + "\n");
   return changes.empty() ? 0 : 1;
 }
 
-int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out) const {
-  const ByteString bytes = ReadWholeFile(rom.path());
-  const ByteString patchBytes = ReadPatchFile(other_);
+int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const {
+  const ByteString bytes = ReadWholeFile(rom.path(), host);
+  const ByteString patchBytes = ReadPatchFile(other_, host);
   // Without --headerless a file without the iNES signature is taken as a dump, as apply takes it.
   const RomLayout layout = rom.layout() == RomLayout::Headerless ? RomLayout::Headerless : patch::LayoutOfRom(bytes);
   StandardStream err(stderr, "standard error");

@@ -54,21 +54,22 @@ MergeCommand::MergeCommand(CLI::App& program)
       "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
 }
 
-int MergeCommand::Run(StandardStream& out) const {
+int MergeCommand::Run(StandardStream& out, Host& host) const {
   const MergeFormat format = format_.Required(output_.path(), output_.path());
   std::vector<std::string> inputs = inputs_;
   inputs.push_back(base_);
-  output_.RequireWritable(inputs);
+  output_.RequireWritable(inputs, host);
 
-  const ByteString base = ReadWholeFile(base_);
+  const ByteString base = ReadWholeFile(base_, host);
   const RomLayout layout = patch::LayoutOfRom(base);
   StandardStream err(stderr, "standard error");
   std::vector<patch::MergeInput> results;
   for (const std::string& input : inputs_) {
-    if (IsPatchFile(input))
-      results.push_back({input, PlacePatch(base, layout, ReadPatchFile(input), input, layout_, err).patched.target});
+    if (IsPatchFile(input, host))
+      results.push_back(
+          {input, PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
     else
-      results.push_back({input, ReadWholeFile(input)});
+      results.push_back({input, ReadWholeFile(input, host)});
   }
   const patch::MergeResult merged = patch::Merge(base, layout, results, !prefer_.empty());
   for (const std::string& line : merged.conflicts) out.Write(line + "\n");
@@ -77,7 +78,7 @@ int MergeCommand::Run(StandardStream& out) const {
                     (merged.conflicts.size() == 1 ? " conflict" : " conflicts") +
                     "; nothing written (--prefer last takes the later input's)");
   if (format == MergeFormat::Rom) {
-    output_.Write(merged.merged, out);
+    output_.Write(merged.merged, out, host);
     return 0;
   }
   ByteString patch;
@@ -87,7 +88,7 @@ int MergeCommand::Run(StandardStream& out) const {
   } catch (const patch::PatchError& error) {
     throw DataError(output_.path() + ": " + error.what());
   }
-  output_.Write(patch, out);
+  output_.Write(patch, out, host);
   return 0;
 }
 

@@ -29,15 +29,17 @@ void AddPatchLayoutOption(CLI::App& command, PatchLayoutOption& option) {
 
 std::string PatchLayoutWay(RomLayout layout) { return "--patch-layout " + std::string(patch::LayoutName(layout)); }
 
-ByteString ReadPatchFile(const std::string& path) {
+ByteString ReadPatchFile(const std::string& path, Host& host) {
   try {
-    return ReadWholeFile(path, &patch::CheckPatchFileSize);
+    return ReadWholeFile(path, &patch::CheckPatchFileSize, host);
   } catch (const patch::PatchError& error) {
     throw DataError(path + ": " + error.what());
   }
 }
 
-bool IsPatchFile(const std::string& path) { return patch::KindOfPatch(ReadFileStart(path, 8)).has_value(); }
+bool IsPatchFile(const std::string& path, Host& host) {
+  return patch::KindOfPatch(ReadFileStart(path, 8, host)).has_value();
+}
 
 patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
                               const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {

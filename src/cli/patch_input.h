@@ -31,10 +31,10 @@ std::string PatchLayoutWay(RomLayout layout);
 
 // Every byte of the patch at `path`; refused by its size, before it is read, past the largest
 // patch a ROM can have.
-ByteString ReadPatchFile(const std::string& path);
+ByteString ReadPatchFile(const std::string& path, Host& host);
 
 // True when the file at `path` starts with an IPS or BPS signature.
-bool IsPatchFile(const std::string& path);
+bool IsPatchFile(const std::string& path, Host& host);
 
 // `patch` (read from `patchPath`) applied to `rom`, a file of `romLayout`, where it belongs; a
 // placement other than as written, or an IPS that cannot tell, is said on `err`. Throws
