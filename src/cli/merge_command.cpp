@@ -41,9 +41,10 @@ MergeCommand::MergeCommand(CLI::App& program)
   parser()
       .add_option("INPUT", inputs_, "IPS or BPS patches of BASE (told apart by their contents) or edited copies")
       ->required();
-  output_.option()->required();
+  output_.option()->type_name("OUT")->required();
   parser()
       .add_option("--prefer", prefer_, "last: where inputs disagree the later one wins, each place still listed")
+      ->type_name("WHICH")
       ->check(CLI::IsMember({"last"}));
   AddPatchLayoutOption(parser(), layout_);
   parser().footer(

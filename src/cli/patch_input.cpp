@@ -19,7 +19,7 @@ void AddPatchLayoutOption(CLI::App& command, PatchLayoutOption& option) {
   command
       .add_option("--patch-layout", option.name,
                   "What the patch was made on: " + names + "; else what the patch proves, or as written")
-      ->type_name(names)
+      ->type_name("LAYOUT")
       ->check(CLI::Validator(
           [](std::string& name) {
             return patch::LayoutNamed(name) ? std::string() : "'" + name + "' is neither headerless nor headered";
