@@ -26,7 +26,7 @@ before(async () => {
 after(async () => { await browser?.close(); });
 
 async function openPage(options = {}) {
-  context = await browser.newContext({ acceptDownloads: true, ...options });
+  context = await browser.newContext({ acceptDownloads: true, permissions: ['clipboard-read', 'clipboard-write'], ...options });
   page = await context.newPage();
   lateRequests = null;
   dialogs = [];
@@ -88,6 +88,25 @@ async function drop(bytes, name) {
   await settled();
 }
 
+// Clicks Save Team, or picks a team, and waits for the page to have done it.
+async function saveTeam() {
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  await settled();
+}
+
+async function selectTeam(team) {
+  await page.getByLabel('Select Team').selectOption(team);
+  await settled();
+}
+
+// Pastes `text` over a field's text, through the clipboard, as a person's Ctrl+V would.
+async function paste(locator, text) {
+  await locator.focus();
+  await locator.selectText();
+  await page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
+  await page.keyboard.press('ControlOrMeta+V');
+}
+
 async function shownValues() {
   const values = [];
   for (let member = 1; member <= 5; ++member)
@@ -99,6 +118,7 @@ const recordOf = (rom, team, at = TABLE) => Array.from(rom.slice(at + 20 * team,
 
 async function downloaded(buttonName) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: buttonName }).click()]);
+  await settled();
   return { name: download.suggestedFilename(), bytes: new Uint8Array(await readFile(await download.path())) };
 }
 
@@ -114,7 +134,7 @@ const ipsOf = (...records) => Uint8Array.from([...Buffer.from('PATCH'), ...recor
 async function openAndEdit(name = 'game.nes') {
   await openRom(demo, name);
   await field(1, 'HP').fill('7');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await changedText(), '1 value changed');
   const edited = demo.slice();
   edited[TABLE] = 7;
@@ -149,7 +169,7 @@ test('before a ROM is opened only Open ROM and Headerless dump are enabled', asy
 test('an opened ROM shows each team with its own portraits', async () => {
   await openRom(demo);
   for (let team = 0; team < TEAMS.length; ++team) {
-    await page.getByLabel('Select Team').selectOption(TEAMS[team]);
+    await selectTeam(TEAMS[team]);
     assert.deepEqual(await shownValues(), recordOf(demo, team), TEAMS[team]);
     for (let member = 1; member <= 5; ++member) {
       const file = new URL(`${TEAMS[team].toLowerCase()}/0${member}.bmp`, PORTRAITS);
@@ -172,15 +192,15 @@ test('an opened ROM shows each team with its own portraits', async () => {
 
 test('edit, save and download: exactly the edited bytes differ', async () => {
   await openRom(demo, 'my game.nes');
-  await page.getByLabel('Select Team').selectOption('Reihou');
-  await field(2, 'SPEED').fill('$28');
+  await selectTeam('Reihou');
+  await paste(field(2, 'SPEED'), '$28');  // a pasted text may be hexadecimal
   await field(5, 'DEFENSE').fill('300');  // clamped to 255 on leaving the field
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await field(5, 'DEFENSE').inputValue(), '255');
   assert.equal(await changedText(), '2 values changed');
 
   const rom = await downloaded('Download ROM');
-  assert.equal(rom.name, 'my game.nes');
+  assert.equal(rom.name, 'my game-edited.nes', 'not to be taken for the original');
   const speed = TABLE + 20 * 2 + 4 * 1 + 1;
   const defense = TABLE + 20 * 2 + 4 * 4 + 3;
   assert.deepEqual(differences(demo, rom.bytes), [speed, defense]);
@@ -196,15 +216,39 @@ test('edit, save and download: exactly the edited bytes differ', async () => {
   assert.deepEqual(applyBps(demo, bps.bytes), rom.bytes);
 });
 
-test('a text the parser refuses changes nothing at all', async () => {
+// Clicks a download button that must not download: the page refuses with its alert.
+async function refusedDownload(buttonName) {
+  let started = false;
+  const seen = () => { started = true; };
+  page.on('download', seen);
+  await page.getByRole('button', { name: buttonName }).click();
+  await settled();
+  await page.waitForTimeout(200);  // a download the page did start is reported by now
+  page.off('download', seen);
+  assert.equal(started, false, `${buttonName} downloaded`);
+}
+
+// Drops the typed values by showing another team (the page asks first; the answer is yes) and
+// downloads: what the ROM in memory holds.
+async function romAfterDroppingTyped() {
+  await selectTeam('Oklahoma');
+  assert.equal(dialogs.at(-1)?.type, 'confirm');
+  return (await downloaded('Download ROM')).bytes;
+}
+
+test('a text the parser refuses changes nothing at all, nor can it be downloaded', async () => {
   await openRom(demo);
   await field(1, 'HP').fill('7');
-  await field(3, 'POWER').fill('abc');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await paste(field(3, 'POWER'), 'abc');
+  await saveTeam();
   assert.equal(await alertText(), "'abc' is not a valid integer value.");
   assert.equal(await field(3, 'POWER').inputValue(), 'abc');
-  const rom = await downloaded('Download ROM');
-  assert.deepEqual(differences(demo, rom.bytes), []);
+  for (const button of ['Download ROM', 'Download IPS patch', 'Download BPS patch']) {
+    await page.evaluate(() => { document.getElementById('alert').textContent = ''; });
+    await refusedDownload(button);
+    assert.equal(await alertText(), "'abc' is not a valid integer value.", button);
+  }
+  assert.deepEqual(differences(demo, await romAfterDroppingTyped()), []);
 });
 
 // A value that reaches the save without the field's clamp (set by a script, never left) is
@@ -212,22 +256,70 @@ test('a text the parser refuses changes nothing at all', async () => {
 test('a value out of 0 to 255 that skips the clamp is refused, not wrapped', async () => {
   await openRom(demo);
   await field(2, 'SPEED').evaluate((input) => { input.value = '300'; });
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await alertText(), '300 is not in 0 to 255.');
+  await refusedDownload('Download ROM');
+  assert.deepEqual(differences(demo, await romAfterDroppingTyped()), []);
+});
+
+test('the downloads carry the values shown: typed values are saved first by Save Team', async () => {
+  await openRom(demo, 'demo.nes');
+  await field(1, 'HP').fill('123');
   const rom = await downloaded('Download ROM');
-  assert.deepEqual(differences(demo, rom.bytes), []);
+  assert.equal(rom.name, 'demo-edited.nes');
+  assert.deepEqual(differences(demo, rom.bytes), [TABLE]);
+  assert.equal(rom.bytes[TABLE], 123);
+  assert.equal(await changedText(), '1 value changed');
+  // Each patch too, from the ROM as opened to what is on screen.
+  await field(2, 'POWER').fill('201');
+  const ips = await downloaded('Download IPS patch');
+  await field(2, 'POWER').fill('202');
+  const bps = await downloaded('Download BPS patch');
+  assert.equal(applyIps(demo, ips.bytes)[TABLE + 6], 201);
+  const patched = applyBps(demo, bps.bytes);
+  assert.deepEqual(differences(demo, patched), [TABLE, TABLE + 6]);
+  assert.equal(patched[TABLE + 6], 202);
+  assert.deepEqual(dialogs, [], 'a download asks nothing');
+});
+
+test('showing another team, opening a file or applying a patch over typed values asks first', async () => {
+  const other = demo.slice();
+  other[TABLE] = 42;
+  const ipsPath = await fileOf(ipsOf([0x01, 0xac, 0x86, 0x00, 0x01, 0x09]), 'speed.ips');  // member 1 SPEED
+  await openRom(demo, 'demo.nes');
+  await field(1, 'HP').fill('77');
+  const question = (what) => `The values typed for Nekketsu have not been saved. ${what} and lose them?`;
+  answer = false;
+  await selectTeam('Reihou');
+  await openRom(other, 'other.nes');
+  await applyPatchFile(ipsPath);
+  assert.deepEqual(dialogs.map(({ message }) => message), [question('Show Reihou'), question('Open other.nes'), question('Apply speed.ips')]);
+  assert.equal(await page.getByLabel('Select Team').inputValue(), 'Nekketsu', 'declined: the team shown stays');
+  assert.equal(await field(1, 'HP').inputValue(), '77', 'declined: the typed value stays');
+  assert.equal(await field(1, 'SPEED').inputValue(), String(demo[TABLE + 1]), 'declined: no patch applied');
+  assert.equal(await page.locator('#sums-caption').textContent(), 'demo.nes as opened');
+  // Typing a value back as it was leaves nothing to ask about.
+  await field(1, 'HP').fill(String(demo[TABLE]));
+  await selectTeam('Reihou');
+  assert.equal(dialogs.length, 3);
+  assert.deepEqual(await shownValues(), recordOf(demo, 2));
+  await field(1, 'HP').fill('5');
+  answer = true;
+  await applyPatchFile(ipsPath);
+  assert.equal(dialogs.length, 4);
+  assert.equal(await field(1, 'HP').inputValue(), String(demo[TABLE + 40]), 'agreed: the typed value went');
 });
 
 test('a ROM that holds the selected team opens; another team it is too short for says so and refuses to save', async () => {
   await openRom(demo.slice(0, TABLE + 30));  // holds Nekketsu, not Hanazono
   assert.equal(await alertText(), '');
   const nekketsu = await shownValues();
-  await page.getByLabel('Select Team').selectOption('Hanazono');
+  await selectTeam('Hanazono');
   assert.equal(await alertText(), 'Read beyond end of file.');
   assert.ok(await page.getByRole('button', { name: 'Save Team' }).isEnabled());
   assert.deepEqual(await shownValues(), nekketsu, 'the fields keep what they showed');
   assert.equal(await page.getByLabel('Select Team').inputValue(), 'Hanazono');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await alertText(), 'Nothing saved: the values shown were not read from Hanazono in this ROM.');
   const rom = await downloaded('Download ROM');
   assert.deepEqual(differences(demo.slice(0, TABLE + 30), rom.bytes), []);
@@ -264,14 +356,14 @@ test('a dropped ROM is opened; a dropped IPS or BPS patch is applied to the ROM 
 
   // A BPS patch made on the page from the demo to an edit of it, dropped on a fresh copy.
   await field(1, 'SPEED').fill('99');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   const bps = await downloaded('Download BPS patch');
   const rom = await downloaded('Download ROM');
   await drop(demo, 'again.nes');
   await drop(bps.bytes, 'change.bps');
   assert.equal(await alertText(), '');
   assert.deepEqual((await downloaded('Download ROM')).bytes, rom.bytes);
-  assert.equal((await downloaded('Download ROM')).name, 'again.nes', 'a patch is not opened as a ROM');
+  assert.equal((await downloaded('Download ROM')).name, 'again-edited.nes', 'a patch is not opened as a ROM');
 });
 
 test('the edited ROM survives every kind of file that cannot be opened', async () => {
@@ -308,11 +400,11 @@ test('the edited ROM survives every kind of file that cannot be opened', async (
   }
   // Saving still works on the ROM kept, and the download is the edited ROM under its name.
   await field(1, 'SPEED').fill('8');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await alertText(), '');
   edited[TABLE + 1] = 8;
   const rom = await downloaded('Download ROM');
-  assert.equal(rom.name, 'mine.nes');
+  assert.equal(rom.name, 'mine-edited.nes');
   assert.deepEqual(rom.bytes, edited);
 });
 
@@ -351,7 +443,7 @@ test('leaving or reloading the page asks only while changes have not been downlo
   };
   // The browser asks only on a page the person has used; every step below clicks or types.
   await openRom(demo);
-  await page.getByLabel('Select Team').selectOption('Reihou');
+  await selectTeam('Reihou');
   assert.equal(await askedOnLeaving(), false, 'opened, not edited');
 
   await again();
@@ -365,7 +457,7 @@ test('leaving or reloading the page asks only while changes have not been downlo
   await openAndEdit();
   await downloaded('Download ROM');
   await field(1, 'HP').fill('8');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   lateRequests = null;
   const [prompt] = await Promise.all([page.waitForEvent('dialog'), page.reload({ waitUntil: 'commit' }).catch(() => {})]);
   assert.equal(prompt.type(), 'beforeunload', 'a reload after a new edit asks');
@@ -379,8 +471,8 @@ test('every control shows where the keyboard focus is', async () => {
   await openRom(demo);
   const order = [];
   for (let member = 1; member <= 5; ++member) for (const stat of STATS) order.push(`Member ${member} ${stat}`);
-  order.push('Open ROM', 'Headerless dump', 'Select Team', 'Save Team', 'Download ROM', 'Download IPS patch',
-    'Download BPS patch', 'Apply patch');
+  order.push('Open ROM', 'Headerless dump', 'Select Team', 'Save Team', 'ROM file name', 'Download ROM',
+    'Download IPS patch', 'Download BPS patch', 'Apply patch');
   const seen = [];
   for (let step = 0; step < order.length; ++step) {
     await page.keyboard.press('Tab');
@@ -395,6 +487,62 @@ test('every control shows where the keyboard focus is', async () => {
     }));
   }
   assert.deepEqual(seen, order);
+});
+
+test('after a ROM is opened from Open ROM or by a drop, Tab reaches the first field before the actions', async () => {
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label') ?? document.activeElement.id);
+  await page.getByLabel('Open ROM').focus();
+  await page.getByLabel('Open ROM').setInputFiles(await fileOf(demo, 'game.nes'));
+  await settled();
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'Member 1 HP', 'opened with Open ROM');
+  await page.evaluate(() => document.activeElement.blur());
+  await drop(demo, 'dropped.nes');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'Member 1 HP', 'opened by a drop');
+  // A failed open moves nothing.
+  await page.getByLabel('Open ROM').focus();
+  await page.getByLabel('Open ROM').setInputFiles(await fileOf(new Uint8Array(3), 'three.nes'));
+  await settled();
+  assert.equal(await focused(), 'open-rom');
+});
+
+test('the fields take what the window takes: typed digits and signs, any pasted text, Up and Down by 1 within 0 to 255', async () => {
+  await openRom(demo);
+  const hp = field(1, 'HP');
+  const typed = async (keys) => {
+    await hp.fill('');
+    await hp.pressSequentially(keys);
+    await settled();
+    return hp.inputValue();
+  };
+  // Letters (hexadecimal digits among them), "$" and "x" are refused as typed; the decimal point
+  // of the browser's locale (here ".") is taken, as the window takes its locale's.
+  for (const [keys, shown] of [['x$a1f2', '12'], ['0x1F', '01'], ['+-7', '+-7'], ['1.5', '1.5'], ['9 9', '99'], ['ABC', '']])
+    assert.equal(await typed(keys), shown, keys);
+  // A pasted text goes in whole, as the window's does, and is read by the parser on saving.
+  await paste(hp, '0x1F');
+  assert.equal(await hp.inputValue(), '0x1F');
+  await saveTeam();
+  assert.equal(await alertText(), '');
+  assert.equal((await downloaded('Download ROM')).bytes[TABLE], 31);
+
+  const stepped = async (text, key) => {
+    await hp.evaluate((input, value) => { input.value = value; }, text);
+    await hp.focus();
+    await page.keyboard.press(key);
+    await settled();
+    return hp.inputValue();
+  };
+  for (const [text, key, shown] of [['254', 'ArrowUp', '255'], ['255', 'ArrowUp', '255'], ['0', 'ArrowDown', '0'],
+    ['7', 'ArrowDown', '6'], ['abc', 'ArrowUp', '1'], ['', 'ArrowDown', '0'], ['$10', 'ArrowDown', '15'], ['300', 'ArrowDown', '255']])
+    assert.equal(await stepped(text, key), shown, `${text} ${key}`);
+  // Two presses in a row step twice.
+  await hp.fill('10');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  await settled();
+  assert.equal(await hp.inputValue(), '12');
 });
 
 test('axe-core finds no violation before and after a ROM is opened, and after an error', async () => {
@@ -419,11 +567,11 @@ test('a dump without its header is refused, then edited at the right bytes with 
   assert.equal(await alertText(), '');
   const table = TABLE - 16;
   for (let team = 0; team < TEAMS.length; ++team) {
-    await page.getByLabel('Select Team').selectOption(TEAMS[team]);
+    await selectTeam(TEAMS[team]);
     assert.deepEqual(await shownValues(), recordOf(dump, team, table), TEAMS[team]);
   }
   await field(3, 'POWER').fill('201');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await changedText(), '1 value changed');
   const rom = await downloaded('Download ROM');
   const power = table + 20 * 4 + 4 * 2 + 2;
@@ -448,7 +596,7 @@ test('the sums shown are those of the file as opened, and of its data after the 
   assert.deepEqual(await row('sums-data'), [size(edited.slice(16)), hex(edited.slice(16)), sha1(edited.slice(16))]);
   // They stay those of the file as opened while it is edited.
   await field(1, 'HP').fill('3');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.deepEqual(await row('sums-file'), [size(edited), hex(edited), sha1(edited)]);
 
   const dump = demo.slice(16, 16 + 200000);  // longer than one piece of the core's reading

@@ -100,9 +100,11 @@ test('a site file that cannot be fetched is named in the alert and nothing can b
     for (const [file, how, said] of [
       ['zelvano_core.wasm', 404, 'zelvano_core.wasm could not be fetched (HTTP 404)'],
       ['zelvano_core.wasm', 'abort', 'zelvano_core.wasm could not be fetched'],
-      ['portraits.bin', 404, 'portraits.bin could not be fetched (HTTP 404)'],
-      ['portraits.bin', 'damaged', 'portraits.bin is damaged'],
+      ['portraits.bin.gz', 404, 'portraits.bin.gz could not be fetched (HTTP 404)'],
+      ['portraits.bin.gz', 'damaged', 'portraits.bin.gz is damaged'],
       ['zelvano_core.mjs', 404, 'zelvano_core.mjs could not be fetched'],
+      ['core_worker.mjs', 404, 'core_worker.mjs could not be fetched'],
+      ['portraits.bin.gz', 'damaged gzip', 'portraits.bin.gz is damaged'],
     ]) {
       await withPage(server.url, async (page) => {
         await dropDemo(page);
@@ -115,6 +117,7 @@ test('a site file that cannot be fetched is named in the alert and nothing can b
         await page.route(`**/${file}`, (route) => {
           if (how === 'abort') return route.abort();
           if (how === 'damaged') return route.fulfill({ status: 200, body: Buffer.from('BM\x10\0\0\0 not a bitmap at all') });
+          if (how === 'damaged gzip') return route.fulfill({ status: 200, body: Buffer.from('\x1f\x8b\x08\0 cut short', 'latin1') });
           return route.fulfill({ status: how, body: 'not found' });
         });
       });
