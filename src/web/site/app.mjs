@@ -1,7 +1,9 @@
 // The page: the window's controls in a browser, every rule of the records, the parser, the
-// checks and the texts left to the core (WebAssembly), which runs in a worker of its own
-// (core_worker.mjs) and keeps the ROM in its in-memory file system. The page keeps only what it
-// shows, whether the work has been downloaded, and the ROM's files to give a new core.
+// checks and the texts left to the core (WebAssembly). Work on a file runs in a worker of its
+// own (core_worker.mjs), whose core keeps the ROM in its in-memory file system; a second core,
+// here, answers at once what needs no file (the names, a field's rules, a size, a signature),
+// so the page's own thread is never held up by a file. The page keeps only what it shows,
+// whether the work has been downloaded, and the ROM's files to give a new worker.
 
 const $ = (id) => document.getElementById(id);
 
@@ -9,7 +11,8 @@ const fields = [];  // the 20 inputs, record order
 const portraits = [];  // the 5 canvases
 let pictures = [];  // 25 decoded portraits, team by team
 let names;  // the core's vocabulary: { teams, stats, members }
-let typedCharacters = '';  // what a field takes as typed, by the core's rule
+let rules;  // the core on the page's thread, which holds no file
+let typedCharacters = null;  // what a field takes as typed, by the core's rule, once asked
 // The ROM in memory, or null before one is opened: { name, headerless, file (as opened),
 // kept (a Blob of the ROM as edited, or null while it is the file as opened), keptNow (whether
 // `kept` is the ROM as it stands in the core) }.
@@ -66,7 +69,24 @@ const compiled = fetchOk('zelvano_core.wasm').then((response) => WebAssembly.com
 }));
 compiled.catch(() => {});  // reported by the core that waits for it
 
-const decimalPoint = new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === 'decimal')?.value ?? '';
+// The core on the page's thread. Its module is the one compiled above; its loader is read
+// meanwhile; a failure names the file.
+async function loadRules() {
+  let ZelvanoCore;
+  try {
+    ({ default: ZelvanoCore } = await import('./zelvano_core.mjs'));
+  } catch {
+    throw new LoadError('zelvano_core.mjs could not be fetched');
+  }
+  let failed;
+  const failure = new Promise((_, reject) => { failed = reject; });
+  return Promise.race([failure, ZelvanoCore({
+    instantiateWasm(imports, done) {
+      compiled.then(async (module) => done(await WebAssembly.instantiate(module, imports), module)).catch(failed);
+      return {};
+    },
+  })]);
+}
 
 // One core in its worker. `ready` resolves to what the core said on starting; `call` asks it for
 // an operation and resolves to the answer's result; `stop` gives the worker up, and every call
@@ -83,7 +103,7 @@ class Core {
     });
     this.worker.addEventListener('error', () => this.failed(new LoadError('core_worker.mjs could not be fetched')));
     this.worker.addEventListener('message', ({ data }) => this.heard(data));
-    compiled.then((module) => this.worker.postMessage({ module, decimalPoint: decimalPoint.codePointAt(0) ?? 0 }), this.failed);
+    compiled.then((module) => this.worker.postMessage({ module }), this.failed);
   }
 
   heard(data) {
@@ -116,15 +136,14 @@ class Core {
   }
 }
 
-let core = new Core();
-// The core that answers now, started and holding the ROM in memory.
-let current = core.ready.then(() => core);
+let core;  // the worker's core
+let current;  // resolves to the worker's core once it has started and holds the ROM in memory
 const ask = async (op, args, progress) => (await current).call(op, args, progress);
 
 // Starts a new core in place of the one there, which is given up at once, and gives it the ROM
 // in memory as last kept. The ROM is kept first by the caller (keepRom) while the core can answer.
 function restartCore() {
-  core.stop();
+  core?.stop();
   const next = new Core();
   core = next;
   current = next.ready.then(async () => {
@@ -169,18 +188,20 @@ async function decodePortraits() {
   }
 }
 
-// The page is ready once the core is: the portraits are first drawn when a ROM is opened, so
-// they finish decoding meanwhile, and whatever acts on a ROM waits for them (`loaded`).
-const starting = core.ready.then((said) => {
-  names = said.names;
-  typedCharacters = said.typed;
+// The page is ready once the core on its thread is. The worker starts then (its loader comes
+// from the browser's cache by now), and the portraits are first drawn when a ROM is opened, so
+// both finish meanwhile; whatever acts on a ROM waits for them (`loaded`).
+const starting = loadRules().then((loadedRules) => {
+  rules = loadedRules;
+  names = rules.vocabulary();
   buildForm();  // the names come from the core, so the form waits for it
 });
+const workerStarted = starting.then(restartCore);
 const portraitsDecoded = starting.then(decodePortraits).then((decoded) => {
   if (decoded.length !== names.teams.length * names.members) throw new LoadError('portraits.bin.gz is damaged');
   pictures = decoded;
 });
-const loaded = Promise.all([starting, portraitsDecoded]);
+const loaded = Promise.all([starting, workerStarted, portraitsDecoded]);
 loaded.catch(() => {});  // a failure is shown by start() and by each action that waited
 
 function loadFailure(error) {
@@ -289,19 +310,29 @@ function buildForm() {
 // nearer bound, and a text that is no number stays as it is.
 function watchField(input) {
   input.addEventListener('beforeinput', (event) => {
-    if (event.inputType === 'insertText' && event.data && [...event.data].some((c) => !typedCharacters.includes(c)))
+    if (event.inputType === 'insertText' && event.data && [...event.data].some((c) => !typed().includes(c)))
       event.preventDefault();
   });
   input.addEventListener('keydown', (event) => {
     const steps = { ArrowUp: 1, ArrowDown: -1 }[event.key];
     if (!steps || event.altKey || event.ctrlKey || event.metaKey) return;
     event.preventDefault();
-    inTurn(async () => { input.value = await ask('stepField', { text: input.value, steps }); });
+    input.value = rules.stepField(input.value, steps);
   });
-  input.addEventListener('blur', () => inTurn(async () => {
-    const left = await ask('leaveField', { text: input.value });
+  input.addEventListener('blur', () => {
+    const left = rules.leaveField(input.value);
     if (left !== input.value) input.value = left;
-  }));
+  });
+}
+
+// The characters a field takes as typed, for the browser's locale (whose decimal point the
+// window's fields take too); asked once, when first needed.
+function typed() {
+  if (typedCharacters === null) {
+    const point = new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === 'decimal')?.value ?? '';
+    typedCharacters = String.fromCodePoint(...rules.typedFieldCharacters(point.codePointAt(0) ?? 0));
+  }
+  return typedCharacters;
 }
 
 const typedUnsaved = () => shownTexts !== null && fields.some((input, k) => input.value !== shownTexts[k]);
@@ -377,7 +408,7 @@ function editedName(name) {
 // Opens `file` as the ROM when the core takes it for the selected team; otherwise the ROM in
 // memory, its name, the fields and the count stay as they were.
 async function openRom(file) {
-  const size = await ask('checkSize', { size: file.size });
+  const size = rules.checkSize(file.size);
   if (!size.ok) {
     say(`${file.name}: ${size.error}`, file.name);
     return;
@@ -411,7 +442,7 @@ async function openRom(file) {
 async function saveTeam() {
   const team = $('team').selectedIndex;
   if (shownTeam !== team) {
-    say(await ask('notShownTeam', { team }));
+    say(rules.notShownTeam(team));
     return false;
   }
   const texts = fields.map((input) => input.value);
@@ -487,7 +518,7 @@ async function applyPatch(file) {
 
 // A dropped file is a patch when the core knows its signature, and a ROM to open otherwise.
 async function openDropped(file) {
-  if (await ask('isPatch', { file })) await applyPatch(file);
+  if (rules.isPatch(new Uint8Array(await file.slice(0, 8).arrayBuffer()))) await applyPatch(file);
   else await openRom(file);
 }
 
@@ -566,7 +597,8 @@ async function start() {
   $('open-rom').disabled = false;
   performance.mark('zelvano-ready');
   document.body.dataset.ready = 'true';
-  portraitsDecoded.catch((error) => {
+  // What loads after the page is ready, failing, leaves nothing to be opened.
+  Promise.all([workerStarted, portraitsDecoded]).catch((error) => {
     $('open-rom').disabled = true;
     say(loadFailure(error));
     document.body.dataset.ready = 'failed';

@@ -32,7 +32,6 @@ const bytesOf = async (blob) => new Uint8Array(await blob.arrayBuffer());
 
 // Each operation the page may ask for; what it returns is the answer's result.
 const operations = {
-  checkSize: ({ size }) => core.checkSize(size),
   async open({ file, team, headerless }, id) {
     const size = core.checkSize(file.size);
     if (!size.ok) return size;
@@ -49,10 +48,6 @@ const operations = {
     return { ok: true, changed, count: core.changedValues(headerless) };
   },
   changedValues: ({ headerless }) => core.changedValues(headerless),
-  leaveField: ({ text }) => core.leaveField(text),
-  stepField: ({ text, steps }) => core.stepField(text, steps),
-  notShownTeam: ({ team }) => core.notShownTeam(team),
-  async isPatch({ file }) { return core.isPatch(await bytesOf(file.slice(0, 8))); },
   async applyPatch({ file }, id) { return core.applyPatch(await readFile(file, id)); },
   makePatch: ({ format }) => core.makePatch(format),
   romBytes: () => core.romBytes(),
@@ -80,15 +75,15 @@ async function answer({ data: { id, op, ...args } }) {
   }
 }
 
-// The core's loader is fetched at once, while the page compiles the module. The first message
-// is the compiled module; the answer to it is the core's vocabulary and the characters its
-// fields take as typed, or why the core could not be started. Later messages wait for the core.
+// The core's loader is fetched at once, while the page hands over the compiled module in the
+// first message; the answer to it says the core is ready, or why it could not be started.
+// Later messages wait for the core.
 const loader = import('./zelvano_core.mjs').then(({ default: ZelvanoCore }) => ZelvanoCore, () => {
   throw new Error('zelvano_core.mjs could not be fetched');
 });
 let started;
 
-async function start({ module, decimalPoint }) {
+async function start({ module }) {
   let ZelvanoCore;
   try {
     ZelvanoCore = await loader;
@@ -109,8 +104,7 @@ async function start({ module, decimalPoint }) {
     postMessage({ loadFailed: `zelvano_core.wasm could not be started (${error.message})` });
     throw error;
   }
-  const typed = String.fromCodePoint(...core.typedFieldCharacters(decimalPoint));
-  postMessage({ ready: { names: core.vocabulary(), typed } });
+  postMessage({ ready: true });
 }
 
 addEventListener('message', (message) => {
