@@ -607,3 +607,89 @@ test('the sums shown are those of the file as opened, and of its data after the 
   assert.deepEqual(await row('sums-file'), [size(longer), hex(longer), sha1(longer)]);
   assert.ok(await page.locator('#sums-data').isHidden(), 'a headerless dump has no header to leave out');
 });
+
+// BPS numbers: seven bits a byte, the last byte marked, each further byte counting one more.
+function bpsNumber(n) {
+  const out = [];
+  for (;;) {
+    const x = n % 128;
+    n = Math.floor(n / 128);
+    if (n === 0) return [...out, 0x80 | x];
+    out.push(x);
+    n -= 1;
+  }
+}
+
+// A hostile BPS of 26 bytes for `source`: it builds a target of `size` bytes by copying one
+// byte over and over, then proves wrong by its target checksum, so it is refused after all that work.
+function repeatingBps(source, size) {
+  const word = (v) => [v & 255, (v >>> 8) & 255, (v >>> 16) & 255, v >>> 24];
+  const body = [...Buffer.from('BPS1'), ...bpsNumber(source.length), ...bpsNumber(size), ...bpsNumber(0),
+    ...bpsNumber(1), 0, ...bpsNumber((size - 2) * 4 + 3), ...bpsNumber(0), ...word(crc32(source)), ...word(0xdeadbeef)];
+  return Uint8Array.from([...body, ...word(crc32(Uint8Array.from(body)))]);
+}
+
+// Starts the page's longest timer gap watch: a 50 ms interval, its longest wait kept.
+const watchTimer = () => page.evaluate(() => {
+  window.longestGap = 0;
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    window.longestGap = Math.max(window.longestGap, now - last);
+    last = now;
+  }, 50);
+});
+
+// A worker the page starts after loading fetches its two files (from the service worker's
+// cache): the only requests a page may make after loading.
+const workerFiles = () => lateRequests.filter((url) => !/\/(core_worker|zelvano_core)\.mjs$/.test(url));
+
+test('a hostile patch is refused without freezing the page, which answers input throughout; the memory it took is given back', async () => {
+  const edited = await openAndEdit('mine.nes');
+  const [first] = page.workers();
+  const firstClosed = new Promise((resolve) => first.on('close', resolve));
+  const bps = await fileOf(repeatingBps(edited, 64 * 2 ** 20), 'hostile.bps');
+  await watchTimer();
+  await page.getByLabel('Apply patch').setInputFiles(bps);
+  // While the core works, the page shows it and takes typing and the arrows at once.
+  await page.locator('#busy').waitFor({ state: 'visible' });
+  assert.equal(await page.locator('#busy-label').textContent(), 'Applying hostile.bps');
+  await field(2, 'HP').fill('12');
+  await field(2, 'HP').press('ArrowUp');
+  assert.equal(await field(2, 'HP').inputValue(), '13');
+  assert.equal(await page.locator('body').getAttribute('data-pending'), '1', 'the patch is still being applied');
+  await settled();
+  const gap = await page.evaluate(() => window.longestGap);
+  assert.ok(gap < 250, `the page's thread stood still for ${gap.toFixed(0)} ms`);
+  assert.match(await alertText(), /^hostile\.bps: the patch gave a wrong result: CRC-32 DEADBEEF expected/);
+  assert.ok(await page.locator('#busy').isHidden());
+  // The core that grew for it was given up; a new one holds the ROM as it was.
+  await firstClosed;
+  assert.equal(page.workers().length, 1, 'one new worker');
+  assert.notEqual(page.workers()[0], first);
+  await field(2, 'HP').fill(String(demo[TABLE + 4]));
+  const rom = await downloaded('Download ROM');
+  assert.deepEqual(differences(edited, rom.bytes), []);
+  lateRequests = workerFiles();
+});
+
+test('a long task shows its progress and can be cancelled; the ROM in memory stays as it was', async () => {
+  const edited = await openAndEdit('mine.nes');
+  const bps = await fileOf(repeatingBps(edited, 64 * 2 ** 20), 'slow.bps');
+  await page.getByLabel('Apply patch').setInputFiles(bps);
+  await page.locator('#busy').waitFor({ state: 'visible' });
+  assert.equal(await page.getByRole('progressbar', { name: 'Applying slow.bps' }).count(), 1);
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  await settled();
+  assert.ok(await page.locator('#busy').isHidden());
+  assert.equal(await alertText(), 'Applying slow.bps: cancelled. The ROM in memory is as it was.');
+  assert.equal(await field(1, 'HP').inputValue(), '7');
+  assert.equal(await changedText(), '1 value changed');
+  // The new core goes on from the ROM as it was: a save and every download work on it.
+  await field(1, 'SPEED').fill('8');
+  await saveTeam();
+  edited[TABLE + 1] = 8;
+  assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
+  assert.deepEqual(applyBps(demo, (await downloaded('Download BPS patch')).bytes), edited);
+  lateRequests = workerFiles();
+});
