@@ -545,16 +545,106 @@ test('the fields take what the window takes: typed digits and signs, any pasted 
   assert.equal(await hp.inputValue(), '12');
 });
 
-test('axe-core finds no violation before and after a ROM is opened, and after an error', async () => {
-  // The checker is a script of its own: this page runs without the site's policy, which the CSP test covers.
-  await context.close();
-  await openPage({ bypassCSP: true });
-  assert.deepEqual(await axeViolations(), [], 'before');
-  await openRom(demo);
-  assert.deepEqual(await axeViolations(), [], 'after opening a ROM');
+for (const colorScheme of ['light', 'dark']) {
+  test(`axe-core finds no violation before and after a ROM is opened, and after an error, in the ${colorScheme} scheme`, async () => {
+    // The checker is a script of its own: this page runs without the site's policy, which the CSP test covers.
+    await context.close();
+    await openPage({ bypassCSP: true, colorScheme });
+    assert.deepEqual(await axeViolations(), [], 'before');
+    await openRom(demo);
+    assert.deepEqual(await axeViolations(), [], 'after opening a ROM');
+    await openRom(new Uint8Array(0), 'empty.nes');
+    assert.notEqual(await alertText(), '');
+    assert.deepEqual(await axeViolations(), [], 'after an error');
+    // A long task's progress and Cancel, shown as they are while one runs.
+    await page.evaluate(() => { document.getElementById('busy-label').textContent = 'Applying x.bps'; document.getElementById('busy').hidden = false; });
+    assert.deepEqual(await axeViolations(), [], 'with a task\'s progress shown');
+  });
+}
+
+test('a dark system gets a dark page: every colour of text and face differs from the light one', async () => {
+  const colours = () => page.evaluate(() => {
+    const of = (selector) => { const style = getComputedStyle(document.querySelector(selector)); return [style.color, style.backgroundColor]; };
+    return { body: of('body'), field: of('input[aria-label="Member 1 HP"]'), button: of('#save'), alert: of('#alert') };
+  });
   await openRom(new Uint8Array(0), 'empty.nes');
-  assert.notEqual(await alertText(), '');
-  assert.deepEqual(await axeViolations(), [], 'after an error');
+  const light = await colours();
+  await context.close();
+  await openPage({ colorScheme: 'dark' });
+  await openRom(new Uint8Array(0), 'empty.nes');
+  const dark = await colours();
+  for (const part of Object.keys(light))
+    for (const k of [0, 1]) assert.notEqual(dark[part][k], light[part][k], `${part} ${k ? 'background' : 'text'}`);
+  // Dark means dark: the page's face is darker than its text.
+  const luminance = (rgb) => rgb.match(/\d+/g).slice(0, 3).reduce((sum, v) => sum + Number(v), 0);
+  assert.ok(luminance(dark.body[1]) < luminance(dark.body[0]), `${dark.body}`);
+});
+
+test('on a 375 px phone no sum breaks inside its number and nothing is wider than the screen', async () => {
+  await context.close();
+  await openPage({ viewport: { width: 375, height: 800 } });
+  await openRom(demo, 'demo.nes');
+  const lines = await page.locator('#sums tbody td').evaluateAll((cells) => cells.map((cell) => {
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+    return `${cell.textContent} ${tops.size}`;
+  }));
+  assert.equal(lines.length, 6);
+  for (const line of lines) assert.match(line, / 1$/, `on more than one line: ${line}`);
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 375);
+  assert.deepEqual(await page.locator('#sums-file td').allTextContents(),
+    [`${demo.length.toLocaleString('en')} bytes`, crc32(demo).toString(16).toUpperCase().padStart(8, '0'), createHash('sha1').update(demo).digest('hex')]);
+});
+
+test('a long file name is cut with an ellipsis, whole in its tooltip and its accessible name, and widens nothing', async () => {
+  const long = `${'a long name '.repeat(25)}.nes`;  // 304 characters
+  for (const width of [1280, 375]) {
+    await context.close();
+    await openPage({ viewport: { width, height: 800 } });
+    await page.getByLabel('Open ROM').setInputFiles({ name: long, mimeType: 'application/octet-stream', buffer: Buffer.from(demo) });
+    await settled();
+    await page.getByLabel('Open ROM').setInputFiles({ name: `x${long}`, mimeType: 'application/octet-stream', buffer: Buffer.from(demo.slice(0, 10)) });
+    await settled();
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width, `${width} px`);
+    assert.equal(await page.getByRole('table', { name: `${long} as opened` }).count(), 1, 'the sums are named by the whole name');
+    for (const name of [page.locator('#sums-caption .name'), page.locator('#alert .name')]) {
+      const shown = await name.evaluate((span) => ({
+        cut: span.scrollWidth > span.clientWidth, ellipsis: getComputedStyle(span).textOverflow, tooltip: span.title, text: span.textContent,
+      }));
+      assert.deepEqual(shown, { cut: true, ellipsis: 'ellipsis', tooltip: shown.text, text: shown.text }, `${width} px`);
+      assert.ok(shown.text.endsWith(long), shown.text);
+    }
+    assert.equal(await alertText(), `x${long}: Read beyond end of file.`);
+  }
+});
+
+test('many files dropped at once are met with an alert: one file is taken at a time', async () => {
+  await openRom(new Uint8Array(0), 'empty.nes');  // an alert already up is replaced
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    for (let k = 0; k < 50; ++k) transfer.items.add(new File([new Uint8Array(16)], `file${k}.nes`));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await settled();
+  assert.equal(await alertText(), '50 files were dropped; the editor takes one file at a time. Drop a single .nes file, or a single .ips or .bps patch.');
+  assert.ok(await page.getByRole('button', { name: 'Download ROM' }).isDisabled(), 'none was opened');
+});
+
+test('the downloaded ROM is named apart from the original, and the name can be changed before downloading', async () => {
+  await openRom(demo, 'demo.nes');
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'demo-edited.nes');
+  await page.getByLabel('ROM file name').fill('my hack.nes');
+  await field(1, 'HP').fill('9');
+  const rom = await downloaded('Download ROM');
+  assert.equal(rom.name, 'my hack.nes');
+  assert.equal(rom.bytes[TABLE], 9);
+  // The patches keep the original's name, as patchers look for it; a new ROM brings its own name.
+  assert.equal((await downloaded('Download IPS patch')).name, 'demo.ips');
+  await openRom(demo, 'game');
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'game-edited.nes');
+  await page.getByLabel('ROM file name').fill('  ');
+  assert.equal((await downloaded('Download ROM')).name, 'game-edited.nes', 'an empty name gives the usual one');
 });
 
 test('a dump without its header is refused, then edited at the right bytes with Headerless dump ticked', async () => {
