@@ -4,7 +4,9 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
-import { readFile, stat } from 'node:fs/promises';
+import { appendFile, cp, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { gunzipSync } from 'node:zlib';
 import { launch, startServer, DEMO_ROM, SITE_FOLDER, TABLE } from './browser.mjs';
 
@@ -306,4 +308,34 @@ test('the portraits travel small whether or not the host compresses, and are dra
       await page.route('**/portraits.bin.gz', (route) => route.fulfill({ status: 200, body: bitmaps }));
     });
   });
+});
+
+test('a new build is kept beside the old one, announced, and taken when the user asks', async () => {
+  const folder = await mkdtemp(join(tmpdir(), 'zelvano-site-'));
+  await cp(SITE_FOLDER, folder, { recursive: true });
+  const server = await startServer(`file://${folder}/`);
+  try {
+    await withPage(server.url, async (page) => {
+      await keptOffline(page);
+      assert.ok(await page.locator('#update').isHidden(), 'nothing new yet');
+      // A new build: another style, and so another version in the service worker.
+      await appendFile(join(folder, 'style.css'), '\nh1 { letter-spacing: 3px; }\n');
+      const worker = join(folder, 'service_worker.js');
+      await writeFile(worker, (await readFile(worker, 'utf8')).replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      const spacing = () => page.getByRole('heading', { level: 1 }).evaluate((h1) => getComputedStyle(h1).letterSpacing);
+      assert.equal(await spacing(), 'normal', 'the page goes on with the build it has');
+      await page.locator('#update').waitFor({ state: 'visible' });
+      assert.equal((await page.locator('#update').textContent()).replace(/\s+/g, ' '), 'A newer version of the editor is ready. Reload to use it');
+      await Promise.all([page.waitForEvent('load'), page.getByRole('button', { name: 'Reload to use it' }).click()]);
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await spacing(), '3px', 'the new build');
+      assert.ok(await page.locator('#update').isHidden());
+      assert.deepEqual(await page.evaluate(() => caches.keys()), ['zelvano-site-next'], 'the old build is let go');
+    });
+  } finally {
+    await server.stop();
+    await rm(folder, { recursive: true, force: true });
+  }
 });
