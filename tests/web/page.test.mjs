@@ -42,6 +42,8 @@ async function openPage(options = {}) {
   });
   await page.goto(SITE);
   await page.waitForSelector('body[data-ready="true"]');
+  // Ready, the page still fetches its worker's files; after that, nothing.
+  await page.waitForSelector('body[data-loaded="true"]', { state: 'attached' });
   lateRequests = [];
 }
 
@@ -462,7 +464,7 @@ test('leaving or reloading the page asks only while changes have not been downlo
   const [prompt] = await Promise.all([page.waitForEvent('dialog'), page.reload({ waitUntil: 'commit' }).catch(() => {})]);
   assert.equal(prompt.type(), 'beforeunload', 'a reload after a new edit asks');
   await prompt.accept();
-  await page.waitForSelector('body[data-ready="true"]');
+  await page.waitForSelector('body[data-loaded="true"]', { state: 'attached' });
   lateRequests = [];
   assert.equal(await field(1, 'HP').inputValue(), '0', 'reloaded: a fresh page');
 });

@@ -188,16 +188,23 @@ async function decodePortraits() {
   }
 }
 
-// The page is ready once the core on its thread is. The worker starts then (its loader comes
-// from the browser's cache by now), and the portraits are first drawn when a ROM is opened, so
-// both finish meanwhile; whatever acts on a ROM waits for them (`loaded`).
-const starting = loadRules().then((loadedRules) => {
+// The page is ready once the core on its thread is. The worker starts after that (its loader
+// comes from the browser's cache by now), and the portraits are decoded then, as they are first
+// drawn when a ROM is opened; whatever acts on a ROM waits for both (`loaded`).
+// The script runs as soon as it arrives (it is async), so the core starts while the page is
+// still parsed; what touches the page waits for it.
+const parsed = document.readyState === 'loading'
+  ? new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }))
+  : Promise.resolve();
+const starting = Promise.all([loadRules(), parsed]).then(([loadedRules]) => {
   rules = loadedRules;
   names = rules.vocabulary();
   buildForm();  // the names come from the core, so the form waits for it
 });
-const workerStarted = starting.then(restartCore);
-const portraitsDecoded = starting.then(decodePortraits).then((decoded) => {
+let saidReady;
+const ready = new Promise((resolve) => { saidReady = resolve; });
+const workerStarted = ready.then(restartCore);
+const portraitsDecoded = ready.then(decodePortraits).then((decoded) => {
   if (decoded.length !== names.teams.length * names.members) throw new LoadError('portraits.bin.gz is damaged');
   pictures = decoded;
 });
@@ -597,7 +604,10 @@ async function start() {
   $('open-rom').disabled = false;
   performance.mark('zelvano-ready');
   document.body.dataset.ready = 'true';
-  // What loads after the page is ready, failing, leaves nothing to be opened.
+  saidReady();
+  // What loads after the page is ready: once it has, the page makes no more requests; failing,
+  // it leaves nothing to be opened.
+  loaded.then(() => { document.body.dataset.loaded = 'true'; }, () => {});
   Promise.all([workerStarted, portraitsDecoded]).catch((error) => {
     $('open-rom').disabled = true;
     say(loadFailure(error));
@@ -606,4 +616,4 @@ async function start() {
   watchUpdates();
 }
 
-start();
+parsed.then(start);
