@@ -24,13 +24,18 @@ struct RomOptions {
   TeamTableFile file() const { return TeamTableFile(rom, layout()); }
 };
 
-enum class RomUse { Read, Write };
+// Read: the command reads one ROM. Write: it writes one. Compare: it reads two of one layout,
+// the first declared here and the second by the command.
+enum class RomUse { Read, Write, Compare };
 
-// Declares ROM and --headerless on `command`, and --force where the command writes the ROM.
-void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use);
+// How a command's help names its (first) ROM.
+struct RomArgument {
+  std::string name = "ROM";
+  std::string description = "The ROM image (.nes)";
+};
 
-// The five records of the ROM the options name.
-TeamTable ReadTable(const RomOptions& rom);
+// Declares the ROM and --headerless on `command`, and --force where the command writes the ROM.
+void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
 
 // Writing commands refuse a file that does not look like a ROM, before anything else is checked.
 void RequireRomToWrite(const RomOptions& rom);
