@@ -16,9 +16,10 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Example:\n  zelvano-teams diff game.nes edited.nes\n");
 }
 
-int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out) const {
+int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
   const TeamTable first = rom.ReadTable();
-  const std::vector<std::string> changes = DescribeChanges(first, TeamTableFile(other_, rom.layout()).ReadTable());
+  const std::vector<std::string> changes =
+      DescribeChanges(first, TeamTableFile(other_, rom.layout(), host).ReadTable());
   for (const std::string& line : changes) out.Write(line + "\n");
   return changes.empty() ? 0 : 1;
 }

@@ -8,9 +8,9 @@ RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::st
   AddRomOptions(parser(), rom_, use, argument);
 }
 
-int RomCommand::Run(StandardStream& out) const {
-  if (use_ == RomUse::Write) RequireRomToWrite(rom_);
-  return RunOnRom(rom_.file(), out);
+int RomCommand::Run(StandardStream& out, Host& host) const {
+  if (use_ == RomUse::Write) RequireRomToWrite(rom_, host);
+  return RunOnRom(rom_.file(host), out, host);
 }
 
 }  // namespace zelvano::cli

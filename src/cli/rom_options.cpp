@@ -18,9 +18,9 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgu
   }
 }
 
-void RequireRomToWrite(const RomOptions& rom) {
+void RequireRomToWrite(const RomOptions& rom, Host& host) {
   if (rom.headerless || rom.force) return;
-  if (!rom.file().HasInesSignature())
+  if (!rom.file(host).HasInesSignature())
     throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
 }
 

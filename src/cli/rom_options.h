@@ -20,8 +20,8 @@ struct RomOptions {
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
-  // The team records of the ROM the options name.
-  TeamTableFile file() const { return TeamTableFile(rom, layout()); }
+  // The team records of the ROM the options name, reached through `host`.
+  TeamTableFile file(Host& host) const { return TeamTableFile(rom, layout(), host); }
 };
 
 // Read: the command reads one ROM. Write: it writes one. Compare: it reads two of one layout,
@@ -38,6 +38,6 @@ struct RomArgument {
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
 
 // Writing commands refuse a file that does not look like a ROM, before anything else is checked.
-void RequireRomToWrite(const RomOptions& rom);
+void RequireRomToWrite(const RomOptions& rom, Host& host);
 
 }  // namespace zelvano::cli
