@@ -222,9 +222,8 @@ let queue = Promise.resolve();
 let pending = 0;
 function inTurn(work) {
   document.body.dataset.pending = String(++pending);
-  queue = queue.then(() => loaded).then(work).then(giveBackMemory).catch((error) => {
-    if (!(error instanceof Cancelled)) say(loadFailure(error));
-  }).finally(() => {
+  const report = (error) => { if (!(error instanceof Cancelled)) say(loadFailure(error)); };
+  queue = queue.then(() => loaded).then(work).catch(report).then(giveBackMemory).catch(report).finally(() => {
     document.body.dataset.pending = String(--pending);
   });
 }
@@ -269,10 +268,10 @@ async function task(label, op, args) {
   }
 }
 
-// Once an action is done, a core that grew large for it is started again, holding the ROM, so
-// that the tab does not keep the memory one large file took.
+// Once an action is done, or has failed, a core that grew large for it is started again,
+// holding the ROM, so that the tab does not keep the memory one large file took.
 async function giveBackMemory() {
-  if (core.memory <= MEMORY_KEPT) return;
+  if (!core || core.memory <= MEMORY_KEPT) return;
   await keepRom();
   await restartCore();
 }

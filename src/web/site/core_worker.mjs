@@ -71,7 +71,7 @@ async function answer({ data: { id, op, ...args } }) {
     const result = await operations[op](args, id);
     postMessage({ id, result, memory: core.memoryBytes() }, transferables(result));
   } catch (error) {
-    postMessage({ id, failed: String(error?.message ?? error) });
+    postMessage({ id, failed: String(error?.message ?? error), memory: core.memoryBytes() });
   }
 }
 
