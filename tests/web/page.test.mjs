@@ -410,17 +410,6 @@ test('the edited ROM survives every kind of file that cannot be opened', async (
   assert.deepEqual(rom.bytes, edited);
 });
 
-// A BPS number: seven bits a byte, the last marked, each continuation counting one more.
-function bpsNumber(value) {
-  const out = [];
-  for (;;) {
-    const low = value % 128;
-    value = Math.floor(value / 128);
-    if (value === 0) return [...out, 0x80 | low];
-    out.push(low);
-    value -= 1;
-  }
-}
 const littleCrc = (bytes) => { const c = crc32(bytes); return [c & 0xff, (c >>> 8) & 0xff, (c >>> 16) & 0xff, c >>> 24]; };
 
 test('a patch too large for any ROM is refused at once, by its size or by the size it declares', async () => {
@@ -434,15 +423,7 @@ test('a patch too large for any ROM is refused at once, by its size or by the si
   await truncate(bigIps, 1.5 * 2 ** 30);  // sparse: never read
   const edited = await openAndEdit('mine.nes');
   // The page's timer runs throughout: the longest pause between its ticks shows any freeze.
-  await page.evaluate(() => {
-    window.longestGap = 0;
-    let last = performance.now();
-    window.gapTimer = setInterval(() => {
-      const now = performance.now();
-      window.longestGap = Math.max(window.longestGap, now - last);
-      last = now;
-    }, 50);
-  });
+  await watchTimer();
   const cases = [
     { how: 'patch', name: 'hostile.bps', path: await fileOf(hostile, 'hostile.bps'),
       alert: 'The patch would make a file of 1,073,741,824 bytes, larger than 64 MiB, too large for an NES ROM.' },
@@ -459,7 +440,7 @@ test('a patch too large for any ROM is refused at once, by its size or by the si
     assert.equal(await changedText(), '1 value changed', what);
   }
   await page.waitForTimeout(200);  // a few more ticks after the last refusal
-  const longestGap = await page.evaluate(() => { clearInterval(window.gapTimer); return window.longestGap; });
+  const longestGap = await page.evaluate(() => window.longestGap);
   assert.ok(longestGap < 2000, `the page stopped answering for ${Math.round(longestGap)} ms`);
   assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
 });
