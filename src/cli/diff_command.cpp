@@ -16,11 +16,11 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Example:\n  zelvano-teams diff game.nes edited.nes\n");
 }
 
-int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
+int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+  const TeamTableFile& rom = session.file();
   const TeamTable first = rom.ReadTable();
-  const std::vector<std::string> changes =
-      DescribeChanges(first, TeamTableFile(other_, rom.layout(), host).ReadTable());
-  for (const std::string& line : changes) out.Write(line + "\n");
+  const std::vector<ValueChange> changes = ChangedValues(first, TeamTableFile(other_, rom.layout(), host).ReadTable());
+  for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
   return changes.empty() ? 0 : 1;
 }
 

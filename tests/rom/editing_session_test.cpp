@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editing_session.h"
+#include "faulty_host.h"
 #include "message_text.h"
 #include "named_row.h"
 #include "portrait_path.h"
@@ -246,6 +247,19 @@ TEST_F(Session, UpdateRefusedBeforeTheWriteLeavesTheFile) {
       session.Update({{1, 1, 1, static_cast<std::uint8_t>(FileByte(1, 2))}}, [&](const TableUpdate&) { asked = true; });
   EXPECT_FALSE(asked);
   EXPECT_TRUE(same.changes.empty());
+}
+
+TEST_F(Session, ASaveOpensTheFileOnceToTakeItAndOnceUnderTheLock) {
+  testing::FaultyHost host;
+  const EditingSession session(TeamTableFile(romPath_, RomLayout::WithHeader, host), Admission::InesSignature,
+                               kNoHeader);
+  EXPECT_EQ(host.Calls(testing::HostCall::Open), 1);
+  const TableEdit edit = {{3, 4, 2, static_cast<std::uint8_t>(FileByte(3, PositionOf(4, 2)) + 1)}};
+  EXPECT_EQ(session.Preview(edit).changes.size(), 1u);  // from the records as taken: no second look
+  EXPECT_EQ(host.Calls(testing::HostCall::Open), 1);
+  session.Update(edit, [](const TableUpdate&) {});
+  EXPECT_EQ(host.Calls(testing::HostCall::Open), 2);
+  EXPECT_EQ(host.OpenHandles(), 0u);
 }
 
 struct PortraitRow {
