@@ -16,10 +16,12 @@ EditingSession::EditingSession(TeamTableFile file, Admission admission, const st
   asOpened_ = std::move(opening.table);
 }
 
-EditingSession EditingSession::Resumed(TeamTableFile file, const TeamTable& asOpened) {
+EditingSession EditingSession::Resumed(TeamTableFile file, std::optional<int> shownTeam,
+                                       std::optional<TeamTable> asOpened) {
   EditingSession session;
   session.file_ = std::move(file);
-  session.asOpened_ = asOpened;
+  session.shownTeam_ = shownTeam;
+  session.asOpened_ = std::move(asOpened);
   return session;
 }
 
@@ -30,10 +32,12 @@ TeamRecordBytes EditingSession::ShowTeam(int team) {
   return record;
 }
 
-void EditingSession::SaveTeam(int team, const TeamRecordTexts& texts, ConversionRule rule) const {
+TeamRecordBytes EditingSession::SaveTeam(int team, const TeamRecordTexts& texts, ConversionRule rule) const {
   // Values that were not read from this team of this file would overwrite it with another's.
   if (shownTeam_ != team) throw std::runtime_error(NotShownTeamText(kTeamNames.at(static_cast<std::size_t>(team))));
-  file_.WriteTeam(team, [&texts, rule](TeamRecordBytes& record) { record = ConvertedRecord(texts, rule); });
+  TeamRecordBytes written{};
+  file_.WriteTeam(team, [&](TeamRecordBytes& record) { written = record = ConvertedRecord(texts, rule); });
+  return written;
 }
 
 TeamTable EditingSession::TableAsOpened() const { return asOpened_ ? *asOpened_ : file_.ReadTable(); }

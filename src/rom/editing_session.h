@@ -56,8 +56,11 @@ public:
   // RomSizeError for a file too large.
   EditingSession(TeamTableFile file, Admission admission, const std::string& noHeaderText = {});
 
-  // Goes on with the ROM `file` whose records were `asOpened` when it was taken, a call later.
-  static EditingSession Resumed(TeamTableFile file, const TeamTable& asOpened);
+  // Goes on, a call later, with the ROM `file` taken before: `shownTeam` is the team whose values
+  // are shown from it, `asOpened` its records as they were when it was taken (read when asked
+  // for, when not given).
+  static EditingSession Resumed(TeamTableFile file, std::optional<int> shownTeam,
+                                std::optional<TeamTable> asOpened = std::nullopt);
 
   const TeamTableFile& file() const noexcept { return file_; }
 
@@ -69,8 +72,8 @@ public:
 
   // Writes `texts` into team `team`'s record by `rule`, in place. Refused with "Nothing saved:
   // ..." when the values shown were not read from that team of this file; a text the rule refuses
-  // stops it after the file is open and before anything is written.
-  void SaveTeam(int team, const TeamRecordTexts& texts, ConversionRule rule) const;
+  // stops it after the file is open and before anything is written. Returns the bytes written.
+  TeamRecordBytes SaveTeam(int team, const TeamRecordTexts& texts, ConversionRule rule) const;
 
   // The records as the file held them when it was taken; read now when the admission did not.
   TeamTable TableAsOpened() const;

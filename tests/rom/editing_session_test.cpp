@@ -203,9 +203,13 @@ TEST_F(Session, ChangesAreCountedAgainstTheFileAsOpened) {
   EXPECT_EQ(changes[0], (ValueChange{4, 2, 1, was[5], static_cast<std::uint8_t>((was[5] + 1) % 256)}));
   EXPECT_EQ(ChangeText(changes[0]),
             "Oklahoma member 2 SPEED: " + std::to_string(was[5]) + " -> " + std::to_string((was[5] + 1) % 256));
-  // A session resumed a call later counts against the records it is handed, not the file now.
-  const EditingSession resumed = EditingSession::Resumed(TeamTableFile(romPath_), session.TableAsOpened());
+  // A session resumed a call later counts against the records it is handed, not the file now,
+  // and saves into the team it is told is shown, and no other.
+  const EditingSession resumed = EditingSession::Resumed(TeamTableFile(romPath_), 4, session.TableAsOpened());
   EXPECT_EQ(resumed.Changes(), changes);
+  EXPECT_EQ(resumed.SaveTeam(4, texts, ConversionRule::Checked), session.ShowTeam(4));
+  EXPECT_THROW(resumed.SaveTeam(3, texts, ConversionRule::Checked), std::runtime_error);
+  EXPECT_TRUE(EditingSession::Resumed(TeamTableFile(romPath_), std::nullopt).Changes().empty());
 }
 
 TEST_F(Session, UpdateWritesOnlyTheEditAndSaysWhatItChanges) {

@@ -210,18 +210,12 @@ async function openRom(file) {
 
 function saveTeam() {
   const team = $('team').selectedIndex;
-  if (shownTeam !== team) {
-    say(core.notShownTeam(team));
+  const saved = core.saveTeam(team, shownTeam ?? -1, fields.map((input) => input.value), rom.headerless);
+  if (!saved.ok) {
+    say(saved.error);
     return;
   }
-  const before = core.readTeam(team, rom.headerless);
-  const written = core.writeTeam(team, fields.map((input) => input.value), rom.headerless);
-  if (!written.ok) {
-    say(written.error);
-    return;
-  }
-  const after = core.readTeam(team, rom.headerless);
-  if (!before.ok || !after.ok || before.values.some((value, k) => value !== after.values[k])) undownloaded = true;
+  if (saved.changed) undownloaded = true;
   say('');
   showChanged();
 }
