@@ -1,6 +1,6 @@
-// The page's way into the core: a handful of functions on byte arrays. The ROM lives in the
-// in-memory file system, twice at most (as opened, and as edited), and is read and written by
-// the core's path-based steps, through an editing session made for the call. The page says each
+// The page's way into the core, called from its worker: a handful of functions on byte arrays.
+// The ROM lives in the in-memory file system, twice at most (as opened, and as edited), and is
+// read and written by the core's path-based steps, through an editing session made for the call. The page says each
 // time which layout the ROM was opened with and which team it shows, so that nothing here
 // outlives a call.
 
@@ -183,6 +183,18 @@ val SaveTeam(int team, int shown, const val& texts, bool headerless) {
 // A field's text once the user leaves it, by the window's rule.
 std::string LeaveField(const std::string& text) { return zelvano::FieldTextOnLeaving(text); }
 
+// A field's text after Up (`steps` 1) or Down (-1), by the window's rule.
+std::string StepField(const std::string& text, int steps) { return zelvano::FieldTextAfterSteps(text, steps); }
+
+// The characters a field takes as typed, as code points, for a locale whose decimal point is
+// the code point `decimalPoint` (0 for none).
+val TypedFieldCharacters(int decimalPoint) {
+  val characters = val::array();
+  for (const char32_t character : zelvano::TypedFieldCharacters(static_cast<char32_t>(decimalPoint)))
+    characters.call<void>("push", static_cast<int>(character));
+  return characters;
+}
+
 // The core's vocabulary: team names in table order, stat names in record order, members a team.
 val Vocabulary() {
   val teams = val::array();
@@ -195,6 +207,16 @@ val Vocabulary() {
   names.set("members", zelvano::kMembersPerTeam);
   return names;
 }
+
+// Puts back a ROM kept outside the core (in a new instance, after the previous one was given
+// up): the bytes as opened and as edited, each handed over without a copy.
+void RestoreRom(const val& opened, const val& edited) {
+  StoreOwned(kOpenedPath, opened);
+  StoreOwned(kRomPath, edited);
+}
+
+// The size of the core's memory, which only grows while the instance lives.
+double MemoryBytes() { return static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0; }
 
 // The ROM as edited, as a new byte array outside the core's memory.
 val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)); }
@@ -255,6 +277,10 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("readTeam", &ReadTeam);
   emscripten::function("saveTeam", &SaveTeam);
   emscripten::function("leaveField", &LeaveField);
+  emscripten::function("stepField", &StepField);
+  emscripten::function("typedFieldCharacters", &TypedFieldCharacters);
+  emscripten::function("restoreRom", &RestoreRom);
+  emscripten::function("memoryBytes", &MemoryBytes);
   emscripten::function("vocabulary", &Vocabulary);
   emscripten::function("romBytes", &RomBytes);
   emscripten::function("changedValues", &ChangedValues);
