@@ -6,6 +6,7 @@
 #include "patch_effect.h"
 #include "standard_stream.h"
 #include "table_edit.h"
+#include "value_change.h"
 #include "usage_error.h"
 
 namespace zelvano::cli {
@@ -26,13 +27,13 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
 }
 
-int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
+int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+  const TeamTableFile& rom = session.file();
   if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
   if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
   const TeamTable first = rom.ReadTable();
-  const std::vector<std::string> changes =
-      DescribeChanges(first, TeamTableFile(other_, rom.layout(), host).ReadTable());
-  for (const std::string& line : changes) out.Write(line + "\n");
+  const std::vector<ValueChange> changes = ChangedValues(first, TeamTableFile(other_, rom.layout(), host).ReadTable());
+  for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
   return changes.empty() ? 0 : 1;
 }
 
@@ -49,7 +50,8 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& h
   } catch (const patch::PatchError& error) {
     throw DataError(rom.path() + ": " + error.what());
   }
-  std::vector<std::string> lines = DescribeChanges(effect.before, effect.after);
+  std::vector<std::string> lines;
+  for (const ValueChange& change : ChangedValues(effect.before, effect.after)) lines.push_back(ChangeText(change));
   const bool changes = !lines.empty() || !effect.outside.empty() || effect.sizeBefore != effect.sizeAfter;
   for (const patch::ByteRun& run : effect.outside) lines.push_back(patch::OutsideRunText(run));
   if (const std::string size = patch::SizeChangeText(effect.sizeBefore, effect.sizeAfter); !size.empty())
