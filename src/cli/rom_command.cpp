@@ -9,8 +9,8 @@ RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::st
 }
 
 int RomCommand::Run(StandardStream& out, Host& host) const {
-  if (use_ == RomUse::Write) RequireRomToWrite(rom_, host);
-  return RunOnRom(rom_.file(host), out, host);
+  const EditingSession session(rom_.file(host), RomAdmission(rom_, use_), NoInesHeaderRefusal(rom_));
+  return RunOnRom(session, out, host);
 }
 
 }  // namespace zelvano::cli

@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-
 namespace zelvano::cli {
 
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument) {
@@ -18,10 +16,12 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgu
   }
 }
 
-void RequireRomToWrite(const RomOptions& rom, Host& host) {
-  if (rom.headerless || rom.force) return;
-  if (!rom.file(host).HasInesSignature())
-    throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
+Admission RomAdmission(const RomOptions& rom, RomUse use) {
+  return use == RomUse::Write && !rom.force ? Admission::InesSignature : Admission::AnyFile;
+}
+
+std::string NoInesHeaderRefusal(const RomOptions& rom) {
+  return rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force";
 }
 
 }  // namespace zelvano::cli

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "editing_session.h"
 #include "team_table_file.h"
 
 namespace CLI {
@@ -37,7 +38,11 @@ struct RomArgument {
 // Declares the ROM and --headerless on `command`, and --force where the command writes the ROM.
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
 
-// Writing commands refuse a file that does not look like a ROM, before anything else is checked.
-void RequireRomToWrite(const RomOptions& rom, Host& host);
+// What a command takes as its ROM: a writing command refuses a file without the iNES signature
+// unless it is told the file is a dump without one or --force; a reading command takes any file.
+Admission RomAdmission(const RomOptions& rom, RomUse use);
+
+// The command line's refusal of a file without the iNES signature, naming its way out.
+std::string NoInesHeaderRefusal(const RomOptions& rom);
 
 }  // namespace zelvano::cli

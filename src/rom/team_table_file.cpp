@@ -15,6 +15,12 @@ std::int64_t TeamOffset(int index, RomLayout layout) {
 TeamTableFile::TeamTableFile(std::string path, RomLayout layout, Host& host)
     : path_(std::move(path)), layout_(layout), host_(&host) {}
 
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kInesSignature{'N', 'E', 'S', 0x1A};
+
+}  // namespace
+
 bool TeamTableFile::HasInesSignature() const {
   RomFileObject file(*host_);  // drops its handle whatever step fails
   file.Bind(path_);
@@ -27,7 +33,7 @@ bool TeamTableFile::HasInesSignature() const {
     throw;
   }
   file.Close();
-  return signature == std::array<std::uint8_t, 4>{'N', 'E', 'S', 0x1A};
+  return signature == kInesSignature;
 }
 
 TeamRecordBytes TeamTableFile::ReadTeam(int index) const {
@@ -63,6 +69,32 @@ TeamTable TeamTableFile::ReadTable() const {
   }
   file.Close();
   return table;
+}
+
+FileOpening TeamTableFile::ReadOpening() const {
+  FileOpening opening;
+  RomFileObject file(*host_);  // drops its handle whatever step fails
+  file.Bind(path_);
+  file.OpenForRead();
+  opening.size = file.Size();
+  std::array<std::uint8_t, 4> signature{};
+  if (opening.size >= static_cast<std::int64_t>(signature.size())) {
+    file.ReadExact(signature);
+    opening.inesSignature = signature == kInesSignature;
+  }
+  bool holdsTable = true;
+  for (int index = 0; index < kTeamCount; ++index)
+    holdsTable = holdsTable && TeamOffset(index, layout_) + kTeamRecordSize <= opening.size;
+  if (holdsTable) {
+    TeamTable table{};
+    for (int index = 0; index < kTeamCount; ++index) {
+      file.Seek(TeamOffset(index, layout_));
+      file.ReadExact(table[static_cast<std::size_t>(index)]);
+    }
+    opening.table = table;
+  }
+  file.Close();
+  return opening;
 }
 
 void TeamTableFile::UpdateTable(const std::function<TeamTable(const TeamTable&)>& edit) const {

@@ -1,7 +1,8 @@
-// The page's way into the core: a handful of functions on byte arrays. The ROM lives in the
-// in-memory file system, twice at most (as opened, and as edited), and is read and written by
-// the core's path-based steps. The page says each time which layout the ROM was opened with, so
-// that nothing here outlives a call.
+// The page's way into the core, called from its worker: a handful of functions on byte arrays.
+// The ROM lives in the in-memory file system, twice at most (as opened, and as edited), and is
+// read and written by the core's path-based steps, through an editing session made for the call. The page says each
+// time which layout the ROM was opened with and which team it shows, so that nothing here
+// outlives a call.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -9,18 +10,20 @@
 #include <cstdint>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "crc32.h"
+#include "editing_session.h"
 #include "hex.h"
 #include "message_text.h"
 #include "patch_kind.h"
+#include "patch_size_limit.h"
 #include "rom_size_limit.h"
 #include "sha1.h"
 #include "team_table.h"
 #include "team_table_file.h"
-#include "value_conversion.h"
 #include "whole_file.h"
 
 namespace {
@@ -113,18 +116,19 @@ val CheckSize(double size) {
 }
 
 // Takes the file the user opened as the ROM when it can be opened for team `team`: it must be
-// small enough, have an iNES header unless `headerless`, and hold that team's record. Otherwise
-// the ROM in memory stays as it was and the failure's text is returned. On success: the team's
-// values and the file's sums (the whole file, and the data after the header).
+// admitted as a ROM image (small enough, an iNES header unless `headerless`) and hold that
+// team's record. Otherwise the ROM in memory stays as it was and the failure's text is returned.
+// On success: the team's values and the file's sums (the whole file, and the data after the
+// header).
 val OpenRom(const val& bytes, int team, bool headerless) {
   try {
     zelvano::CheckRomSize(bytes["length"].as<double>());
     StoreOwned(kCandidatePath, bytes);
-    const zelvano::TeamTableFile candidate = Rom(kCandidatePath, headerless);
-    if (!headerless && !candidate.HasInesSignature())
-      throw std::runtime_error(zelvano::NoInesHeaderText(
-          "If it is a dump without its 16-byte header, tick Headerless dump and open it again"));
-    const zelvano::TeamRecordBytes record = candidate.ReadTeam(team);
+    zelvano::EditingSession candidate(
+        Rom(kCandidatePath, headerless), zelvano::Admission::RomImage,
+        zelvano::NoInesHeaderText(
+            "If it is a dump without its 16-byte header, tick Headerless dump and open it again"));
+    const zelvano::TeamRecordBytes record = candidate.ShowTeam(team);
     val result = Success();
     result.set("values", Values(record));
     result.set("file", Sums(kCandidatePath, 0));
@@ -145,23 +149,33 @@ val OpenRom(const val& bytes, int team, bool headerless) {
 val ReadTeam(int team, bool headerless) {
   try {
     val result = Success();
-    result.set("values", Values(Rom(kRomPath, headerless).ReadTeam(team)));
+    zelvano::EditingSession session = zelvano::EditingSession::Resumed(Rom(kRomPath, headerless), std::nullopt);
+    result.set("values", Values(session.ShowTeam(team)));
     return result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
 }
 
-// Writes the 20 texts into team `team` by the checked rule: a text that is no number, or a
-// number out of 0 to 255, refuses the save and nothing is written.
-val WriteTeam(int team, const val& texts, bool headerless) {
+// Writes the 20 texts into team `team` by the checked rule, when the page shows that team's
+// values (`shown`, -1 for none): a text that is no number, or a number out of 0 to 255, refuses
+// the save and nothing is written. On success, whether the record's bytes changed.
+val SaveTeam(int team, int shown, const val& texts, bool headerless) {
   try {
     zelvano::TeamRecordTexts record;
     for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = texts[k].as<std::string>();
-    Rom(kRomPath, headerless).WriteTeam(team, [&record](zelvano::TeamRecordBytes& bytes) {
-      bytes = zelvano::CheckedRecord(record);
-    });
-    return Success();
+    const zelvano::EditingSession session = zelvano::EditingSession::Resumed(
+        Rom(kRomPath, headerless), shown < 0 ? std::nullopt : std::optional<int>(shown));
+    std::optional<zelvano::TeamRecordBytes> before;
+    if (session.shownTeam() == team) try {
+        before = session.file().ReadTeam(team);
+      } catch (const std::exception&) {
+        // A record that cannot be read now counts as changed once it is written.
+      }
+    const zelvano::TeamRecordBytes written = session.SaveTeam(team, record, zelvano::ConversionRule::Checked);
+    val result = Success();
+    result.set("changed", !before || *before != written);
+    return result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
@@ -169,6 +183,18 @@ val WriteTeam(int team, const val& texts, bool headerless) {
 
 // A field's text once the user leaves it, by the window's rule.
 std::string LeaveField(const std::string& text) { return zelvano::FieldTextOnLeaving(text); }
+
+// A field's text after Up (`steps` 1) or Down (-1), by the window's rule.
+std::string StepField(const std::string& text, int steps) { return zelvano::FieldTextAfterSteps(text, steps); }
+
+// The characters a field takes as typed, as code points, for a locale whose decimal point is
+// the code point `decimalPoint` (0 for none).
+val TypedFieldCharacters(int decimalPoint) {
+  val characters = val::array();
+  for (const char32_t character : zelvano::TypedFieldCharacters(static_cast<char32_t>(decimalPoint)))
+    characters.call<void>("push", static_cast<int>(character));
+  return characters;
+}
 
 // The core's vocabulary: team names in table order, stat names in record order, members a team.
 val Vocabulary() {
@@ -183,10 +209,15 @@ val Vocabulary() {
   return names;
 }
 
-// "Nothing saved: ..." for the team the fields were not read from, as the window says it.
-std::string NotShownTeam(int team) {
-  return zelvano::WithFinalPeriod(zelvano::NotShownTeamText(zelvano::kTeamNames.at(static_cast<std::size_t>(team))));
+// Puts back a ROM kept outside the core (in a new instance, after the previous one was given
+// up): the bytes as opened and as edited, each handed over without a copy.
+void RestoreRom(const val& opened, const val& edited) {
+  StoreOwned(kOpenedPath, opened);
+  StoreOwned(kRomPath, edited);
 }
+
+// The size of the core's memory, which only grows while the instance lives.
+double MemoryBytes() { return static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0; }
 
 // The ROM as edited, as a new byte array outside the core's memory.
 val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)); }
@@ -195,12 +226,9 @@ val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)
 // either is too short to hold them.
 int ChangedValues(bool headerless) {
   try {
-    const auto before = Rom(kOpenedPath, headerless).ReadTable();
-    const auto after = Rom(kRomPath, headerless).ReadTable();
-    int changed = 0;
-    for (std::size_t t = 0; t < before.size(); ++t)
-      for (std::size_t k = 0; k < before[t].size(); ++k) changed += before[t][k] != after[t][k];
-    return changed;
+    const zelvano::EditingSession session = zelvano::EditingSession::Resumed(Rom(kRomPath, headerless), std::nullopt,
+                                                                             Rom(kOpenedPath, headerless).ReadTable());
+    return static_cast<int>(session.Changes().size());
   } catch (const std::exception&) {
     return -1;
   }
@@ -227,11 +255,23 @@ bool IsPatch(const val& head) {
   return zelvano::patch::KindOfPatch(bytes).has_value();
 }
 
-// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory; a result too
-// large for a ROM is refused as an opened file would be.
+// Whether a patch file of `size` bytes may be read at all; asked before the page reads it.
+val CheckPatchSize(double size) {
+  try {
+    zelvano::patch::CheckPatchFileSize(static_cast<std::uint64_t>(size));
+    return Success();
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
+// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory; a patch that
+// declares sizes past the ROM limit is refused before any of its work, and a result too large
+// for a ROM as an opened file would be.
 val ApplyPatch(const val& patchBytes) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
+    zelvano::patch::CheckDeclaredSizes(patch);
     const auto now = zelvano::ReadWholeFile(kRomPath);
     const auto patched = zelvano::patch::ApplyPatch(now, patch).target;
     zelvano::CheckRomSize(patched.size());
@@ -248,13 +288,17 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("checkSize", &CheckSize);
   emscripten::function("openRom", &OpenRom);
   emscripten::function("readTeam", &ReadTeam);
-  emscripten::function("writeTeam", &WriteTeam);
+  emscripten::function("saveTeam", &SaveTeam);
   emscripten::function("leaveField", &LeaveField);
+  emscripten::function("stepField", &StepField);
+  emscripten::function("typedFieldCharacters", &TypedFieldCharacters);
+  emscripten::function("restoreRom", &RestoreRom);
+  emscripten::function("memoryBytes", &MemoryBytes);
   emscripten::function("vocabulary", &Vocabulary);
-  emscripten::function("notShownTeam", &NotShownTeam);
   emscripten::function("romBytes", &RomBytes);
   emscripten::function("changedValues", &ChangedValues);
   emscripten::function("makePatch", &MakePatch);
   emscripten::function("isPatch", &IsPatch);
+  emscripten::function("checkPatchSize", &CheckPatchSize);
   emscripten::function("applyPatch", &ApplyPatch);
 }
