@@ -43,4 +43,7 @@ std::string SizeChangeText(std::uint64_t before, std::uint64_t after);
 // ("Reihou member 2 SPEED: 54 -> 60"), each run of bytes outside the team records, the size.
 std::vector<std::string> EffectLines(const PatchEffect& effect);
 
+// What a patch that changes nothing is listed as, where a list is shown.
+inline constexpr std::string_view kNoEffectText = "nothing changes";
+
 }  // namespace zelvano::patch

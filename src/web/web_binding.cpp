@@ -293,9 +293,10 @@ val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patc
   try {
     const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, madeOn);
     try {
-      reading.set(
-          "lines",
-          Lines(zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, placed.patched.target, Layout(headerless)))));
+      std::vector<std::string> lines =
+          zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, placed.patched.target, Layout(headerless)));
+      if (lines.empty()) lines.emplace_back(zelvano::patch::kNoEffectText);
+      reading.set("lines", Lines(lines));
     } catch (const zelvano::patch::PatchError& error) {
       // A ROM too short for every record still takes the patch; the user is told why no list.
       reading.set("lines", Lines({zelvano::WithFinalPeriod(error.what())}));

@@ -875,6 +875,7 @@ test('a patch first lists what it changes: team values, bytes outside the record
     { name: 'outside.bps', bytes: bpsOf(edited, outside),
       lines: [`Oklahoma member 3 POWER: ${power} -> 60`, 'also changes 0x10-0x13, 4 bytes outside the team records',
         'outside.bps was made for this file'] },
+    { name: 'none.ips', bytes: ipsOf(), lines: ['nothing changes'] },
     { name: 'grow.bps', bytes: bpsOf(edited, grown),
       lines: [`the file grows from ${edited.length.toLocaleString('en')} to 16,777,216 bytes`, 'grow.bps was made for this file'] },
   ];
@@ -890,7 +891,7 @@ test('a patch first lists what it changes: team values, bytes outside the record
   }
   assert.deepEqual((await downloaded('Download ROM')).bytes, edited, 'nothing was applied');
   // Applied, the grown file is the ROM in memory.
-  await applyPatchFile(await fileOf(cases[2].bytes, 'grow.bps'));
+  await applyPatchFile(await fileOf(cases[3].bytes, 'grow.bps'));
   assert.equal(await alertText(), '');
   const rom = await downloaded('Download ROM');
   assert.equal(rom.bytes.length, 16 * 2 ** 20);
@@ -951,6 +952,12 @@ test('the preview takes the focus, and gives it back on Cancel, Escape and Apply
     assert.equal(await focused(), 'apply-patch', close);
   }
   assert.equal(await changedText(), '1 value changed', 'only Apply applied it');
+  // Dropped, the patch's preview takes the focus and leaves it where a drop found it.
+  await page.evaluate(() => document.activeElement.blur());
+  await drop(ipsOf([0x01, 0xac, 0xdf, 0x00, 0x01, 61]), 'drop.ips', null);
+  assert.equal(await focused(), 'preview-apply');
+  await answerPreview('Cancel');
+  assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
 });
 
 for (const colorScheme of ['light', 'dark']) {

@@ -510,7 +510,7 @@ function readingList(reading) {
     return [failed];
   }
   const list = document.createElement('ul');
-  for (const line of reading.lines.length ? reading.lines : ['Nothing changes']) {
+  for (const line of reading.lines) {
     const item = document.createElement('li');
     item.textContent = line;
     list.append(item);
@@ -530,7 +530,7 @@ function readingList(reading) {
 // goes to the preview, and back to where it was once it closes.
 function askToApply(name, readings) {
   const dialog = $('preview');
-  const back = document.activeElement && document.activeElement !== document.body ? document.activeElement : $('apply-patch');
+  const back = document.activeElement;  // the body after a drop
   $('preview-title').replaceChildren('Apply ', nameOf(name), '?');
   const shown = $('preview-readings');
   if (readings.length === 1) {
@@ -561,7 +561,8 @@ function askToApply(name, readings) {
       $('preview-apply').onclick = null;
       $('preview-cancel').onclick = null;
       dialog.close();
-      (back.isConnected ? back : $('apply-patch')).focus?.({ preventScroll: true });
+      if (back?.isConnected && back !== document.body) back.focus({ preventScroll: true });
+      else document.activeElement?.blur();
       resolve(madeOn);
     };
     const cancelled = (event) => {
