@@ -898,7 +898,7 @@ test('a patch first lists what it changes: team values, bytes outside the record
   assert.deepEqual(differences(rom.bytes, grown), []);
 });
 
-test('a BPS made on a headerless dump is shown and applied after the header of a headered ROM', async () => {
+test('a BPS made on a headerless dump, and an IPS that shows it was, are shown and applied after the header of a headered ROM', async () => {
   await openRom(demo);
   const data = demo.slice(16);
   const target = data.slice();
@@ -912,6 +912,13 @@ test('a BPS made on a headerless dump is shown and applied after the header of a
   const expected = demo.slice();
   expected[TABLE + 45] = 60;
   assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), [], 'the header is kept');
+  // Nekketsu's first member, 16 bytes before the records of a headered ROM.
+  await drop(ipsOf([0x01, 0xac, 0x75, 0x00, 0x01, 61]), 'first.ips', null);
+  assert.deepEqual((await previewText()).readings, [[`Nekketsu member 1 HP: ${demo[TABLE]} -> 61`,
+    "first.ips was made for a headerless dump; applied after this ROM's header"]]);
+  await answerPreview('Apply');
+  expected[TABLE] = 61;
+  assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), []);
 });
 
 test('an IPS that cannot tell its header shows the changes under each reading, and the one chosen is applied', async () => {
