@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "standard_descriptors.h"
+
 namespace {
 
 std::string Quote(const std::string& argument) {
@@ -158,6 +160,7 @@ std::string Part(const std::string& program, const std::string& command, const s
 
 int main(int argc, char* argv[]) {
   try {
+    zelvano::OpenStandardDescriptors();
     if (argc != 4) throw std::runtime_error("usage: make_man_page TEMPLATE OUTPUT PROGRAM");
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);

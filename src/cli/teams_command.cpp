@@ -15,6 +15,7 @@
 #include "set_command.h"
 #include "shown_text.h"
 #include "show_command.h"
+#include "standard_descriptors.h"
 #include "standard_stream.h"
 #include "usage_error.h"
 #include "vocabulary_text.h"
@@ -128,6 +129,8 @@ int RunTeamsCommand(int argc, const char* const* argv) {
   StandardStream err(stderr, "standard error");
   int failureStatus = 1;
   try {
+    // Before anything is opened, so that no file takes the place of a closed stream.
+    OpenStandardDescriptors();
     Program program;
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
