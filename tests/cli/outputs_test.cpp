@@ -182,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The change is printed first: output that fails stops it before the ROM is written.
         BrokenOutput{"Set", "zelvano-teams set game.nes 1 1 hp 1 --undo-patch u.ips > /dev/full", 1, kFull},
         BrokenOutput{"StandardErrorToo", "zelvano-teams show game.nes > /dev/full 2> /dev/full", 1, ""},
-        BrokenOutput{"Closed", "zelvano-teams show game.nes >&-", 1, "zelvano-teams: standard output: I/O error 9.\n"}),
+        // A closed standard output is the null device, as if sent to /dev/null.
+        BrokenOutput{"Closed", "zelvano-teams show game.nes >&-", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Outputs, DashReadsTheImportFromStandardInput) {
