@@ -21,10 +21,12 @@ namespace zelvano::testing {
 class StartedProgram {
 public:
   // Starts `program` in `folder` with `arguments`. Each descriptor in `closed` (0, 1 or 2) is
-  // closed in the child; standard output, unless closed, goes into a pipe the test reads.
+  // closed in the child; standard output, unless closed, goes into a pipe the test reads, and
+  // standard error into `errorFile` when one is named.
   StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
                  const std::filesystem::path& folder, const std::vector<int>& closed = {},
-                 const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+                 const std::vector<std::pair<std::string, std::string>>& environment = {},
+                 const std::filesystem::path& errorFile = {}) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     std::vector<std::string> line{program};
@@ -35,6 +37,11 @@ public:
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(out[1], 1);
+      if (!errorFile.empty()) {
+        const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, 2);
+        ::close(err);
+      }
       const int null = ::open("/dev/null", O_RDWR);
       ::dup2(null, 0);
       if (null > 2) ::close(null);
