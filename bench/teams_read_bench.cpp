@@ -1,4 +1,4 @@
-// What zelvano-teams reads of a ROM (the signature and the five records), on a 110 KiB ROM and
+// What zelvano-teams reads of a ROM (its first bytes, to tell what it is, and the five records), on a 110 KiB ROM and
 // on a 1 GiB sparse one: the cost should not grow with the file.
 
 #include <benchmark/benchmark.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "team_table_file.h"
+#include "rom_admission.h"
 
 namespace {
 
@@ -27,8 +27,7 @@ std::string MakeRom(std::uintmax_t size) {
 void ReadAllFiveRecords(benchmark::State& state) {
   const std::string rom = MakeRom(static_cast<std::uintmax_t>(state.range(0)));
   for (auto _ : state) {
-    const zelvano::TeamTableFile file(rom);
-    benchmark::DoNotOptimize(file.HasInesSignature());
+    const zelvano::TeamTableFile file = zelvano::AdmittedRom(rom, zelvano::LayoutRequest::Usual, {});
     benchmark::DoNotOptimize(file.ReadTable());
   }
   fs::remove(rom);

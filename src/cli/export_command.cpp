@@ -23,6 +23,7 @@ ExportCommand::ExportCommand(CLI::App& program)
 }
 
 int ExportCommand::Run(StandardStream& out) const {
+  RequireRom(rom_);
   TableFormat format = TableFormat::Text;
   if (!format_.empty())
     format = *TableFormatNamed(format_);

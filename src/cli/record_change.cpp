@@ -38,7 +38,7 @@ void AddChangeOptions(CLI::App& command, ChangeOptions& change) {
 
 void RequireChangeCanBeWritten(const RomOptions& rom, const ChangeOptions& change,
                                const std::vector<std::string>& inputs) {
-  RequireRomToWrite(rom);
+  RequireRom(rom);
   if (change.undoPatch.empty()) return;
   std::vector<std::string> read = inputs;
   read.push_back(rom.rom);

@@ -4,6 +4,7 @@
 
 #include "command_support.h"
 #include "data_error.h"
+#include "message_text.h"
 
 namespace zelvano::cli {
 
@@ -11,10 +12,10 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use) {
   command.add_option("ROM", rom.rom, "The ROM image (.nes)")->required();
   auto* headerless = command.add_flag("--headerless", rom.headerless,
                                       "The file is a dump without its 16-byte iNES header: every offset is 16 less");
-  if (use == RomUse::Write) {
-    auto* force = command.add_flag("--force", rom.force, "Write at the usual offsets even without an iNES header");
-    headerless->excludes(force);
-  }
+  auto* force = command.add_flag("--force", rom.force,
+                                 use == RomUse::Write ? "Write at the usual offsets whatever the file is"
+                                                      : "Read at the usual offsets whatever the file is");
+  headerless->excludes(force);
 }
 
 TeamTable ReadTable(const RomOptions& rom) {
@@ -25,15 +26,17 @@ TeamTable ReadTable(const RomOptions& rom) {
   }
 }
 
-void RequireRomToWrite(const RomOptions& rom) {
-  if (rom.headerless || rom.force) return;
-  bool signed_ = false;
+void RequireRom(const RomOptions& rom) {
+  const LayoutWayOut wayOut{
+      "If it is a dump without its 16-byte header, give --headerless; --force reads it at the usual offsets anyway",
+      "Leave out --headerless"};
   try {
-    signed_ = rom.file().HasInesSignature();
+    AdmittedRom(rom.rom, rom.request(), wayOut);
   } catch (const RomIoError& error) {
     FailOn(rom.rom, error);
+  } catch (const NotAdmittedError& error) {
+    throw DataError(WithFinalPeriod(error.what()));
   }
-  if (!signed_) throw DataError(rom.rom + " does not look like an NES ROM (no iNES header); --headerless or --force");
 }
 
 }  // namespace zelvano::cli

@@ -1,10 +1,11 @@
 #pragma once
 
-// What every command that names a ROM shares: the path, its layout, and the refusal to write a
-// file that does not look like a ROM.
+// What every command that names a ROM shares: the path, its layout, and the refusal to work on a
+// file that is not opened as a ROM as asked.
 
 #include <string>
 
+#include "rom_admission.h"
 #include "team_table_file.h"
 
 namespace CLI {
@@ -16,9 +17,13 @@ namespace zelvano::cli {
 struct RomOptions {
   std::string rom;
   bool headerless = false;
-  bool force = false;  // write at the usual offsets although the file has no iNES signature
+  bool force = false;  // read and write at the usual offsets whatever the file is
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+
+  LayoutRequest request() const {
+    return force ? LayoutRequest::Forced : headerless ? LayoutRequest::Headerless : LayoutRequest::Usual;
+  }
 
   // The team records of the ROM the options name.
   TeamTableFile file() const { return TeamTableFile(rom, layout()); }
@@ -26,13 +31,14 @@ struct RomOptions {
 
 enum class RomUse { Read, Write };
 
-// Declares ROM and --headerless on `command`, and --force where the command writes the ROM.
+// Declares ROM, --headerless and --force on `command`.
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use);
 
 // The five records of the ROM the options name.
 TeamTable ReadTable(const RomOptions& rom);
 
-// Writing commands refuse a file that does not look like a ROM, before anything else is checked.
-void RequireRomToWrite(const RomOptions& rom);
+// Refuses, before anything else is checked, a file that is not opened as a ROM as the options ask
+// (no iNES signature, a signature with --headerless, another kind of file).
+void RequireRom(const RomOptions& rom);
 
 }  // namespace zelvano::cli

@@ -17,6 +17,7 @@ ShowCommand::ShowCommand(CLI::App& program)
 }
 
 int ShowCommand::Run(StandardStream& out) const {
+  RequireRom(rom_);
   const TeamTable table = ReadTable(rom_);
   if (!team_.empty()) {
     out.Write(ShowTeam(table, ParseTeam(team_)));

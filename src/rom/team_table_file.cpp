@@ -14,21 +14,6 @@ std::int64_t TeamOffset(int index, RomLayout layout) {
 
 TeamTableFile::TeamTableFile(std::string path, RomLayout layout) : path_(std::move(path)), layout_(layout) {}
 
-bool TeamTableFile::HasInesSignature() const {
-  RomFileObject file;  // drops its handle whatever step fails
-  file.Bind(path_);
-  file.OpenForRead();
-  std::array<std::uint8_t, 4> signature{};
-  try {
-    file.ReadExact(signature);
-  } catch (const RomIoError& error) {
-    if (error.kind() == RomIoErrorKind::ReadBeyondEnd) return false;
-    throw;
-  }
-  file.Close();
-  return signature == std::array<std::uint8_t, 4>{'N', 'E', 'S', 0x1A};
-}
-
 TeamRecordBytes TeamTableFile::ReadTeam(int index) const {
   TeamRecordBytes record{};
   RomFileObject file;  // drops its handle whatever step fails

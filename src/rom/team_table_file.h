@@ -40,9 +40,6 @@ public:
   const std::string& path() const noexcept { return path_; }
   RomLayout layout() const noexcept { return layout_; }
 
-  // True when the file starts with "NES" and 0x1A; a file shorter than that has none.
-  bool HasInesSignature() const;
-
   // Team `index`'s 20 bytes, and nothing else of the file.
   TeamRecordBytes ReadTeam(int index) const;
 

@@ -84,7 +84,8 @@ TEST_F(Outputs, OverwriteNeverStandsInForForce) {
   const ProgramRun refused = Run({"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "u.ips", "--overwrite"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "zelvano-teams: game.nes does not look like an NES ROM (no iNES header); --headerless or --force\n");
+            "zelvano-teams: game.nes has no iNES header, so it is not opened as an NES ROM. If it is a dump without "
+            "its 16-byte header, give --headerless; --force reads it at the usual offsets anyway.\n");
   EXPECT_EQ(ReadFile(rom_), plain);
   EXPECT_FALSE(std::filesystem::exists(At("u.ips")));
   // Neither flag is offered where it means nothing.
