@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "command_support.h"
 #include "data_error.h"
 #include "in_place_write.h"
 #include "patch_kind.h"
@@ -10,14 +9,14 @@
 
 namespace zelvano::cli {
 
-ApplyCommand::ApplyCommand(CLI::App& program) : Command(program, "apply", "Apply an IPS or BPS patch to a ROM") {
-  parser().add_option("ROM", rom_.rom, "The file to patch")->required();
+ApplyCommand::ApplyCommand(CLI::App& program)
+    : Command(program, "apply", "Apply an IPS or BPS patch to a ROM"),
+      output_(parser(), "--output", "Write the patched file here ('-' is standard output); ROM stays as it is",
+              "Replace an existing --output file") {
+  parser().add_option("ROM", rom_, "The file to patch")->required();
   parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
-  auto* output = parser().add_option("--output", output_,
-                                     "Write the patched file here ('-' is standard output); ROM stays as it is");
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
-  output->excludes(inPlace);
-  parser().add_flag("--overwrite", overwrite_, "Replace an existing --output file")->needs(output);
+  output_.option()->excludes(inPlace);
   parser().footer(
       "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
       "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"
@@ -43,21 +42,15 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString&
 }
 
 int ApplyCommand::Run(StandardStream& out) const {
-  if (!inPlace_ && output_.empty()) throw UsageError("apply needs --output OUT or --in-place");
-  if (!inPlace_ && output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, patch_});
-  const ByteString patchBytes = ReadBytes(patch_);
+  if (!inPlace_ && !output_.given()) throw UsageError("apply needs --output OUT or --in-place");
+  output_.RequireWritable({rom_, patch_});
+  const ByteString patchBytes = ReadWholeFile(patch_);
   if (!inPlace_) {
-    WriteOutput(output_, Patched(patchBytes, ReadBytes(rom_.rom)), overwrite_, out);
+    output_.Write(Patched(patchBytes, ReadWholeFile(rom_)), out);
     return 0;
   }
   // The ROM is patched as read under the writers' lock, through the one handle that writes it.
-  try {
-    RewriteInPlace(rom_.rom, [&](const ByteString& source) { return Patched(patchBytes, source); });
-  } catch (const RomIoError& error) {
-    FailOn(rom_.rom, error);
-  } catch (const InPlaceError& error) {
-    throw DataError(rom_.rom + ": " + error.what());
-  }
+  RewriteInPlace(rom_, [&](const ByteString& source) { return Patched(patchBytes, source); });
   return 0;
 }
 

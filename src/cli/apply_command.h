@@ -1,7 +1,7 @@
 #pragma once
 
 #include "command.h"
-#include "rom_options.h"
+#include "output_option.h"
 #include "whole_file.h"
 
 namespace zelvano::cli {
@@ -16,10 +16,9 @@ private:
   // `source` with the patch applied; every check of the patch is made here, before any write.
   ByteString Patched(const ByteString& patchBytes, const ByteString& source) const;
 
-  RomOptions rom_;
-  std::string patch_, output_;
+  std::string rom_, patch_;
+  OutputOption output_;
   bool inPlace_ = false;
-  bool overwrite_ = false;
 };
 
 }  // namespace zelvano::cli

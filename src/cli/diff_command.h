@@ -1,20 +1,19 @@
 #pragma once
 
-#include "command.h"
-#include "rom_options.h"
+#include "rom_command.h"
 
 namespace zelvano::cli {
 
 // diff ROM_A ROM_B: each team value that differs; exits as diff(1) does.
-class DiffCommand : public Command {
+class DiffCommand : public RomCommand {
 public:
   explicit DiffCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
   // 1 means "different", so trouble is 2.
   int FailureStatus() const override { return 2; }
 
 private:
-  RomOptions rom_;
+  int RunOnRom(const TeamTableFile& rom, StandardStream& out) const override;
+
   std::string other_;
 };
 

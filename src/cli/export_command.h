@@ -1,21 +1,21 @@
 #pragma once
 
-#include "command.h"
-#include "rom_options.h"
+#include "output_option.h"
+#include "rom_command.h"
+#include "table_format.h"
 
 namespace zelvano::cli {
 
 // export ROM [--format F] [--output OUT [--overwrite]]: all five teams as text, CSV or JSON.
-class ExportCommand : public Command {
+class ExportCommand : public RomCommand {
 public:
   explicit ExportCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
 
 private:
-  RomOptions rom_;
-  std::string format_;
-  std::string output_;
-  bool overwrite_ = false;
+  int RunOnRom(const TeamTableFile& rom, StandardStream& out) const override;
+
+  TableFormatOption format_;
+  OutputOption output_;
 };
 
 }  // namespace zelvano::cli

@@ -5,21 +5,18 @@
 #include <vector>
 
 #include "input_file.h"
-#include "table_format.h"
-#include "usage_error.h"
 #include "vocabulary_text.h"
 
 namespace zelvano::cli {
 
 ImportCommand::ImportCommand(CLI::App& program)
-    : Command(program, "import", "Put the values a text, CSV or JSON file names into the ROM") {
-  AddRomOptions(parser(), rom_, RomUse::Write);
+    : RomCommand(program, "import", "Put the values a text, CSV or JSON file names into the ROM", RomUse::Write),
+      format_(parser(), "text, csv or json, when FILE's extension does not say"),
+      change_(parser()) {
   parser()
       .add_option("FILE", file_,
                   "Values to put in ('-' is standard input); teams, members and stats it leaves out stay")
       ->required();
-  AddTableFormatOption(parser(), format_, "text, csv or json, when FILE's extension does not say");
-  AddChangeOptions(parser(), change_);
   parser().footer(
       "FILE may name any teams, members and stats; the rest stay as they are. The whole file is\n"
       "checked first: when anything in it is wrong, nothing is written. Values must lie in " +
@@ -30,15 +27,12 @@ ImportCommand::ImportCommand(CLI::App& program)
       "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");
 }
 
-int ImportCommand::Run(StandardStream& out) const {
+int ImportCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out) const {
   // Standard input is no file an undo patch could overwrite.
-  RequireChangeCanBeWritten(rom_, change_, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
-  const std::optional<TableFormat> format = format_.empty() ? TableFormatOfPath(file_) : TableFormatNamed(format_);
-  if (!format)
-    throw UsageError("cannot tell the format of " + InputName(file_) +
-                     " from its name (.txt, .csv, .json); give --format text|csv|json");
-  const TableEdit edit = ReadTableText(ReadInputFile(file_), *format, InputName(file_));
-  WriteChanges(rom_, change_, edit, out);
+  change_.RequireWritable(rom, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
+  const TableFormat format = format_.Required(file_, InputName(file_));
+  const TableEdit edit = ReadTableText(ReadInputFile(file_), format, InputName(file_));
+  change_.Write(rom, edit, out);
   return 0;
 }
 

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "command.h"
 #include "record_change.h"
-#include "rom_options.h"
+#include "rom_command.h"
+#include "table_format.h"
 
 namespace zelvano::cli {
 
 // import ROM FILE: puts the values a text, CSV or JSON file names into the ROM.
-class ImportCommand : public Command {
+class ImportCommand : public RomCommand {
 public:
   explicit ImportCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
 
 private:
-  RomOptions rom_;
+  int RunOnRom(const TeamTableFile& rom, StandardStream& out) const override;
+
+  TableFormatOption format_;
   ChangeOptions change_;
   std::string file_;
-  std::string format_;
 };
 
 }  // namespace zelvano::cli

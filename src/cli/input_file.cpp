@@ -1,6 +1,5 @@
 #include "input_file.h"
 
-#include "command_support.h"
 #include "data_error.h"
 #include "rom_file.h"
 #include "standard_stream.h"
@@ -19,19 +18,15 @@ void RefuseLongLine(const std::string& name, int line) {
 
 std::string ReadInputFile(const std::string& path) {
   if (path == "-") return ReadStandardInput(kInputLimit);
-  try {
-    RomFileObject file;
-    file.Bind(path);
-    file.OpenForRead();
-    const std::int64_t size = file.Size();
-    if (size > static_cast<std::int64_t>(kInputLimit)) RefuseOversizedInput(path);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    file.ReadExact(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
-    file.Close();
-    return text;
-  } catch (const RomIoError& error) {
-    FailOn(path, error);
-  }
+  RomFileObject file;
+  file.Bind(path);
+  file.OpenForRead();
+  const std::int64_t size = file.Size();
+  if (size > static_cast<std::int64_t>(kInputLimit)) RefuseOversizedInput(path);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  file.ReadExact(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+  file.Close();
+  return text;
 }
 
 }  // namespace zelvano::cli

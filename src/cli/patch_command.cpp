@@ -2,12 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "command_support.h"
 #include "data_error.h"
 #include "hex.h"
 #include "patch_kind.h"
 #include "table_edit.h"
-#include "usage_error.h"
+#include "whole_file.h"
 
 namespace zelvano::cli {
 
@@ -27,45 +26,47 @@ void RequireOnlyRecordsDiffer(const ByteString& original, const ByteString& edit
                     "; --whole makes a patch of every difference");
 }
 
+// ips and bps, told by .ips and .bps, by the patch library's own rule.
+FormatFamily<patch::PatchKind> PatchFormats() {
+  return {"patch format",
+          {"ips", "bps"},
+          ".ips, .bps",
+          [](const std::string& name) { return patch::KindNamed(name); },
+          [](const std::string& path) { return patch::KindOfFileName(path); }};
+}
+
 }  // namespace
 
 PatchCommand::PatchCommand(CLI::App& program)
-    : Command(program, "patch", "Make an IPS or BPS patch that turns ORIGINAL into EDITED") {
-  parser().add_option("ORIGINAL", rom_.rom, "The file as it was")->required();
+    : RomCommand(program, "patch", "Make an IPS or BPS patch that turns ORIGINAL into EDITED", RomUse::Patch,
+                 {"ORIGINAL", "The file as it was"}),
+      output_(parser(), "--output", "The patch to write ('-' is standard output)", "Replace an existing patch file"),
+      format_(parser(), PatchFormats(), "ips or bps; else from --output's extension") {
   parser().add_option("EDITED", edited_, "The same file, edited; of the same size")->required();
-  parser().add_option("--output", output_, "The patch to write ('-' is standard output)")->required();
-  parser()
-      .add_option("--format", format_, "ips or bps; else from --output's extension")
-      ->check(CLI::IsMember({"ips", "bps"}));
+  output_.option()->required();
   parser().add_flag("--whole", whole_, "Take in every difference, not only the team records");
-  parser().add_flag("--headerless", rom_.headerless, "Both files are dumps without the 16-byte iNES header");
-  parser().add_flag("--overwrite", overwrite_, "Replace an existing patch file");
   parser().footer(
       "Only the team records may differ unless --whole is given. IPS reaches the first 16 MiB of a\n"
       "file; BPS also checks, when applied, that it is applied to the right file.\n\n"
       "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
 }
 
-int PatchCommand::Run(StandardStream& out) const {
-  const std::optional<patch::PatchKind> kind =
-      format_.empty() ? patch::KindOfFileName(output_) : patch::KindNamed(format_);
-  if (!kind)
-    throw UsageError("cannot tell the patch format of " + output_ +
-                     " from its name (.ips, .bps); give --format ips|bps");
-  if (output_ != "-") RequireNewOutput(output_, overwrite_, {rom_.rom, edited_});
-  const ByteString original = ReadBytes(rom_.rom);
-  const ByteString edited = ReadBytes(edited_);
-  if (original.size() != edited.size())
-    throw DataError(rom_.rom + " and " + edited_ + " differ in size (" + std::to_string(original.size()) + " and " +
-                    std::to_string(edited.size()) + " bytes)");
-  if (!whole_) RequireOnlyRecordsDiffer(original, edited, rom_.layout());
+int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out) const {
+  const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
+  output_.RequireWritable({original.path(), edited_});
+  const ByteString before = ReadWholeFile(original.path());
+  const ByteString after = ReadWholeFile(edited_);
+  if (before.size() != after.size())
+    throw DataError(original.path() + " and " + edited_ + " differ in size (" + std::to_string(before.size()) +
+                    " and " + std::to_string(after.size()) + " bytes)");
+  if (!whole_) RequireOnlyRecordsDiffer(before, after, original.layout());
   ByteString patch;
   try {
-    patch = patch::MakePatch(*kind, original, edited);
+    patch = patch::MakePatch(kind, before, after);
   } catch (const patch::PatchError& error) {
-    throw DataError(output_ + ": " + error.what());
+    throw DataError(output_.path() + ": " + error.what());
   }
-  WriteOutput(output_, patch, overwrite_, out);
+  output_.Write(patch, out);
   return 0;
 }
 

@@ -1,21 +1,24 @@
 #pragma once
 
-#include "command.h"
-#include "rom_options.h"
+#include "format_option.h"
+#include "output_option.h"
+#include "patch_kind.h"
+#include "rom_command.h"
 
 namespace zelvano::cli {
 
 // patch ORIGINAL EDITED --output PATCH: the IPS or BPS patch that turns one file into the other.
-class PatchCommand : public Command {
+class PatchCommand : public RomCommand {
 public:
   explicit PatchCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
 
 private:
-  RomOptions rom_;  // ORIGINAL, and where the records lie in both files
-  std::string edited_, output_, format_;
+  int RunOnRom(const TeamTableFile& original, StandardStream& out) const override;
+
+  std::string edited_;
+  OutputOption output_;
+  FormatOption<patch::PatchKind> format_;
   bool whole_ = false;
-  bool overwrite_ = false;
 };
 
 }  // namespace zelvano::cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rom_options.h"
+#include "output_option.h"
 #include "table_edit.h"
 
 namespace CLI {
@@ -17,25 +17,29 @@ namespace zelvano::cli {
 
 class StandardStream;
 
-// What import and set share beyond the ROM.
-struct ChangeOptions {
-  bool dryRun = false;
-  std::string undoPatch;   // empty: none
-  bool overwrite = false;  // an existing undo patch may be replaced
+// What import and set share beyond the ROM: --dry-run, --undo-patch and its --overwrite.
+class ChangeOptions {
+public:
+  // Declares the options on `command`.
+  explicit ChangeOptions(CLI::App& command);
+
+  // Refuses, before anything is read, what would stop the write later: an undo patch already
+  // there or naming the ROM or one of `inputs`.
+  void RequireWritable(const TeamTableFile& rom, const std::vector<std::string>& inputs = {}) const;
+
+  // Prints what `edit` changes and writes it unless this is a dry run. The write works from the
+  // records as they are once the ROM is locked, so the lines printed and the undo patch describe
+  // what is written even when another run changed the ROM meanwhile; the lines are flushed and
+  // the undo patch is on disk before the ROM is touched.
+  void Write(const TeamTableFile& rom, const TableEdit& edit, StandardStream& out) const;
+
+private:
+  // Writes, and flushes, an IPS patch that puts back the records about to change.
+  void WriteUndoPatch(const TeamTableFile& rom, const TeamTable& before, const TeamTable& after,
+                      StandardStream& out) const;
+
+  bool dryRun_ = false;  // declared before undoPatch_, which is made after it is declared
+  OutputOption undoPatch_;
 };
-
-// Declares --dry-run, --undo-patch and --overwrite on `command`.
-void AddChangeOptions(CLI::App& command, ChangeOptions& change);
-
-// Refuses, before anything is read, what would stop the write later: a ROM without its signature,
-// an undo patch already there or naming the ROM or one of `inputs`.
-void RequireChangeCanBeWritten(const RomOptions& rom, const ChangeOptions& change,
-                               const std::vector<std::string>& inputs = {});
-
-// Prints what `edit` changes and writes it unless this is a dry run. The write works from the
-// records as they are once the ROM is locked, so the lines printed and the undo patch describe
-// what is written even when another run changed the ROM meanwhile; the lines are flushed and the
-// undo patch is on disk before the ROM is touched.
-void WriteChanges(const RomOptions& rom, const ChangeOptions& change, const TableEdit& edit, StandardStream& out);
 
 }  // namespace zelvano::cli

@@ -2,28 +2,24 @@
 
 #include <CLI/CLI.hpp>
 
-#include "command_support.h"
 #include "data_error.h"
 #include "message_text.h"
 
 namespace zelvano::cli {
 
-void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use) {
-  command.add_option("ROM", rom.rom, "The ROM image (.nes)")->required();
-  auto* headerless = command.add_flag("--headerless", rom.headerless,
-                                      "The file is a dump without its 16-byte iNES header: every offset is 16 less");
+void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument) {
+  command.add_option(argument.name, rom.rom, argument.description)->required();
+  const bool two = use == RomUse::Compare || use == RomUse::Patch;
+  auto* headerless =
+      command.add_flag("--headerless", rom.headerless,
+                       two ? "Both files are dumps without the 16-byte iNES header"
+                           : "The file is a dump without its 16-byte iNES header: every offset is 16 less");
+  if (use == RomUse::Patch) return;
   auto* force = command.add_flag("--force", rom.force,
-                                 use == RomUse::Write ? "Write at the usual offsets whatever the file is"
-                                                      : "Read at the usual offsets whatever the file is");
+                                 use == RomUse::Write     ? "Write at the usual offsets whatever the file is"
+                                 : use == RomUse::Compare ? "Read both at the usual offsets whatever they are"
+                                                          : "Read at the usual offsets whatever the file is");
   headerless->excludes(force);
-}
-
-TeamTable ReadTable(const RomOptions& rom) {
-  try {
-    return rom.file().ReadTable();
-  } catch (const RomIoError& error) {
-    FailOn(rom.rom, error);
-  }
 }
 
 void RequireRom(const RomOptions& rom) {
@@ -32,8 +28,6 @@ void RequireRom(const RomOptions& rom) {
       "Leave out --headerless"};
   try {
     AdmittedRom(rom.rom, rom.request(), wayOut);
-  } catch (const RomIoError& error) {
-    FailOn(rom.rom, error);
   } catch (const NotAdmittedError& error) {
     throw DataError(WithFinalPeriod(error.what()));
   }

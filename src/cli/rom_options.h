@@ -29,13 +29,20 @@ struct RomOptions {
   TeamTableFile file() const { return TeamTableFile(rom, layout()); }
 };
 
-enum class RomUse { Read, Write };
+// Read: the command reads one ROM's records. Write: it writes them. Compare: it reads two of one
+// layout, the first declared here and the second by the command. Patch: it works on two files'
+// bytes, whose layout only says where the records lie, so neither is admitted as a ROM.
+enum class RomUse { Read, Write, Compare, Patch };
 
-// Declares ROM, --headerless and --force on `command`.
-void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use);
+// How a command's help names its (first) ROM.
+struct RomArgument {
+  std::string name = "ROM";
+  std::string description = "The ROM image (.nes)";
+};
 
-// The five records of the ROM the options name.
-TeamTable ReadTable(const RomOptions& rom);
+// Declares the ROM and --headerless on `command`, and --force where the command reads or writes
+// the records.
+void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
 
 // Refuses, before anything else is checked, a file that is not opened as a ROM as the options ask
 // (no iNES signature, a signature with --headerless, another kind of file).

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "command.h"
 #include "record_change.h"
-#include "rom_options.h"
+#include "rom_command.h"
 
 namespace zelvano::cli {
 
 // set ROM TEAM MEMBER STAT VALUE: changes one value, as import does.
-class SetCommand : public Command {
+class SetCommand : public RomCommand {
 public:
   explicit SetCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
 
 private:
-  RomOptions rom_;
+  int RunOnRom(const TeamTableFile& rom, StandardStream& out) const override;
+
   ChangeOptions change_;
   std::string team_, member_, stat_, value_;
 };

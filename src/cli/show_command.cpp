@@ -10,15 +10,13 @@
 namespace zelvano::cli {
 
 ShowCommand::ShowCommand(CLI::App& program)
-    : Command(program, "show", "Print one team's records, or all five, as a table") {
-  AddRomOptions(parser(), rom_, RomUse::Read);
+    : RomCommand(program, "show", "Print one team's records, or all five, as a table", RomUse::Read) {
   parser().add_option("TEAM", team_, "A team's name or number (all five when left out)");
   parser().footer("Example:\n  zelvano-teams show game.nes " + TeamWord(2) + "\n");
 }
 
-int ShowCommand::Run(StandardStream& out) const {
-  RequireRom(rom_);
-  const TeamTable table = ReadTable(rom_);
+int ShowCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out) const {
+  const TeamTable table = rom.ReadTable();
   if (!team_.empty()) {
     out.Write(ShowTeam(table, ParseTeam(team_)));
     return 0;

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "command.h"
-#include "rom_options.h"
+#include "rom_command.h"
 
 namespace zelvano::cli {
 
 // show ROM [TEAM]: one team's records, or all five, as a table for people.
-class ShowCommand : public Command {
+class ShowCommand : public RomCommand {
 public:
   explicit ShowCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
 
 private:
-  RomOptions rom_;
+  int RunOnRom(const TeamTableFile& rom, StandardStream& out) const override;
+
   std::string team_;
 };
 

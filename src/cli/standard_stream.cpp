@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "command_support.h"
 #include "input_file.h"
 #include "rom_io_error.h"
 
@@ -11,8 +10,11 @@ namespace zelvano::cli {
 namespace {
 
 // The C library reports errno values; only "no space" has a message of the core's own.
-RomIoError StreamError(int error) {
-  return error == ENOSPC ? RomIoError::Known(RomIoError::kDiskFull) : RomIoError::Other(error);
+[[noreturn]] void FailOnStream(const std::string& name, int error) {
+  if (error == 0) error = EIO;
+  RomIoError failure = error == ENOSPC ? RomIoError::Known(RomIoError::kDiskFull) : RomIoError::Other(error);
+  failure.NameIfUnnamed(name);
+  throw failure;
 }
 
 }  // namespace
@@ -35,7 +37,7 @@ void StandardStream::Flush() {
 
 void StandardStream::FlushQuietly() noexcept { std::fflush(stream_); }
 
-void StandardStream::Fail(int error) const { FailOn(name_, StreamError(error == 0 ? EIO : error)); }
+void StandardStream::Fail(int error) const { FailOnStream(name_, error); }
 
 std::string ReadStandardInput(std::size_t limit) {
   std::string text;
@@ -46,7 +48,7 @@ std::string ReadStandardInput(std::size_t limit) {
     if (text.size() > limit) RefuseOversizedInput(kStandardInputName);
     if (got < sizeof chunk) break;
   }
-  if (std::ferror(stdin)) FailOn(kStandardInputName, StreamError(errno == 0 ? EIO : errno));
+  if (std::ferror(stdin)) FailOnStream(kStandardInputName, errno);
   return text;
 }
 

@@ -18,7 +18,7 @@ public:
   StandardStream(const StandardStream&) = delete;
   StandardStream& operator=(const StandardStream&) = delete;
 
-  // Writes all of `text`; throws DataError "<name>: <why>." when the stream takes less.
+  // Writes all of `text`; throws RomIoError naming the stream when it takes less.
   void Write(std::string_view text);
   void Write(std::span<const std::uint8_t> bytes);
 

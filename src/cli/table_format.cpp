@@ -1,16 +1,10 @@
 #include "table_format.h"
 
-#include <CLI/CLI.hpp>
-
 #include "csv_format.h"
 #include "json_format.h"
 #include "text_format.h"
 
 namespace zelvano::cli {
-
-void AddTableFormatOption(CLI::App& command, std::string& format, const std::string& description) {
-  command.add_option("--format", format, description)->check(CLI::IsMember({"text", "csv", "json"}));
-}
 
 std::optional<TableFormat> TableFormatNamed(const std::string& name) {
   if (name == "text") return TableFormat::Text;
@@ -25,6 +19,10 @@ std::optional<TableFormat> TableFormatOfPath(const std::string& path) {
   if (name.ends_with(".csv")) return TableFormat::Csv;
   if (name.ends_with(".json")) return TableFormat::Json;
   return std::nullopt;
+}
+
+FormatFamily<TableFormat> TableFormats() {
+  return {"format", {"text", "csv", "json"}, ".txt, .csv, .json", TableFormatNamed, TableFormatOfPath};
 }
 
 std::string WrittenTable(const TeamTable& table, TableFormat format) {

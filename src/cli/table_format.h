@@ -5,24 +5,28 @@
 #include <optional>
 #include <string>
 
+#include "format_option.h"
 #include "table_edit.h"
-
-namespace CLI {
-class App;
-}
 
 namespace zelvano::cli {
 
 enum class TableFormat { Text, Csv, Json };
-
-// Declares --format (text, csv or json) on `command`.
-void AddTableFormatOption(CLI::App& command, std::string& format, const std::string& description);
 
 // The format --format names ("text", "csv", "json"), if any.
 std::optional<TableFormat> TableFormatNamed(const std::string& name);
 
 // The format a file's extension tells (.txt, .csv, .json), if any.
 std::optional<TableFormat> TableFormatOfPath(const std::string& path);
+
+// text, csv and json, told by .txt, .csv and .json.
+FormatFamily<TableFormat> TableFormats();
+
+// --format text|csv|json on a command.
+class TableFormatOption : public FormatOption<TableFormat> {
+public:
+  TableFormatOption(CLI::App& command, const std::string& description)
+      : FormatOption(command, TableFormats(), description) {}
+};
 
 // All five teams written in `format`.
 std::string WrittenTable(const TeamTable& table, TableFormat format);

@@ -11,6 +11,8 @@
 #include "diff_command.h"
 #include "export_command.h"
 #include "import_command.h"
+#include "in_place_write.h"
+#include "message_text.h"
 #include "patch_command.h"
 #include "set_command.h"
 #include "shown_text.h"
@@ -144,6 +146,12 @@ int RunTeamsCommand(int argc, const char* const* argv) {
     return status;
   } catch (const UsageError& error) {
     return Report(out, err, error.what(), 2);
+  } catch (const RomIoError& error) {
+    // The core's file messages are the window's, so the file they concern goes first here.
+    const std::string message = error.path().empty() ? error.what() : error.path() + ": " + error.what();
+    return Report(out, err, WithFinalPeriod(message), failureStatus);
+  } catch (const InPlaceError& error) {
+    return Report(out, err, error.path() + ": " + error.what(), failureStatus);
   } catch (const std::exception& error) {
     return Report(out, err, error.what(), failureStatus);
   }

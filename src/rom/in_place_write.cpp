@@ -34,14 +34,17 @@ std::vector<std::size_t> FirstOf(std::size_t count) {
 
 }  // namespace
 
+InPlaceError::InPlaceError(std::string path, const std::string& what)
+    : std::runtime_error(what), path_(std::move(path)) {}
+
 InPlaceFile::InPlaceFile(std::string path) : path_(std::move(path)) {
-  handle_ = host::Open(path_, host::Access::ReadWrite);
+  handle_ = OnFile(path_, [&] { return host::Open(path_, host::Access::ReadWrite); });
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   try {
     while (!host::TryLock(handle_)) {
       if (std::chrono::steady_clock::now() >= deadline)
-        throw FileBusyError("another program is writing this file; gave up after " +
-                            std::to_string(std::chrono::seconds(kLockWait).count()) + " seconds");
+        throw FileBusyError(path_, "another program is writing this file; gave up after " +
+                                       std::to_string(std::chrono::seconds(kLockWait).count()) + " seconds");
       std::this_thread::sleep_for(kLockRetry);
     }
   } catch (...) {
@@ -54,11 +57,15 @@ InPlaceFile::~InPlaceFile() {
   if (handle_ != host::kNoHandle) host::CloseQuietly(handle_);
 }
 
-std::int64_t InPlaceFile::Size() const { return host::Size(handle_); }
+std::int64_t InPlaceFile::Size() const {
+  return OnFile(path_, [&] { return host::Size(handle_); });
+}
 
 void InPlaceFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> into) {
-  host::Seek(handle_, offset);
-  if (host::Read(handle_, into) < into.size()) throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+  OnFile(path_, [&] {
+    host::Seek(handle_, offset);
+    if (host::Read(handle_, into) < into.size()) throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+  });
 }
 
 void InPlaceFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
@@ -67,6 +74,10 @@ void InPlaceFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> byt
 }
 
 void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
+  OnFile(path_, [&] { WriteAndCheck(regions); });
+}
+
+void InPlaceFile::WriteAndCheck(const std::vector<ByteRegion>& regions) {
   // A program that takes no lock may have cut the file since it was read; a region past the new
   // end would be written into a hole, so nothing is written.
   const std::int64_t size = Size();
@@ -74,8 +85,8 @@ void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
   for (std::size_t i = 0; i < regions.size(); ++i)
     if (regions[i].offset + static_cast<std::int64_t>(regions[i].after.size()) > size) outside.push_back(i);
   if (!outside.empty())
-    throw InPlaceError("the file was cut to " + std::to_string(size) + " bytes after it was read, leaving " +
-                       Names(regions, outside) + " outside it; nothing was written");
+    throw InPlaceError(path_, "the file was cut to " + std::to_string(size) + " bytes after it was read, leaving " +
+                                  Names(regions, outside) + " outside it; nothing was written");
   std::size_t written = 0;
   try {
     for (; written < regions.size(); ++written) WriteAt(regions[written].offset, regions[written].after);
@@ -90,11 +101,11 @@ void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
   }
   if (!ReadsBack(regions, &ByteRegion::after))
     // Someone who takes no lock wrote here meanwhile; putting back would undo their write too.
-    throw InPlaceError("the bytes read back differ from what was written");
+    throw InPlaceError(path_, "the bytes read back differ from what was written");
   if (const std::int64_t now = Size(); now != size)
     // Cut meanwhile, and grown again by the write into what was cut off.
-    throw InPlaceError("the file's size changed from " + std::to_string(size) + " to " + std::to_string(now) +
-                       " bytes while it was written: another program changed it");
+    throw InPlaceError(path_, "the file's size changed from " + std::to_string(size) + " to " + std::to_string(now) +
+                                  " bytes while it was written: another program changed it");
   const host::Handle closing = handle_;
   handle_ = host::kNoHandle;
   try {
@@ -106,9 +117,9 @@ void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
     try {
       again.emplace(path_);
     } catch (const std::exception& reopen) {
-      throw PartialWriteError(std::string(error.what()) + " while closing the file; opening it again to put " +
-                              Names(regions, FirstOf(regions.size())) + " back failed (" + reopen.what() +
-                              "): they may have changed");
+      throw PartialWriteError(path_, std::string(error.what()) + " while closing the file; opening it again to put " +
+                                         Names(regions, FirstOf(regions.size())) + " back failed (" + reopen.what() +
+                                         "): they may have changed");
     }
     again->PutBack(regions, regions.size(), regions.size(), " while closing the file", error);
   }
@@ -142,13 +153,14 @@ void InPlaceFile::PutBack(const std::vector<ByteRegion>& regions, std::size_t wr
     for (std::size_t i = 0; i < written; ++i)
       if (!ReadsBack({regions[i]}, &ByteRegion::before)) changed.push_back(i);
   } catch (const RomIoError& restore) {
-    throw PartialWriteError(what + "; putting back " + Names(regions, FirstOf(written)) + " failed too (" +
-                            restore.what() + "): they may have changed");
+    throw PartialWriteError(path_, what + "; putting back " + Names(regions, FirstOf(written)) + " failed too (" +
+                                       restore.what() + "): they may have changed");
   }
-  if (!changed.empty()) throw PartialWriteError(what + "; " + Names(regions, changed) + " may have changed");
+  if (!changed.empty()) throw PartialWriteError(path_, what + "; " + Names(regions, changed) + " may have changed");
   // Read back as before: with nothing named as written, the failure is the plain one.
   if (named == 0) throw error;
-  throw PartialWriteError(what + "; " + Names(regions, FirstOf(named)) + " put back as before: the file is unchanged");
+  throw PartialWriteError(path_,
+                          what + "; " + Names(regions, FirstOf(named)) + " put back as before: the file is unchanged");
 }
 
 void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit) {

@@ -23,10 +23,16 @@ struct ByteRegion {
   std::string name;   // for messages: "Nekketsu", "the bytes at 0x10"
 };
 
-// An in-place write that did not simply fail before changing anything; what() says what happened.
+// An in-place write that did not simply fail before changing anything; what() says what happened
+// to the file path() names.
 class InPlaceError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  InPlaceError(std::string path, const std::string& what);
+
+  const std::string& path() const noexcept { return path_; }
+
+private:
+  std::string path_;
 };
 
 // A write that failed part way; what() says which step failed, why, and either that the file was
@@ -47,7 +53,7 @@ public:
 class InPlaceFile {
 public:
   // Opens the file and takes the lock, waiting a few seconds for another writer to finish before
-  // it throws FileBusyError; RomIoError when the file cannot be opened.
+  // it throws FileBusyError; RomIoError when the file cannot be opened. Every failure names `path`.
   explicit InPlaceFile(std::string path);
   InPlaceFile(const InPlaceFile&) = delete;
   InPlaceFile& operator=(const InPlaceFile&) = delete;
@@ -67,6 +73,7 @@ public:
   void WriteRegions(const std::vector<ByteRegion>& regions);
 
 private:
+  void WriteAndCheck(const std::vector<ByteRegion>& regions);
   void WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
   // True when the file holds each region's `side` (`before` or `after`).
   bool ReadsBack(const std::vector<ByteRegion>& regions, ByteString ByteRegion::*side);

@@ -14,7 +14,7 @@ void RomFileObject::Bind(std::string path) {
 
 void RomFileObject::Open(host::Access access, State state) {
   Abandon();
-  handle_ = host::Open(path_, access);
+  handle_ = OnFile(path_, [&] { return host::Open(path_, access); });
   state_ = state;
 }
 
@@ -33,24 +33,33 @@ host::Handle RomFileObject::RequireOpen(State wanted) const {
   return handle_;
 }
 
-void RomFileObject::Seek(std::int64_t position) { host::Seek(RequireOpen(), position); }
+void RomFileObject::Seek(std::int64_t position) {
+  OnFile(path_, [&] { host::Seek(RequireOpen(), position); });
+}
 
 void RomFileObject::ReadExact(std::span<std::uint8_t> into) {
-  if (host::Read(RequireOpen(State::OpenForRead), into) < into.size())
-    throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+  OnFile(path_, [&] {
+    if (host::Read(RequireOpen(State::OpenForRead), into) < into.size())
+      throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+  });
 }
 
 void RomFileObject::WriteExact(std::span<const std::uint8_t> from) {
-  if (host::Write(RequireOpen(State::OpenForWrite), from) < from.size()) throw RomIoError::Known(RomIoError::kDiskFull);
+  OnFile(path_, [&] {
+    if (host::Write(RequireOpen(State::OpenForWrite), from) < from.size())
+      throw RomIoError::Known(RomIoError::kDiskFull);
+  });
 }
 
-std::int64_t RomFileObject::Size() const { return host::Size(RequireOpen()); }
+std::int64_t RomFileObject::Size() const {
+  return OnFile(path_, [&] { return host::Size(RequireOpen()); });
+}
 
 void RomFileObject::Close() {
   const host::Handle handle = RequireOpen();
   handle_ = host::kNoHandle;
   state_ = State::Closed;
-  host::Close(handle);
+  OnFile(path_, [&] { host::Close(handle); });
 }
 
 void RomFileObject::Abandon() noexcept {

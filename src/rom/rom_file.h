@@ -8,7 +8,8 @@
 
 namespace zelvano {
 
-// A file reached in raw bytes through checked steps; each step throws RomIoError at once.
+// A file reached in raw bytes through checked steps; each step throws RomIoError at once,
+// naming the bound path.
 // It owns its handle: rebinding or destroying it closes whatever is still open.
 class RomFileObject {
 public:

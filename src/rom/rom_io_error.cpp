@@ -16,4 +16,8 @@ RomIoError RomIoError::Known(RomIoErrorKind kind) {
 
 RomIoError RomIoError::Other(int hostError) { return {RomIoErrorKind::HostError, hostError}; }
 
+void RomIoError::NameIfUnnamed(const std::string& path) {
+  if (path_.empty()) path_ = path;
+}
+
 }  // namespace zelvano

@@ -17,7 +17,9 @@ enum class RomIoErrorKind {
   HostError,
 };
 
-// The failure of one file step: its kind and its fixed message (message_text.h).
+// The failure of one file step: its kind and its fixed message (message_text.h), and the file
+// it concerns once a step that knows the file's name has passed it on. what() is the message
+// alone, as the window shows it; a front end that names files puts path() before it.
 class RomIoError : public std::runtime_error {
 public:
   // Short names for the kinds with a message of their own.
@@ -39,10 +41,28 @@ public:
   // The host's error number of a HostError; 0 for the other kinds.
   int hostError() const noexcept { return hostError_; }
 
+  // The file the failure concerns, as messages name it; empty until a step names it.
+  const std::string& path() const noexcept { return path_; }
+
+  // Names `path` as the file, unless one is named already (the innermost step knows best).
+  void NameIfUnnamed(const std::string& path);
+
 private:
   RomIoError(RomIoErrorKind kind, int hostError);
   RomIoErrorKind kind_;
   int hostError_;
+  std::string path_;
 };
+
+// Runs `step`; a RomIoError it throws leaves naming `path` unless it names a file already.
+template <typename Step>
+decltype(auto) OnFile(const std::string& path, Step&& step) {
+  try {
+    return step();
+  } catch (RomIoError& error) {
+    error.NameIfUnnamed(path);
+    throw;
+  }
+}
 
 }  // namespace zelvano

@@ -81,6 +81,26 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
   }
 }
 
+void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
+  if (host::IsOwnStream(path)) {
+    // What the program printed before comes first, as it would on its own stream.
+    std::fflush(nullptr);
+    return WriteThrough(path, bytes);
+  }
+  const std::string target = host::FollowLinks(path);
+  switch (host::KindOf(target)) {
+    case host::Kind::Other:
+      return WriteThrough(target, bytes);
+    case host::Kind::Link:
+      throw OutputError(path + " is a link; name the file it points to");
+    case host::Kind::Regular:
+      return WriteByRename(target, bytes, true, replace);
+    case host::Kind::Missing:
+      break;
+  }
+  WriteByRename(target, bytes, false, replace);
+}
+
 }  // namespace
 
 ByteString ReadWholeFile(const std::string& path) {
@@ -107,23 +127,8 @@ void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::s
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
-  if (host::IsOwnStream(path)) {
-    // What the program printed before comes first, as it would on its own stream.
-    std::fflush(nullptr);
-    return WriteThrough(path, bytes);
-  }
-  const std::string target = host::FollowLinks(path);
-  switch (host::KindOf(target)) {
-    case host::Kind::Other:
-      return WriteThrough(target, bytes);
-    case host::Kind::Link:
-      throw OutputError(path + " is a link; name the file it points to");
-    case host::Kind::Regular:
-      return WriteByRename(target, bytes, true, replace);
-    case host::Kind::Missing:
-      break;
-  }
-  WriteByRename(target, bytes, false, replace);
+  // A failure names the file as the caller did, not the temporary file or a link's target.
+  OnFile(path, [&] { WriteFileAt(path, bytes, replace); });
 }
 
 }  // namespace zelvano

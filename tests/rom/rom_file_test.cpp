@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "in_place_write.h"
 #include "named_row.h"
 #include "rom_access_fixture.h"
+#include "whole_file.h"
 
 namespace zelvano {
 namespace {
@@ -140,6 +143,51 @@ TEST_F(RomAccess, FailingFillWritesNothing) {
                std::runtime_error);
   EXPECT_EQ(ReadFile(romPath_), before);
 }
+
+struct FailingStep {
+  const char* name;
+  const char* file;  // in the temporary folder, where short.nes is 100 bytes long
+  std::function<void(const std::string& path)> step;
+  const char* expected;  // what() alone, as the window shows it
+};
+
+class FileStepFailure : public RomAccess, public ::testing::WithParamInterface<FailingStep> {};
+
+// A front end that names files gets the name from the failure itself, the one its caller gave
+// (never a temporary file's), while the text stays the window's.
+TEST_P(FileStepFailure, NamesTheFileTheCallerGave) {
+  WriteFile(folder_ / "short.nes", Pattern(100));
+  const std::string path = folder_ / GetParam().file;
+  try {
+    GetParam().step(path);
+    ADD_FAILURE() << "no failure";
+  } catch (const RomIoError& error) {
+    EXPECT_EQ(error.what(), std::string(GetParam().expected));
+    EXPECT_EQ(error.path(), path);
+  }
+}
+
+void UpdateNothing(const std::string& path) {
+  TeamTableFile(path).UpdateTable([](const TeamTable& table) { return table; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FileStepFailure,
+    ::testing::Values(FailingStep{"ReadMissing", "absent.nes",
+                                  [](const std::string& path) { TeamTableFile(path).ReadTable(); }, "File not found"},
+                      FailingStep{"ReadShort", "short.nes",
+                                  [](const std::string& path) { TeamTableFile(path).ReadTeam(0); },
+                                  "Read beyond end of file"},
+                      FailingStep{"ReadWholeMissing", "absent.nes",
+                                  [](const std::string& path) { ReadWholeFile(path); }, "File not found"},
+                      FailingStep{"UpdateMissing", "absent.nes", UpdateNothing, "File not found"},
+                      FailingStep{"UpdateShort", "short.nes", UpdateNothing, "Read beyond end of file"},
+                      FailingStep{"WriteWholeInMissingFolder", "absent/out.ips",
+                                  [](const std::string& path) {
+                                    WriteWholeFile(path, Bytes{1, 2, 3}, false);
+                                  },
+                                  "Invalid filename"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zelvano

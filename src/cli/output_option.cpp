@@ -1,0 +1,28 @@
+#include "output_option.h"
+
+#include <CLI/CLI.hpp>
+
+#include "data_error.h"
+#include "standard_stream.h"
+#include "whole_file.h"
+
+namespace zelvano::cli {
+
+OutputOption::OutputOption(CLI::App& command, const std::string& name, const std::string& description,
+                           const std::string& overwriteDescription, Dash dash)
+    : dash_(dash), option_(command.add_option(name, path_, description)) {
+  command.add_flag("--overwrite", overwrite_, overwriteDescription)->needs(option_);
+}
+
+void OutputOption::RequireWritable(const std::vector<std::string>& inputs) const {
+  if (!given() || ToStandardOutput()) return;
+  RefuseOutputSameAsInput(path_, inputs);
+  if (!overwrite_ && OutputReplacesFile(path_)) throw DataError(path_ + " already exists; --overwrite replaces it");
+}
+
+void OutputOption::Write(std::span<const std::uint8_t> bytes, StandardStream& out) const {
+  if (ToStandardOutput()) return out.Write(bytes);
+  WriteWholeFile(path_, bytes, overwrite_);
+}
+
+}  // namespace zelvano::cli

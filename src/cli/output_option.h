@@ -1,0 +1,57 @@
+#pragma once
+
+// A file a command creates (an export, a patch, a patched ROM, an undo patch): its option and
+// --overwrite declared together, checked before anything is read, and written in one way.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+class Option;
+}  // namespace CLI
+
+namespace zelvano::cli {
+
+class StandardStream;
+
+class OutputOption {
+public:
+  // Where "-" names standard output, and where it is a file's name like any other.
+  enum class Dash { StandardOutput, FileName };
+
+  // Declares `name` (--output, --undo-patch) and --overwrite, which needs it, on `command`.
+  OutputOption(CLI::App& command, const std::string& name, const std::string& description,
+               const std::string& overwriteDescription, Dash dash = Dash::StandardOutput);
+  OutputOption(const OutputOption&) = delete;
+  OutputOption& operator=(const OutputOption&) = delete;
+
+  // The option, for the rules between it and the command's others.
+  CLI::Option* option() const { return option_; }
+
+  // True when the command line gave the option.
+  bool given() const { return !path_.empty(); }
+
+  // The path as given; "-" for standard output where the option takes it.
+  const std::string& path() const { return path_; }
+
+  // True when the output is standard output.
+  bool ToStandardOutput() const { return dash_ == Dash::StandardOutput && path_ == "-"; }
+
+  // Refuses, before anything is read, an output that is one of `inputs` (by name, hard link or
+  // symlink) or a regular file already there without --overwrite.
+  void RequireWritable(const std::vector<std::string>& inputs) const;
+
+  // Writes the whole output: to standard output, or as the core's whole-file write does.
+  void Write(std::span<const std::uint8_t> bytes, StandardStream& out) const;
+
+private:
+  std::string path_;
+  bool overwrite_ = false;
+  Dash dash_;
+  CLI::Option* option_;
+};
+
+}  // namespace zelvano::cli

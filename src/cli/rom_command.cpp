@@ -1,0 +1,16 @@
+#include "rom_command.h"
+
+namespace zelvano::cli {
+
+RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::string& description, RomUse use,
+                       const RomArgument& argument)
+    : Command(program, name, description), use_(use) {
+  AddRomOptions(parser(), rom_, use, argument);
+}
+
+int RomCommand::Run(StandardStream& out) const {
+  if (use_ != RomUse::Patch) RequireRom(rom_);
+  return RunOnRom(rom_.file(), out);
+}
+
+}  // namespace zelvano::cli

@@ -1,0 +1,32 @@
+#pragma once
+
+// A command that works on a ROM: its ROM argument and layout options are declared once here,
+// and the ROM is admitted (refused when it is not opened as a ROM as asked) before the command's
+// own work runs on it.
+
+#include "command.h"
+#include "rom_options.h"
+
+namespace zelvano::cli {
+
+class RomCommand : public Command {
+public:
+  // Admits the ROM, then runs RunOnRom.
+  int Run(StandardStream& out) const final;
+
+protected:
+  RomCommand(CLI::App& program, const std::string& name, const std::string& description, RomUse use,
+             const RomArgument& argument = {});
+
+  // The command's own work on the admitted ROM; returns the exit status.
+  virtual int RunOnRom(const TeamTableFile& rom, StandardStream& out) const = 0;
+
+  // The ROM as the command line named it.
+  const RomOptions& rom() const { return rom_; }
+
+private:
+  RomOptions rom_;
+  RomUse use_;
+};
+
+}  // namespace zelvano::cli
