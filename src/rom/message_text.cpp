@@ -53,6 +53,12 @@ std::string NotARomText(std::string_view name, std::string_view kind, std::strin
   return std::string(name) + " is " + std::string(kind) + ", not a ROM: " + std::string(advice);
 }
 
+std::string LayoutInUseText(std::string_view name, bool headerless) {
+  return std::string(name) + (headerless
+                                  ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
+                                  : " is read with its 16-byte iNES header");
+}
+
 std::string TooLargeForRomText(std::uint64_t limit) {
   return "The file is larger than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM";
 }

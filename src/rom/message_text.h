@@ -39,6 +39,10 @@ std::string HasInesHeaderText(std::string_view name, std::string_view wayOut);
 // .nes out of it first" (file_kind.h's description and advice).
 std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
 
+// "<name> is read with its 16-byte iNES header", or "<name> is read as a dump without its 16-byte
+// header: every record lies 16 bytes earlier": the layout in use, as a front end shows it.
+std::string LayoutInUseText(std::string_view name, bool headerless);
+
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);
 

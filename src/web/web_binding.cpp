@@ -16,6 +16,7 @@
 #include "hex.h"
 #include "message_text.h"
 #include "patch_kind.h"
+#include "rom_admission.h"
 #include "rom_size_limit.h"
 #include "sha1.h"
 #include "team_table.h"
@@ -112,21 +113,24 @@ val CheckSize(double size) {
   }
 }
 
-// Takes the file the user opened as the ROM when it can be opened for team `team`: it must be
-// small enough, have an iNES header unless `headerless`, and hold that team's record. Otherwise
-// the ROM in memory stays as it was and the failure's text is returned. On success: the team's
-// values and the file's sums (the whole file, and the data after the header).
-val OpenRom(const val& bytes, int team, bool headerless) {
+// Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it must
+// be small enough, be admitted by the core's rule as a ROM with its header or, when `headerless`,
+// as a dump without one, and hold that team's record. Otherwise the ROM in memory stays as it
+// was and the failure's text, naming the file, is returned. On success: the team's values, the
+// layout in use in words, and the file's sums (the whole file, and the data after the header).
+val OpenRom(const val& bytes, const std::string& name, int team, bool headerless) {
   try {
     zelvano::CheckRomSize(bytes["length"].as<double>());
     StoreOwned(kCandidatePath, bytes);
-    const zelvano::TeamTableFile candidate = Rom(kCandidatePath, headerless);
-    if (!headerless && !candidate.HasInesSignature())
-      throw std::runtime_error(zelvano::NoInesHeaderText(
-          "If it is a dump without its 16-byte header, tick Headerless dump and open it again"));
-    const zelvano::TeamRecordBytes record = candidate.ReadTeam(team);
+    const zelvano::LayoutWayOut wayOut{
+        "If it is a dump without its 16-byte header, tick Headerless dump and open it again",
+        "Untick Headerless dump and open it again"};
+    zelvano::AdmittedLayout(name, zelvano::FileHead(kCandidatePath),
+                            headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual, wayOut);
+    const zelvano::TeamRecordBytes record = Rom(kCandidatePath, headerless).ReadTeam(team);
     val result = Success();
     result.set("values", Values(record));
+    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, headerless)));
     result.set("file", Sums(kCandidatePath, 0));
     if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
     // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.
@@ -135,9 +139,13 @@ val OpenRom(const val& bytes, int team, bool headerless) {
     std::rename(kCandidatePath, kOpenedPath);
     StoreOwned(kRomPath, FileSystem().call<val>("readFile", std::string(kOpenedPath)));
     return result;
-  } catch (const std::exception& error) {
+  } catch (const zelvano::NotAdmittedError& error) {
     std::remove(kCandidatePath);
     return Failure(error);
+  } catch (const std::exception& error) {
+    // The core's file messages are the window's; the page names the file first.
+    std::remove(kCandidatePath);
+    return Failure(std::runtime_error(name + ": " + error.what()));
   }
 }
 

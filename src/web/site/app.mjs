@@ -190,10 +190,10 @@ async function openRom(file) {
   }
   if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${file.name} and lose them?`)) return;
   const team = $('team').selectedIndex;
-  const headerless = $('headerless').checked;
-  const opened = core.openRom(new Uint8Array(await file.arrayBuffer()), team, headerless);
+  const headerless = $('headerless').checked;  // read at each open: the layout this file is opened in
+  const opened = core.openRom(new Uint8Array(await file.arrayBuffer()), file.name, team, headerless);
   if (!opened.ok) {
-    say(`${file.name}: ${opened.error}`);
+    say(opened.error);
     return;
   }
   say('');
@@ -203,6 +203,7 @@ async function openRom(file) {
   showTeam(team, opened.values);
   $('sums').hidden = false;
   $('sums-caption').textContent = `${file.name} as opened`;
+  $('layout').textContent = opened.layout;
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
   showChanged();
