@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "patch_kind.h"
+#include "standard_descriptors.h"
 
 extern char** environ;
 
@@ -168,6 +170,12 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  try {
+    zelvano::OpenStandardDescriptors();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "patch_compare: %s\n", error.what());
+    return 1;
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: patch_compare FLIPS MAKE_PATCH [RUNS]\n");
     return 2;
