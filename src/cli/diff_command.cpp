@@ -20,9 +20,9 @@ int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out) const {
   // The second ROM is admitted by the first one's options, as the first was.
   RomOptions other = this->rom();
   other.rom = other_;
-  RequireRom(other);
+  const TeamTableFile second = AdmittedRom(other);
   const TeamTable first = rom.ReadTable();
-  const std::vector<std::string> changes = DescribeChanges(first, other.file().ReadTable());
+  const std::vector<std::string> changes = DescribeChanges(first, second.ReadTable());
   for (const std::string& line : changes) out.Write(line + "\n");
   return changes.empty() ? 0 : 1;
 }

@@ -9,8 +9,7 @@ RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::st
 }
 
 int RomCommand::Run(StandardStream& out) const {
-  if (use_ != RomUse::Patch) RequireRom(rom_);
-  return RunOnRom(rom_.file(), out);
+  return RunOnRom(use_ == RomUse::Patch ? rom_.file() : AdmittedRom(rom_), out);
 }
 
 }  // namespace zelvano::cli

@@ -21,6 +21,7 @@ struct RomOptions {
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
+  // What the file is asked to be opened as.
   LayoutRequest request() const {
     return force ? LayoutRequest::Forced : headerless ? LayoutRequest::Headerless : LayoutRequest::Usual;
   }
@@ -44,8 +45,9 @@ struct RomArgument {
 // the records.
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
 
-// Refuses, before anything else is checked, a file that is not opened as a ROM as the options ask
-// (no iNES signature, a signature with --headerless, another kind of file).
-void RequireRom(const RomOptions& rom);
+// The team records of the ROM the options name, in the layout the core's rule gives it; refuses,
+// before anything else is checked, a file that is not opened as a ROM as the options ask (no
+// iNES signature, a signature with --headerless, another kind of file).
+TeamTableFile AdmittedRom(const RomOptions& rom);
 
 }  // namespace zelvano::cli
