@@ -41,16 +41,17 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString&
   }
 }
 
-int ApplyCommand::Run(StandardStream& out) const {
+int ApplyCommand::Run(StandardStream& out, Host& host) const {
   if (!inPlace_ && !output_.given()) throw UsageError("apply needs --output OUT or --in-place");
-  output_.RequireWritable({rom_, patch_});
-  const ByteString patchBytes = ReadWholeFile(patch_);
+  output_.RequireWritable({rom_, patch_}, host);
+  const ByteString patchBytes = ReadWholeFile(patch_, host);
   if (!inPlace_) {
-    output_.Write(Patched(patchBytes, ReadWholeFile(rom_)), out);
+    output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host)), out, host);
     return 0;
   }
   // The ROM is patched as read under the writers' lock, through the one handle that writes it.
-  RewriteInPlace(rom_, [&](const ByteString& source) { return Patched(patchBytes, source); });
+  const auto patched = [&](const ByteString& source) { return Patched(patchBytes, source); };
+  RewriteInPlace(rom_, patched, host);
   return 0;
 }
 

@@ -10,7 +10,7 @@ namespace zelvano::cli {
 class ApplyCommand : public Command {
 public:
   explicit ApplyCommand(CLI::App& program);
-  int Run(StandardStream& out) const override;
+  int Run(StandardStream& out, Host& host) const override;
 
 private:
   // `source` with the patch applied; every check of the patch is made here, before any write.

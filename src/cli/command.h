@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host_file.h"
+
 namespace CLI {
 class App;
 }
@@ -22,8 +24,9 @@ public:
   // True when the command line named this command.
   bool Chosen() const;
 
-  // Does the work; returns the exit status. Throws DataError, UsageError or a file step's error.
-  virtual int Run(StandardStream& out) const = 0;
+  // Does the work, every file call through `host`; returns the exit status. Throws DataError,
+  // UsageError or a file step's error.
+  virtual int Run(StandardStream& out, Host& host) const = 0;
 
   // The exit status of a failure: 1, unless the command's own statuses give 1 another meaning.
   virtual int FailureStatus() const { return 1; }

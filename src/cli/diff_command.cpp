@@ -16,11 +16,11 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Example:\n  zelvano-teams diff game.nes edited.nes\n");
 }
 
-int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out) const {
+int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
   // The second ROM is admitted by the first one's options, as the first was.
   RomOptions other = this->rom();
   other.rom = other_;
-  const TeamTableFile second = AdmittedRom(other);
+  const TeamTableFile second = AdmittedRom(other, host);
   const TeamTable first = rom.ReadTable();
   const std::vector<std::string> changes = DescribeChanges(first, second.ReadTable());
   for (const std::string& line : changes) out.Write(line + "\n");

@@ -19,13 +19,13 @@ ExportCommand::ExportCommand(CLI::App& program)
                   "Example:\n  zelvano-teams export game.nes --output teams.json\n");
 }
 
-int ExportCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out) const {
+int ExportCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
   const TableFormat format = format_.Of(output_.path()).value_or(TableFormat::Text);
-  output_.RequireWritable({rom.path()});
+  output_.RequireWritable({rom.path()}, host);
   const std::string text = WrittenTable(rom.ReadTable(), format);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   if (output_.given())
-    output_.Write(bytes, out);
+    output_.Write(bytes, out, host);
   else
     out.Write(bytes);
   return 0;

@@ -16,9 +16,9 @@ void RefuseLongLine(const std::string& name, int line) {
   throw DataError(name + ":" + std::to_string(line) + ": longer than " + std::to_string(kLineLimit) + " bytes");
 }
 
-std::string ReadInputFile(const std::string& path) {
+std::string ReadInputFile(const std::string& path, Host& host) {
   if (path == "-") return ReadStandardInput(kInputLimit);
-  RomFileObject file;
+  RomFileObject file(host);
   file.Bind(path);
   file.OpenForRead();
   const std::int64_t size = file.Size();

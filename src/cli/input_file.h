@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "host_file.h"
+
 namespace zelvano::cli {
 
 // A team table is a few KB in any format; past this an input is refused before it is read.
@@ -23,8 +25,9 @@ inline constexpr const char* kStandardInputName = "standard input";
 // The name messages use for the input `path`: itself, or "standard input" for "-".
 std::string InputName(const std::string& path);
 
-// Every byte of the input `path` ("-": standard input); throws DataError past kInputLimit.
-std::string ReadInputFile(const std::string& path);
+// Every byte of the input `path` ("-": standard input), a file read through `host`; throws
+// DataError past kInputLimit.
+std::string ReadInputFile(const std::string& path, Host& host);
 
 // Throws DataError "<name>: larger than 16 MiB, too large for a team table".
 [[noreturn]] void RefuseOversizedInput(const std::string& name);

@@ -14,15 +14,16 @@ OutputOption::OutputOption(CLI::App& command, const std::string& name, const std
   command.add_flag("--overwrite", overwrite_, overwriteDescription)->needs(option_);
 }
 
-void OutputOption::RequireWritable(const std::vector<std::string>& inputs) const {
+void OutputOption::RequireWritable(const std::vector<std::string>& inputs, Host& host) const {
   if (!given() || ToStandardOutput()) return;
-  RefuseOutputSameAsInput(path_, inputs);
-  if (!overwrite_ && OutputReplacesFile(path_)) throw DataError(path_ + " already exists; --overwrite replaces it");
+  RefuseOutputSameAsInput(path_, inputs, host);
+  if (!overwrite_ && OutputReplacesFile(path_, host))
+    throw DataError(path_ + " already exists; --overwrite replaces it");
 }
 
-void OutputOption::Write(std::span<const std::uint8_t> bytes, StandardStream& out) const {
+void OutputOption::Write(std::span<const std::uint8_t> bytes, StandardStream& out, Host& host) const {
   if (ToStandardOutput()) return out.Write(bytes);
-  WriteWholeFile(path_, bytes, overwrite_);
+  WriteWholeFile(path_, bytes, overwrite_, host);
 }
 
 }  // namespace zelvano::cli

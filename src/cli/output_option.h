@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "host_file.h"
+
 namespace CLI {
 class App;
 class Option;
@@ -41,11 +43,11 @@ public:
   bool ToStandardOutput() const { return dash_ == Dash::StandardOutput && path_ == "-"; }
 
   // Refuses, before anything is read, an output that is one of `inputs` (by name, hard link or
-  // symlink) or a regular file already there without --overwrite.
-  void RequireWritable(const std::vector<std::string>& inputs) const;
+  // symlink) or a regular file already there without --overwrite, asking `host`.
+  void RequireWritable(const std::vector<std::string>& inputs, Host& host) const;
 
-  // Writes the whole output: to standard output, or as the core's whole-file write does.
-  void Write(std::span<const std::uint8_t> bytes, StandardStream& out) const;
+  // Writes the whole output: to standard output, or as the core's whole-file write does on `host`.
+  void Write(std::span<const std::uint8_t> bytes, StandardStream& out, Host& host) const;
 
 private:
   std::string path_;

@@ -51,11 +51,11 @@ PatchCommand::PatchCommand(CLI::App& program)
       "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
 }
 
-int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out) const {
+int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out, Host& host) const {
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
-  output_.RequireWritable({original.path(), edited_});
-  const ByteString before = ReadWholeFile(original.path());
-  const ByteString after = ReadWholeFile(edited_);
+  output_.RequireWritable({original.path(), edited_}, host);
+  const ByteString before = ReadWholeFile(original.path(), host);
+  const ByteString after = ReadWholeFile(edited_, host);
   if (before.size() != after.size())
     throw DataError(original.path() + " and " + edited_ + " differ in size (" + std::to_string(before.size()) +
                     " and " + std::to_string(after.size()) + " bytes)");
@@ -66,7 +66,7 @@ int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out) c
   } catch (const patch::PatchError& error) {
     throw DataError(output_.path() + ": " + error.what());
   }
-  output_.Write(patch, out);
+  output_.Write(patch, out, host);
   return 0;
 }
 

@@ -31,14 +31,15 @@ ChangeOptions::ChangeOptions(CLI::App& command)
     : undoPatch_(WithDryRun(command, dryRun_), "--undo-patch", "First write an IPS patch that takes the change back",
                  "Replace an existing --undo-patch file", OutputOption::Dash::FileName) {}
 
-void ChangeOptions::RequireWritable(const TeamTableFile& rom, const std::vector<std::string>& inputs) const {
+void ChangeOptions::RequireWritable(const TeamTableFile& rom, Host& host,
+                                    const std::vector<std::string>& inputs) const {
   std::vector<std::string> read = inputs;
   read.push_back(rom.path());
-  undoPatch_.RequireWritable(read);
+  undoPatch_.RequireWritable(read, host);
 }
 
 void ChangeOptions::WriteUndoPatch(const TeamTableFile& rom, const TeamTable& before, const TeamTable& after,
-                                   StandardStream& out) const {
+                                   StandardStream& out, Host& host) const {
   std::vector<patch::IpsRecord> records;
   for (int index = 0; index < kTeamCount; ++index) {
     const auto at = static_cast<std::size_t>(index);
@@ -46,10 +47,10 @@ void ChangeOptions::WriteUndoPatch(const TeamTableFile& rom, const TeamTable& be
       records.push_back({static_cast<std::uint32_t>(TeamOffset(index, rom.layout())),
                          patch::Bytes(before[at].begin(), before[at].end())});
   }
-  undoPatch_.Write(patch::WriteIps(records), out);
+  undoPatch_.Write(patch::WriteIps(records), out, host);
 }
 
-void ChangeOptions::Write(const TeamTableFile& rom, const TableEdit& edit, StandardStream& out) const {
+void ChangeOptions::Write(const TeamTableFile& rom, const TableEdit& edit, StandardStream& out, Host& host) const {
   const TeamTable unlocked = rom.ReadTable();
   const TeamTable wanted = Applied(unlocked, edit);
   // Neither a dry run nor an edit that changes nothing needs the ROM to be writable.
@@ -62,7 +63,7 @@ void ChangeOptions::Write(const TeamTableFile& rom, const TableEdit& edit, Stand
     if (!PrintChanges(before, after, out)) return before;
     // Standard output that fails (a full disk, say) stops the command before the ROM is touched.
     out.Flush();
-    if (undoPatch_.given()) WriteUndoPatch(rom, before, after, out);
+    if (undoPatch_.given()) WriteUndoPatch(rom, before, after, out, host);
     return after;
   });
 }

@@ -8,8 +8,8 @@ RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::st
   AddRomOptions(parser(), rom_, use, argument);
 }
 
-int RomCommand::Run(StandardStream& out) const {
-  return RunOnRom(use_ == RomUse::Patch ? rom_.file() : AdmittedRom(rom_), out);
+int RomCommand::Run(StandardStream& out, Host& host) const {
+  return RunOnRom(use_ == RomUse::Patch ? rom_.file(host) : AdmittedRom(rom_, host), out, host);
 }
 
 }  // namespace zelvano::cli

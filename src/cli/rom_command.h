@@ -12,14 +12,15 @@ namespace zelvano::cli {
 class RomCommand : public Command {
 public:
   // Admits the ROM, then runs RunOnRom.
-  int Run(StandardStream& out) const final;
+  int Run(StandardStream& out, Host& host) const final;
 
 protected:
   RomCommand(CLI::App& program, const std::string& name, const std::string& description, RomUse use,
              const RomArgument& argument = {});
 
-  // The command's own work on the admitted ROM; returns the exit status.
-  virtual int RunOnRom(const TeamTableFile& rom, StandardStream& out) const = 0;
+  // The command's own work on the admitted ROM, reached through `host` as every other file is;
+  // returns the exit status.
+  virtual int RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const = 0;
 
   // The ROM as the command line named it.
   const RomOptions& rom() const { return rom_; }

@@ -22,12 +22,12 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgu
   headerless->excludes(force);
 }
 
-TeamTableFile AdmittedRom(const RomOptions& rom) {
+TeamTableFile AdmittedRom(const RomOptions& rom, Host& host) {
   const LayoutWayOut wayOut{
       "If it is a dump without its 16-byte header, give --headerless; --force reads it at the usual offsets anyway",
       "Leave out --headerless"};
   try {
-    return zelvano::AdmittedRom(rom.rom, rom.request(), wayOut);
+    return zelvano::AdmittedRom(rom.rom, rom.request(), wayOut, host);
   } catch (const NotAdmittedError& error) {
     throw DataError(WithFinalPeriod(error.what()));
   }

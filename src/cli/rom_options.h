@@ -26,8 +26,8 @@ struct RomOptions {
     return force ? LayoutRequest::Forced : headerless ? LayoutRequest::Headerless : LayoutRequest::Usual;
   }
 
-  // The team records of the ROM the options name.
-  TeamTableFile file() const { return TeamTableFile(rom, layout()); }
+  // The team records of the ROM the options name, reached through `host`.
+  TeamTableFile file(Host& host) const { return TeamTableFile(rom, layout(), host); }
 };
 
 // Read: the command reads one ROM's records. Write: it writes them. Compare: it reads two of one
@@ -45,9 +45,9 @@ struct RomArgument {
 // the records.
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
 
-// The team records of the ROM the options name, in the layout the core's rule gives it; refuses,
-// before anything else is checked, a file that is not opened as a ROM as the options ask (no
-// iNES signature, a signature with --headerless, another kind of file).
-TeamTableFile AdmittedRom(const RomOptions& rom);
+// The team records of the ROM the options name, reached through `host`, in the layout the core's
+// rule gives it; refuses, before anything else is checked, a file that is not opened as a ROM as
+// the options ask (no iNES signature, a signature with --headerless, another kind of file).
+TeamTableFile AdmittedRom(const RomOptions& rom, Host& host);
 
 }  // namespace zelvano::cli

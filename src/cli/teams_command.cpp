@@ -129,7 +129,7 @@ int Report(StandardStream& out, StandardStream& err, const std::string& message,
 
 }  // namespace
 
-int RunTeamsCommand(int argc, const char* const* argv) {
+int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   StandardStream out(stdout, "standard output");
   StandardStream err(stderr, "standard error");
   int failureStatus = 1;
@@ -140,7 +140,7 @@ int RunTeamsCommand(int argc, const char* const* argv) {
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
       failureStatus = command->FailureStatus();
-      status = command->Run(out);
+      status = command->Run(out, host);
     }
     out.Flush();
     return status;

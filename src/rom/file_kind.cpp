@@ -81,8 +81,8 @@ FileKind KindOfHead(Head head) {
   return FileKind::Unknown;
 }
 
-std::vector<std::uint8_t> FileHead(const std::string& path) {
-  RomFileObject file;  // drops its handle whatever step fails
+std::vector<std::uint8_t> FileHead(const std::string& path, Host& host) {
+  RomFileObject file(host);  // drops its handle whatever step fails
   file.Bind(path);
   file.OpenForRead();
   std::vector<std::uint8_t> head(

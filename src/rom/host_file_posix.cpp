@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -8,10 +7,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
-#include "system_host.h"
+#include "host_file.h"
+#include "standard_host_calls.h"
 
-namespace zelvano::host::system {
+namespace zelvano {
 
 namespace {
 
@@ -24,26 +26,9 @@ bool FolderOfPathExists(const std::string& path) {
   return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int ToFd(Handle handle) { return static_cast<int>(handle); }
-
-// Repeats a read or write call until `size` bytes have moved or the host moves no more; a
-// refused call fails with the host's own error.
-template <typename Call>
-std::size_t Transfer(std::size_t size, Call call) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t moved = call(done);
-    if (moved < 0 && errno == EINTR) continue;
-    if (moved < 0) throw ErrorFromHost(errno);
-    if (moved == 0) break;
-    done += static_cast<std::size_t>(moved);
-  }
-  return done;
-}
-
 }  // namespace
 
-RomIoError ErrorFromHost(int hostError, const std::string& path) {
+RomIoError host::ErrorFromHost(int hostError, const std::string& path) {
   switch (hostError) {
     case ENOENT:
       return RomIoError::Known(FolderOfPathExists(path) ? RomIoError::kFileNotFound : RomIoError::kInvalidFilename);
@@ -66,9 +51,71 @@ RomIoError ErrorFromHost(int hostError, const std::string& path) {
   }
 }
 
-Handle Open(const std::string& path, Access access) {
+namespace {
+
+using host::ErrorFromHost;
+using host::Handle;
+
+int ToFd(Handle handle) { return static_cast<int>(handle); }
+
+// Repeats a read or write call until `size` bytes have moved or the host moves no more; a
+// refused call fails with the host's own error.
+template <typename Call>
+std::size_t Transfer(std::size_t size, Call call) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t moved = call(done);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) throw ErrorFromHost(errno);
+    if (moved == 0) break;
+    done += static_cast<std::size_t>(moved);
+  }
+  return done;
+}
+
+// The descriptor that a name such as /dev/stdout or /proc/self/fd/3 stands for, or -1.
+int OwnStreamDescriptor(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder)) continue;
+    const std::string number = path.substr(std::strlen(folder));
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::atoi(number.c_str());
+  }
+  return -1;
+}
+
+// The host of a POSIX system.
+class PosixHost final : public Host {
+public:
+  Handle Open(const std::string& path, host::Access access) override;
+  Handle CreateNew(const std::string& path) override;
+  Handle OpenWriteThrough(const std::string& path) override;
+  bool TryLock(Handle handle) override;
+  std::int64_t Size(Handle handle) override;
+  void Seek(Handle handle, std::int64_t position) override;
+  std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
+  void Flush(Handle handle) override;
+  void Close(Handle handle) override;
+  void CloseQuietly(Handle handle) noexcept override;
+  void CopyPermissions(const std::string& path, Handle to) override;
+  void Rename(const std::string& from, const std::string& to, bool replace) override;
+  void RemoveQuietly(const std::string& path) noexcept override;
+  bool Exists(const std::string& path) override;
+  std::optional<host::Identity> IdentityOf(const std::string& path) override;
+  host::Kind KindOf(const std::string& path) override;
+  std::string FollowLinks(const std::string& path) override;
+  bool IsOwnStream(const std::string& path) override;
+  std::vector<std::string> NamesIn(const std::string& folder) override;
+  long ProcessId() override;
+  bool ProcessRunning(long id) override;
+};
+
+Handle PosixHost::Open(const std::string& path, host::Access access) {
   // Without O_NONBLOCK a FIFO would block the open until a peer came; the kind is checked next.
-  const int mode = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
+  const int mode = access == host::Access::Read ? O_RDONLY : access == host::Access::Write ? O_WRONLY : O_RDWR;
   const int flags = mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   int fd = -1;
   do {
@@ -99,7 +146,7 @@ Handle Open(const std::string& path, Access access) {
   return fd;
 }
 
-Handle CreateNew(const std::string& path) {
+Handle PosixHost::CreateNew(const std::string& path) {
   int fd = -1;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
@@ -108,63 +155,25 @@ Handle CreateNew(const std::string& path) {
   return fd;
 }
 
-std::int64_t Size(Handle handle) {
-  struct stat info {};
-  if (::fstat(ToFd(handle), &info) != 0) throw ErrorFromHost(errno);
-  return static_cast<std::int64_t>(info.st_size);
-}
-
-void Flush(Handle handle) {
-  // EINVAL: a pipe, a terminal or a device with no storage behind it.
-  if (::fsync(ToFd(handle)) != 0 && errno != EINVAL && errno != ENOTSUP) throw ErrorFromHost(errno);
-}
-
-void Rename(const std::string& from, const std::string& to, bool replace) {
-  if (replace) {
-    if (::rename(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
-    return;
+Handle PosixHost::OpenWriteThrough(const std::string& path) {
+  // The process's own stream is written where it already goes, at its own position: reopening
+  // /dev/stdout would start a file it is redirected to from the front.
+  const int own = OwnStreamDescriptor(path);
+  int fd = -1;
+  if (own >= 0) {
+    fd = ::fcntl(own, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) throw ErrorFromHost(errno == EBADF ? EACCES : errno, path);
+    return fd;
   }
-  // link() refuses an existing name, so nothing is ever replaced by accident.
-  if (::link(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
-  ::unlink(from.c_str());
+  // A FIFO waits here for its reader, as a shell's redirection would.
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw ErrorFromHost(errno, path);
+  return fd;
 }
 
-void RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-void Seek(Handle handle, std::int64_t position) {
-  if (::lseek(ToFd(handle), static_cast<off_t>(position), SEEK_SET) < 0) throw ErrorFromHost(errno);
-}
-
-std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
-  return Transfer(into.size(),
-                  [&](std::size_t done) { return ::read(ToFd(handle), into.data() + done, into.size() - done); });
-}
-
-std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
-  return Transfer(from.size(),
-                  [&](std::size_t done) { return ::write(ToFd(handle), from.data() + done, from.size() - done); });
-}
-
-void Close(Handle handle) {
-  // The descriptor is gone even when close reports an error, so it is never retried.
-  if (::close(ToFd(handle)) != 0 && errno != EINTR) throw ErrorFromHost(errno);
-}
-
-void CloseQuietly(Handle handle) noexcept { ::close(ToFd(handle)); }
-
-}  // namespace zelvano::host::system
-
-// The calls no test host replaces: they live here alone, beside the host's own.
-namespace zelvano::host {
-
-using system::ToFd;
-
-bool TryLock(Handle handle) {
+bool PosixHost::TryLock(Handle handle) {
 #ifdef F_OFD_SETLK
   // An open-file-description lock: held by this handle alone, and on NFS seen by other machines.
   struct flock lock {};
@@ -188,38 +197,73 @@ bool TryLock(Handle handle) {
   throw ErrorFromHost(errno);
 }
 
-std::optional<Identity> IdentityOf(const std::string& path) {
+std::int64_t PosixHost::Size(Handle handle) {
+  struct stat info {};
+  if (::fstat(ToFd(handle), &info) != 0) throw ErrorFromHost(errno);
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+void PosixHost::Seek(Handle handle, std::int64_t position) {
+  if (::lseek(ToFd(handle), static_cast<off_t>(position), SEEK_SET) < 0) throw ErrorFromHost(errno);
+}
+
+std::size_t PosixHost::Read(Handle handle, std::span<std::uint8_t> into) {
+  return Transfer(into.size(),
+                  [&](std::size_t done) { return ::read(ToFd(handle), into.data() + done, into.size() - done); });
+}
+
+std::size_t PosixHost::Write(Handle handle, std::span<const std::uint8_t> from) {
+  return Transfer(from.size(),
+                  [&](std::size_t done) { return ::write(ToFd(handle), from.data() + done, from.size() - done); });
+}
+
+void PosixHost::Flush(Handle handle) {
+  // EINVAL: a pipe, a terminal or a device with no storage behind it.
+  if (::fsync(ToFd(handle)) != 0 && errno != EINVAL && errno != ENOTSUP) throw ErrorFromHost(errno);
+}
+
+void PosixHost::Close(Handle handle) {
+  // The descriptor is gone even when close reports an error, so it is never retried.
+  if (::close(ToFd(handle)) != 0 && errno != EINTR) throw ErrorFromHost(errno);
+}
+
+void PosixHost::CloseQuietly(Handle handle) noexcept { ::close(ToFd(handle)); }
+
+void PosixHost::CopyPermissions(const std::string& path, Handle to) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) throw ErrorFromHost(errno, path);
+  if (::fchmod(ToFd(to), info.st_mode & 07777) != 0) throw ErrorFromHost(errno, path);
+}
+
+void PosixHost::Rename(const std::string& from, const std::string& to, bool replace) {
+  if (replace) {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
+    return;
+  }
+  // link() refuses an existing name, so nothing is ever replaced by accident.
+  if (::link(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
+  ::unlink(from.c_str());
+}
+
+void PosixHost::RemoveQuietly(const std::string& path) noexcept { ::unlink(path.c_str()); }
+
+bool PosixHost::Exists(const std::string& path) { return host::standard::Exists(path); }
+
+std::optional<host::Identity> PosixHost::IdentityOf(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return host::Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
-Kind KindOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT ? Kind::Missing : Kind::Other;
-  return S_ISREG(info.st_mode) ? Kind::Regular : Kind::Other;
+host::Kind PosixHost::KindOf(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  // Only a name that is not there is missing; one whose folder is a file cannot be made either.
+  if (error) return error == std::errc::no_such_file_or_directory ? host::Kind::Missing : host::Kind::Other;
+  return std::filesystem::is_regular_file(status) ? host::Kind::Regular : host::Kind::Other;
 }
 
-namespace {
-
-// The descriptor that a name such as /dev/stdout or /proc/self/fd/3 stands for, or -1.
-int OwnStreamDescriptor(const std::string& path) {
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!path.starts_with(folder)) continue;
-    const std::string number = path.substr(std::strlen(folder));
-    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
-    return std::atoi(number.c_str());
-  }
-  return -1;
-}
-
-}  // namespace
-
-bool IsOwnStream(const std::string& path) { return OwnStreamDescriptor(path) >= 0; }
-
-std::string FollowLinks(const std::string& path) {
+std::string PosixHost::FollowLinks(const std::string& path) {
   std::string current = path;
   // As many links as the kernel itself follows before it gives up with ELOOP.
   for (int hop = 0; hop < 40; ++hop) {
@@ -236,47 +280,22 @@ std::string FollowLinks(const std::string& path) {
   throw ErrorFromHost(ELOOP, path);
 }
 
-Handle OpenWriteThrough(const std::string& path) {
-  // The process's own stream is written where it already goes, at its own position: reopening
-  // /dev/stdout would start a file it is redirected to from the front.
-  const int own = OwnStreamDescriptor(path);
-  int fd = -1;
-  if (own >= 0) {
-    fd = ::fcntl(own, F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) throw ErrorFromHost(errno == EBADF ? EACCES : errno, path);
-    return fd;
-  }
-  // A FIFO waits here for its reader, as a shell's redirection would.
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw ErrorFromHost(errno, path);
-  return fd;
+bool PosixHost::IsOwnStream(const std::string& path) { return OwnStreamDescriptor(path) >= 0; }
+
+std::vector<std::string> PosixHost::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
+
+long PosixHost::ProcessId() { return static_cast<long>(::getpid()); }
+
+bool PosixHost::ProcessRunning(long id) { return id > 0 && (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM); }
+
+}  // namespace
+
+Host& SystemHost() {
+  static PosixHost system;
+  return system;
 }
 
-void CopyPermissions(const std::string& path, Handle to) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) throw ErrorFromHost(errno, path);
-  if (::fchmod(ToFd(to), info.st_mode & 07777) != 0) throw ErrorFromHost(errno, path);
-}
-
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return names;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(listing);
-  return names;
-}
-
-long ProcessId() { return static_cast<long>(::getpid()); }
-
-bool ProcessRunning(long id) { return id > 0 && (::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM); }
-
-DeferredInterrupts::DeferredInterrupts() {
+host::DeferredInterrupts::DeferredInterrupts() {
   static_assert(sizeof(sigset_t) <= sizeof saved_);
   sigset_t deferred;
   sigemptyset(&deferred);
@@ -286,10 +305,10 @@ DeferredInterrupts::DeferredInterrupts() {
   std::memcpy(saved_, &previous, sizeof previous);
 }
 
-DeferredInterrupts::~DeferredInterrupts() {
+host::DeferredInterrupts::~DeferredInterrupts() {
   sigset_t previous;
   std::memcpy(&previous, saved_, sizeof previous);
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-}  // namespace zelvano::host
+}  // namespace zelvano

@@ -8,11 +8,40 @@
 #include <limits>
 #include <string>
 
-#include "system_host.h"
+#include "host_file.h"
+#include "standard_host_calls.h"
 
-namespace zelvano::host::system {
+namespace zelvano {
+
+RomIoError host::ErrorFromHost(int hostError, const std::string&) {
+  switch (hostError) {
+    case ERROR_FILE_NOT_FOUND:
+      return RomIoError::Known(RomIoError::kFileNotFound);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return RomIoError::Known(RomIoError::kInvalidFilename);
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return RomIoError::Known(RomIoError::kTooManyOpenFiles);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return RomIoError::Known(RomIoError::kAccessDenied);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return RomIoError::Known(RomIoError::kDiskFull);
+    default:
+      return RomIoError::Other(hostError);
+  }
+}
 
 namespace {
+
+using host::ErrorFromHost;
+using host::Handle;
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -38,39 +67,46 @@ std::size_t Transfer(std::size_t size, Call call) {
   return done;
 }
 
-}  // namespace
-
-RomIoError ErrorFromHost(int hostError, const std::string&) {
-  switch (hostError) {
-    case ERROR_FILE_NOT_FOUND:
-      return RomIoError::Known(RomIoError::kFileNotFound);
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-      return RomIoError::Known(RomIoError::kInvalidFilename);
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return RomIoError::Known(RomIoError::kTooManyOpenFiles);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return RomIoError::Known(RomIoError::kAccessDenied);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return RomIoError::Known(RomIoError::kDiskFull);
-    default:
-      return RomIoError::Other(hostError);
-  }
+// A handle that reads nothing but the file's own information, links followed; INVALID_HANDLE_VALUE
+// when nothing can be reached. Folders open too.
+HANDLE OpenForInformation(const std::string& path) {
+  return ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-Handle Open(const std::string& path, Access access) {
+// The host of Windows.
+class Win32Host final : public Host {
+public:
+  Handle Open(const std::string& path, host::Access access) override;
+  Handle CreateNew(const std::string& path) override;
+  Handle OpenWriteThrough(const std::string& path) override;
+  bool TryLock(Handle handle) override;
+  std::int64_t Size(Handle handle) override;
+  void Seek(Handle handle, std::int64_t position) override;
+  std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
+  void Flush(Handle handle) override;
+  void Close(Handle handle) override;
+  void CloseQuietly(Handle handle) noexcept override;
+  void CopyPermissions(const std::string& path, Handle to) override;
+  void Rename(const std::string& from, const std::string& to, bool replace) override;
+  void RemoveQuietly(const std::string& path) noexcept override;
+  bool Exists(const std::string& path) override;
+  std::optional<host::Identity> IdentityOf(const std::string& path) override;
+  host::Kind KindOf(const std::string& path) override;
+  std::string FollowLinks(const std::string& path) override;
+  bool IsOwnStream(const std::string& path) override;
+  std::vector<std::string> NamesIn(const std::string& folder) override;
+  long ProcessId() override;
+  bool ProcessRunning(long id) override;
+};
+
+Handle Win32Host::Open(const std::string& path, host::Access access) {
   // Other programs may keep reading and writing the ROM while it is open here. A folder is
   // refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
-  const DWORD rights = access == Access::Read    ? GENERIC_READ
-                       : access == Access::Write ? GENERIC_WRITE
-                                                 : GENERIC_READ | GENERIC_WRITE;
+  const DWORD rights = access == host::Access::Read    ? GENERIC_READ
+                       : access == host::Access::Write ? GENERIC_WRITE
+                                                       : GENERIC_READ | GENERIC_WRITE;
   const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
@@ -82,69 +118,21 @@ Handle Open(const std::string& path, Access access) {
   return reinterpret_cast<Handle>(handle);
 }
 
-Handle CreateNew(const std::string& path) {
+Handle Win32Host::CreateNew(const std::string& path) {
   const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
   return reinterpret_cast<Handle>(handle);
 }
 
-std::int64_t Size(Handle handle) {
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(ToHandle(handle), &size)) throw ErrorFromHost(static_cast<int>(::GetLastError()));
-  return size.QuadPart;
+Handle Win32Host::OpenWriteThrough(const std::string& path) {
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  return reinterpret_cast<Handle>(handle);
 }
 
-void Flush(Handle handle) {
-  // A console or a pipe has no disk behind it.
-  if (::GetFileType(ToHandle(handle)) != FILE_TYPE_DISK) return;
-  if (!::FlushFileBuffers(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
-}
-
-void Rename(const std::string& from, const std::string& to, bool replace) {
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags))
-    throw ErrorFromHost(static_cast<int>(::GetLastError()), to);
-}
-
-void RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
-
-bool Exists(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void Seek(Handle handle, std::int64_t position) {
-  LARGE_INTEGER to;
-  to.QuadPart = position;
-  if (!::SetFilePointerEx(ToHandle(handle), to, nullptr, FILE_BEGIN))
-    throw ErrorFromHost(static_cast<int>(::GetLastError()));
-}
-
-std::size_t Read(Handle handle, std::span<std::uint8_t> into) {
-  return Transfer(into.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
-    return ::ReadFile(ToHandle(handle), into.data() + done, chunk, moved, nullptr) != 0;
-  });
-}
-
-std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
-  return Transfer(from.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
-    return ::WriteFile(ToHandle(handle), from.data() + done, chunk, moved, nullptr) != 0;
-  });
-}
-
-void Close(Handle handle) {
-  if (!::CloseHandle(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
-}
-
-void CloseQuietly(Handle handle) noexcept { ::CloseHandle(ToHandle(handle)); }
-
-}  // namespace zelvano::host::system
-
-// The calls no test host replaces: they live here alone, beside the host's own.
-namespace zelvano::host {
-
-using system::ToHandle;
-using system::Wide;
-
-bool TryLock(Handle handle) {
+bool Win32Host::TryLock(Handle handle) {
   // Windows locks are mandatory for the range they cover, so the lock covers one byte far past
   // any ROM's end: readers and the window's save never meet it, and writers that ask wait.
   OVERLAPPED at{};
@@ -156,79 +144,95 @@ bool TryLock(Handle handle) {
   throw ErrorFromHost(static_cast<int>(error));
 }
 
-namespace {
-
-// A handle that reads nothing but the file's own information, links followed; INVALID_HANDLE_VALUE
-// when nothing can be reached. Folders open too.
-HANDLE OpenForInformation(const std::string& path) {
-  return ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+std::int64_t Win32Host::Size(Handle handle) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(ToHandle(handle), &size)) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+  return size.QuadPart;
 }
 
-}  // namespace
+void Win32Host::Seek(Handle handle, std::int64_t position) {
+  LARGE_INTEGER to;
+  to.QuadPart = position;
+  if (!::SetFilePointerEx(ToHandle(handle), to, nullptr, FILE_BEGIN))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
 
-std::optional<Identity> IdentityOf(const std::string& path) {
+std::size_t Win32Host::Read(Handle handle, std::span<std::uint8_t> into) {
+  return Transfer(into.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
+    return ::ReadFile(ToHandle(handle), into.data() + done, chunk, moved, nullptr) != 0;
+  });
+}
+
+std::size_t Win32Host::Write(Handle handle, std::span<const std::uint8_t> from) {
+  return Transfer(from.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
+    return ::WriteFile(ToHandle(handle), from.data() + done, chunk, moved, nullptr) != 0;
+  });
+}
+
+void Win32Host::Flush(Handle handle) {
+  // A console or a pipe has no disk behind it.
+  if (::GetFileType(ToHandle(handle)) != FILE_TYPE_DISK) return;
+  if (!::FlushFileBuffers(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
+
+void Win32Host::Close(Handle handle) {
+  if (!::CloseHandle(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
+
+void Win32Host::CloseQuietly(Handle handle) noexcept { ::CloseHandle(ToHandle(handle)); }
+
+void Win32Host::CopyPermissions(const std::string&, Handle) {}
+
+void Win32Host::Rename(const std::string& from, const std::string& to, bool replace) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()), to);
+}
+
+void Win32Host::RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
+
+bool Win32Host::Exists(const std::string& path) { return host::standard::Exists(path); }
+
+std::optional<host::Identity> Win32Host::IdentityOf(const std::string& path) {
   const HANDLE handle = OpenForInformation(path);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
   BY_HANDLE_FILE_INFORMATION information{};
   const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
   ::CloseHandle(handle);
   if (!known) return std::nullopt;
-  return Identity{information.dwVolumeSerialNumber,
-                  (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return host::Identity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }
 
-Kind KindOf(const std::string& path) {
+// The standard library on Windows does not tell a reparse point (a link this host does not follow)
+// from what it leads to, so the kind is asked of the system itself.
+host::Kind Win32Host::KindOf(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Kind::Missing;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return host::Kind::Missing;
   } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
     // A rename would replace the link itself, and its target is not followed here.
-    return Kind::Link;
+    return host::Kind::Link;
   } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-    return Kind::Other;
+    return host::Kind::Other;
   }
   const HANDLE handle = OpenForInformation(path);
-  if (handle == INVALID_HANDLE_VALUE) return Kind::Other;
+  if (handle == INVALID_HANDLE_VALUE) return host::Kind::Other;
   const DWORD type = ::GetFileType(handle);
   ::CloseHandle(handle);
-  return type == FILE_TYPE_DISK && attributes != INVALID_FILE_ATTRIBUTES ? Kind::Regular : Kind::Other;
+  return type == FILE_TYPE_DISK && attributes != INVALID_FILE_ATTRIBUTES ? host::Kind::Regular : host::Kind::Other;
 }
 
-std::string FollowLinks(const std::string& path) { return path; }
+std::string Win32Host::FollowLinks(const std::string& path) { return path; }
 
-bool IsOwnStream(const std::string&) { return false; }
+bool Win32Host::IsOwnStream(const std::string&) { return false; }
 
-Handle OpenWriteThrough(const std::string& path) {
-  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
-  return reinterpret_cast<Handle>(handle);
-}
+std::vector<std::string> Win32Host::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
 
-void CopyPermissions(const std::string&, Handle) {}
+long Win32Host::ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW found;
-  const HANDLE search = ::FindFirstFileW(Wide((folder.empty() ? std::string(".") : folder) + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    const std::wstring wide = found.cFileName;
-    if (wide == L"." || wide == L"..") continue;
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string name(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, name.data(), size, nullptr, nullptr);
-    names.push_back(std::move(name));
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  return names;
-}
-
-long ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
-
-bool ProcessRunning(long id) {
+bool Win32Host::ProcessRunning(long id) {
   const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
   if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
   DWORD code = 0;
@@ -237,8 +241,15 @@ bool ProcessRunning(long id) {
   return running;
 }
 
-// Ctrl+C ends a console program from a thread of its own; deferring it is not done here.
-DeferredInterrupts::DeferredInterrupts() : saved_{} {}
-DeferredInterrupts::~DeferredInterrupts() = default;
+}  // namespace
 
-}  // namespace zelvano::host
+Host& SystemHost() {
+  static Win32Host system;
+  return system;
+}
+
+// Ctrl+C ends a console program from a thread of its own; deferring it is not done here.
+host::DeferredInterrupts::DeferredInterrupts() : saved_{} {}
+host::DeferredInterrupts::~DeferredInterrupts() = default;
+
+}  // namespace zelvano

@@ -37,40 +37,40 @@ std::vector<std::size_t> FirstOf(std::size_t count) {
 InPlaceError::InPlaceError(std::string path, const std::string& what)
     : std::runtime_error(what), path_(std::move(path)) {}
 
-InPlaceFile::InPlaceFile(std::string path) : path_(std::move(path)) {
-  handle_ = OnFile(path_, [&] { return host::Open(path_, host::Access::ReadWrite); });
+InPlaceFile::InPlaceFile(std::string path, Host& host) : host_(host), path_(std::move(path)) {
+  handle_ = OnFile(path_, [&] { return host_.Open(path_, host::Access::ReadWrite); });
   const auto deadline = std::chrono::steady_clock::now() + kLockWait;
   try {
-    while (!host::TryLock(handle_)) {
+    while (!host_.TryLock(handle_)) {
       if (std::chrono::steady_clock::now() >= deadline)
         throw FileBusyError(path_, "another program is writing this file; gave up after " +
                                        std::to_string(std::chrono::seconds(kLockWait).count()) + " seconds");
       std::this_thread::sleep_for(kLockRetry);
     }
   } catch (...) {
-    host::CloseQuietly(handle_);
+    host_.CloseQuietly(handle_);
     throw;
   }
 }
 
 InPlaceFile::~InPlaceFile() {
-  if (handle_ != host::kNoHandle) host::CloseQuietly(handle_);
+  if (handle_ != host::kNoHandle) host_.CloseQuietly(handle_);
 }
 
 std::int64_t InPlaceFile::Size() const {
-  return OnFile(path_, [&] { return host::Size(handle_); });
+  return OnFile(path_, [&] { return host_.Size(handle_); });
 }
 
 void InPlaceFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> into) {
   OnFile(path_, [&] {
-    host::Seek(handle_, offset);
-    if (host::Read(handle_, into) < into.size()) throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+    host_.Seek(handle_, offset);
+    if (host_.Read(handle_, into) < into.size()) throw RomIoError::Known(RomIoError::kReadBeyondEnd);
   });
 }
 
 void InPlaceFile::WriteAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-  host::Seek(handle_, offset);
-  if (host::Write(handle_, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
+  host_.Seek(handle_, offset);
+  if (host_.Write(handle_, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
 }
 
 void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
@@ -95,11 +95,18 @@ void InPlaceFile::WriteAndCheck(const std::vector<ByteRegion>& regions) {
     PutBack(regions, written + 1, written, " while writing " + regions[written].name, error);
   }
   try {
-    host::Flush(handle_);
+    host_.Flush(handle_);
   } catch (const RomIoError& error) {
     PutBack(regions, written, written, " while flushing the file to disk", error);
   }
-  if (!ReadsBack(regions, &ByteRegion::after))
+  bool readBack = false;
+  try {
+    readBack = ReadsBack(regions, &ByteRegion::after);
+  } catch (const RomIoError& error) {
+    // Every region was written, so a failed read cannot mean that nothing changed.
+    PutBack(regions, written, written, " while reading the file back", error);
+  }
+  if (!readBack)
     // Someone who takes no lock wrote here meanwhile; putting back would undo their write too.
     throw InPlaceError(path_, "the bytes read back differ from what was written");
   if (const std::int64_t now = Size(); now != size)
@@ -109,13 +116,13 @@ void InPlaceFile::WriteAndCheck(const std::vector<ByteRegion>& regions) {
   const host::Handle closing = handle_;
   handle_ = host::kNoHandle;
   try {
-    host::Close(closing);
+    host_.Close(closing);
   } catch (const RomIoError& error) {
     // A host may report a failed write only now (NFS does): the handle is gone, so the bytes are
     // put back through a new one, under the lock again.
     std::optional<InPlaceFile> again;
     try {
-      again.emplace(path_);
+      again.emplace(path_, host_);
     } catch (const std::exception& reopen) {
       throw PartialWriteError(path_, std::string(error.what()) + " while closing the file; opening it again to put " +
                                          Names(regions, FirstOf(regions.size())) + " back failed (" + reopen.what() +
@@ -149,7 +156,7 @@ void InPlaceFile::PutBack(const std::vector<ByteRegion>& regions, std::size_t wr
   std::vector<std::size_t> changed;
   try {
     for (std::size_t i = written; i-- > 0;) WriteAt(regions[i].offset, regions[i].before);
-    host::Flush(handle_);
+    host_.Flush(handle_);
     for (std::size_t i = 0; i < written; ++i)
       if (!ReadsBack({regions[i]}, &ByteRegion::before)) changed.push_back(i);
   } catch (const RomIoError& restore) {
@@ -163,8 +170,8 @@ void InPlaceFile::PutBack(const std::vector<ByteRegion>& regions, std::size_t wr
                           what + "; " + Names(regions, FirstOf(named)) + " put back as before: the file is unchanged");
 }
 
-void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit) {
-  InPlaceFile file(path);
+void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit, Host& host) {
+  InPlaceFile file(path, host);
   ByteString current(static_cast<std::size_t>(file.Size()));
   file.ReadAt(0, current);
   const ByteString wanted = edit(current);

@@ -54,7 +54,8 @@ class InPlaceFile {
 public:
   // Opens the file and takes the lock, waiting a few seconds for another writer to finish before
   // it throws FileBusyError; RomIoError when the file cannot be opened. Every failure names `path`.
-  explicit InPlaceFile(std::string path);
+  // Every file call goes through `host`, which must outlive it.
+  explicit InPlaceFile(std::string path, Host& host = SystemHost());
   InPlaceFile(const InPlaceFile&) = delete;
   InPlaceFile& operator=(const InPlaceFile&) = delete;
   ~InPlaceFile();
@@ -80,6 +81,7 @@ private:
   [[noreturn]] void PutBack(const std::vector<ByteRegion>& regions, std::size_t written, std::size_t named,
                             const std::string& failure, const RomIoError& error);
 
+  Host& host_;
   std::string path_;
   host::Handle handle_ = host::kNoHandle;
 };
@@ -87,7 +89,8 @@ private:
 // Rewrites the regular file at `path` in place under the lock: `edit` gets every byte the file
 // holds now and returns what they are to be (the same size); only the bytes that differ are
 // written. Throws as WriteRegions does.
-void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit);
+void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit,
+                    Host& host = SystemHost());
 
 // Regions covering every run of bytes at which `before` and `after` (of one size) differ.
 std::vector<ByteRegion> DifferingRegions(const ByteString& before, const ByteString& after);

@@ -38,8 +38,9 @@ public:
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut);
 
-// The team records of the file at `path`, in the layout AdmittedLayout gives it (named by
-// `path`); throws RomIoError when its first bytes cannot be read.
-TeamTableFile AdmittedRom(const std::string& path, LayoutRequest request, const LayoutWayOut& wayOut);
+// The team records of the file at `path`, reached through `host`, in the layout AdmittedLayout
+// gives it (named by `path`); throws RomIoError when its first bytes cannot be read.
+TeamTableFile AdmittedRom(const std::string& path, LayoutRequest request, const LayoutWayOut& wayOut,
+                          Host& host = SystemHost());
 
 }  // namespace zelvano

@@ -14,7 +14,7 @@ void RomFileObject::Bind(std::string path) {
 
 void RomFileObject::Open(host::Access access, State state) {
   Abandon();
-  handle_ = OnFile(path_, [&] { return host::Open(path_, access); });
+  handle_ = OnFile(path_, [&] { return host_->Open(path_, access); });
   state_ = state;
 }
 
@@ -34,36 +34,36 @@ host::Handle RomFileObject::RequireOpen(State wanted) const {
 }
 
 void RomFileObject::Seek(std::int64_t position) {
-  OnFile(path_, [&] { host::Seek(RequireOpen(), position); });
+  OnFile(path_, [&] { host_->Seek(RequireOpen(), position); });
 }
 
 void RomFileObject::ReadExact(std::span<std::uint8_t> into) {
   OnFile(path_, [&] {
-    if (host::Read(RequireOpen(State::OpenForRead), into) < into.size())
+    if (host_->Read(RequireOpen(State::OpenForRead), into) < into.size())
       throw RomIoError::Known(RomIoError::kReadBeyondEnd);
   });
 }
 
 void RomFileObject::WriteExact(std::span<const std::uint8_t> from) {
   OnFile(path_, [&] {
-    if (host::Write(RequireOpen(State::OpenForWrite), from) < from.size())
+    if (host_->Write(RequireOpen(State::OpenForWrite), from) < from.size())
       throw RomIoError::Known(RomIoError::kDiskFull);
   });
 }
 
 std::int64_t RomFileObject::Size() const {
-  return OnFile(path_, [&] { return host::Size(RequireOpen()); });
+  return OnFile(path_, [&] { return host_->Size(RequireOpen()); });
 }
 
 void RomFileObject::Close() {
   const host::Handle handle = RequireOpen();
   handle_ = host::kNoHandle;
   state_ = State::Closed;
-  OnFile(path_, [&] { host::Close(handle); });
+  OnFile(path_, [&] { host_->Close(handle); });
 }
 
 void RomFileObject::Abandon() noexcept {
-  if (handle_ != host::kNoHandle) host::CloseQuietly(handle_);
+  if (handle_ != host::kNoHandle) host_->CloseQuietly(handle_);
   handle_ = host::kNoHandle;
   state_ = State::Closed;
 }

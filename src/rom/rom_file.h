@@ -15,7 +15,8 @@ class RomFileObject {
 public:
   enum class State { Closed, OpenForRead, OpenForWrite };
 
-  RomFileObject() = default;
+  // Makes its file calls through `host`, which must outlive it.
+  explicit RomFileObject(Host& host = SystemHost()) : host_(&host) {}
   RomFileObject(const RomFileObject&) = delete;
   RomFileObject& operator=(const RomFileObject&) = delete;
   ~RomFileObject();
@@ -55,6 +56,7 @@ private:
   host::Handle RequireOpen() const;
   host::Handle RequireOpen(State wanted) const;
 
+  Host* host_;
   std::string path_;
   State state_ = State::Closed;
   host::Handle handle_ = host::kNoHandle;

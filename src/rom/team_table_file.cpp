@@ -12,11 +12,12 @@ std::int64_t TeamOffset(int index, RomLayout layout) {
   return TeamOffset(index) - (layout == RomLayout::Headerless ? kInesHeaderSize : 0);
 }
 
-TeamTableFile::TeamTableFile(std::string path, RomLayout layout) : path_(std::move(path)), layout_(layout) {}
+TeamTableFile::TeamTableFile(std::string path, RomLayout layout, Host& host)
+    : path_(std::move(path)), layout_(layout), host_(&host) {}
 
 TeamRecordBytes TeamTableFile::ReadTeam(int index) const {
   TeamRecordBytes record{};
-  RomFileObject file;  // drops its handle whatever step fails
+  RomFileObject file(*host_);  // drops its handle whatever step fails
   file.Bind(path_);
   file.OpenForRead();
   file.Seek(TeamOffset(index, layout_));
@@ -27,7 +28,7 @@ TeamRecordBytes TeamTableFile::ReadTeam(int index) const {
 
 void TeamTableFile::WriteTeam(int index, const TeamRecordFill& fill) const {
   TeamRecordBytes record{};
-  RomFileObject file;  // drops its handle whatever step fails, so nothing is written after one
+  RomFileObject file(*host_);  // drops its handle whatever step fails, so nothing is written after one
   file.Bind(path_);
   file.OpenForWrite();
   file.Seek(TeamOffset(index, layout_));
@@ -38,7 +39,7 @@ void TeamTableFile::WriteTeam(int index, const TeamRecordFill& fill) const {
 
 TeamTable TeamTableFile::ReadTable() const {
   TeamTable table{};
-  RomFileObject file;  // drops its handle whatever step fails
+  RomFileObject file(*host_);  // drops its handle whatever step fails
   file.Bind(path_);
   file.OpenForRead();
   for (int index = 0; index < kTeamCount; ++index) {
@@ -50,7 +51,7 @@ TeamTable TeamTableFile::ReadTable() const {
 }
 
 void TeamTableFile::UpdateTable(const std::function<TeamTable(const TeamTable&)>& edit) const {
-  InPlaceFile file(path_);
+  InPlaceFile file(path_, *host_);
   TeamTable before{};
   for (int index = 0; index < kTeamCount; ++index)
     file.ReadAt(TeamOffset(index, layout_), before[static_cast<std::size_t>(index)]);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "host_file.h"
 #include "team_table.h"
 
 namespace zelvano {
@@ -34,8 +35,9 @@ public:
   // No ROM chosen yet: the path is empty.
   TeamTableFile() = default;
 
-  // The ROM at `path` (absolute, or relative to the current folder at each call).
-  explicit TeamTableFile(std::string path, RomLayout layout = RomLayout::WithHeader);
+  // The ROM at `path` (absolute, or relative to the current folder at each call), reached through
+  // `host`, which must outlive the value and its copies.
+  explicit TeamTableFile(std::string path, RomLayout layout = RomLayout::WithHeader, Host& host = SystemHost());
 
   const std::string& path() const noexcept { return path_; }
   RomLayout layout() const noexcept { return layout_; }
@@ -59,6 +61,7 @@ public:
 private:
   std::string path_;
   RomLayout layout_ = RomLayout::WithHeader;
+  Host* host_ = &SystemHost();
 };
 
 }  // namespace zelvano

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <random>
 
-#include "host_file.h"
 #include "rom_file.h"
 
 namespace zelvano {
@@ -27,84 +26,85 @@ SplitPath Split(const std::string& path) {
 std::string TemporaryPrefix(const SplitPath& target) { return "." + target.name + kTemporaryMark; }
 
 // Temporary files for the same output left by runs that were killed outright.
-void RemoveLeftovers(const SplitPath& target) {
+void RemoveLeftovers(const SplitPath& target, Host& host) {
   const std::string prefix = TemporaryPrefix(target);
-  for (const std::string& name : host::NamesIn(target.folder)) {
+  for (const std::string& name : host.NamesIn(target.folder)) {
     if (!name.starts_with(prefix)) continue;
     const std::string rest = name.substr(prefix.size());
     const auto dash = rest.find('-');
     if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) continue;
-    if (!host::ProcessRunning(std::stol(rest.substr(0, dash)))) host::RemoveQuietly(target.folder + name);
+    if (!host.ProcessRunning(std::stol(rest.substr(0, dash)))) host.RemoveQuietly(target.folder + name);
   }
 }
 
-void WriteThrough(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const host::Handle handle = host::OpenWriteThrough(path);
+void WriteThrough(const std::string& path, std::span<const std::uint8_t> bytes, Host& host) {
+  const host::Handle handle = host.OpenWriteThrough(path);
   try {
-    if (host::Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
-    host::Flush(handle);
+    if (host.Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
+    host.Flush(handle);
   } catch (...) {
-    host::CloseQuietly(handle);
+    host.CloseQuietly(handle);
     throw;
   }
-  host::Close(handle);
+  host.Close(handle);
 }
 
-void WriteByRename(const std::string& target, std::span<const std::uint8_t> bytes, bool replacing, bool replace) {
+void WriteByRename(const std::string& target, std::span<const std::uint8_t> bytes, bool replacing, bool replace,
+                   Host& host) {
   const SplitPath parts = Split(target);
-  RemoveLeftovers(parts);
+  RemoveLeftovers(parts, host);
   const host::DeferredInterrupts deferred;
   std::random_device random;
   std::string temporary;
   host::Handle handle = host::kNoHandle;
   for (int attempt = 0; handle == host::kNoHandle; ++attempt) {
     temporary =
-        parts.folder + TemporaryPrefix(parts) + std::to_string(host::ProcessId()) + "-" + std::to_string(random());
+        parts.folder + TemporaryPrefix(parts) + std::to_string(host.ProcessId()) + "-" + std::to_string(random());
     try {
-      handle = host::CreateNew(temporary);
+      handle = host.CreateNew(temporary);
     } catch (const RomIoError&) {
-      if (attempt >= 8 || !host::Exists(temporary)) throw;
+      if (attempt >= 8 || !host.Exists(temporary)) throw;
     }
   }
   try {
-    if (replacing) host::CopyPermissions(target, handle);
-    if (host::Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
-    host::Flush(handle);
+    if (replacing) host.CopyPermissions(target, handle);
+    if (host.Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
+    host.Flush(handle);
     const host::Handle closing = handle;
     handle = host::kNoHandle;
-    host::Close(closing);
-    host::Rename(temporary, target, replace);
+    host.Close(closing);
+    host.Rename(temporary, target, replace);
   } catch (...) {
-    if (handle != host::kNoHandle) host::CloseQuietly(handle);
-    host::RemoveQuietly(temporary);
+    if (handle != host::kNoHandle) host.CloseQuietly(handle);
+    host.RemoveQuietly(temporary);
     throw;
   }
 }
 
-void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
-  if (host::IsOwnStream(path)) {
+void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Host& host) {
+  if (host.IsOwnStream(path)) {
     // What the program printed before comes first, as it would on its own stream.
     std::fflush(nullptr);
-    return WriteThrough(path, bytes);
+    return WriteThrough(path, bytes, host);
   }
-  const std::string target = host::FollowLinks(path);
-  switch (host::KindOf(target)) {
+  const std::string target = host.FollowLinks(path);
+  switch (host.KindOf(target)) {
     case host::Kind::Other:
-      return WriteThrough(target, bytes);
+      return WriteThrough(target, bytes, host);
     case host::Kind::Link:
       throw OutputError(path + " is a link; name the file it points to");
     case host::Kind::Regular:
-      return WriteByRename(target, bytes, true, replace);
+      return WriteByRename(target, bytes, true, replace, host);
     case host::Kind::Missing:
       break;
   }
-  WriteByRename(target, bytes, false, replace);
+  WriteByRename(target, bytes, false, replace, host);
 }
 
 }  // namespace
 
-ByteString ReadWholeFile(const std::string& path) {
-  RomFileObject file;
+ByteString ReadWholeFile(const std::string& path, Host& host) {
+  RomFileObject file(host);
   file.Bind(path);
   file.OpenForRead();
   const std::int64_t size = file.Size();
@@ -114,21 +114,21 @@ ByteString ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool OutputReplacesFile(const std::string& path) {
-  return !host::IsOwnStream(path) && host::KindOf(host::FollowLinks(path)) == host::Kind::Regular;
+bool OutputReplacesFile(const std::string& path, Host& host) {
+  return !host.IsOwnStream(path) && host.KindOf(host.FollowLinks(path)) == host::Kind::Regular;
 }
 
-void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs) {
-  const auto identity = host::IdentityOf(output);
+void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs, Host& host) {
+  const auto identity = host.IdentityOf(output);
   for (const std::string& input : inputs) {
-    if (input == output || (identity && host::IdentityOf(input) == identity))
+    if (input == output || (identity && host.IdentityOf(input) == identity))
       throw OutputError(output + " is the same file as " + input + "; write to another file");
   }
 }
 
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace) {
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Host& host) {
   // A failure names the file as the caller did, not the temporary file or a link's target.
-  OnFile(path, [&] { WriteFileAt(path, bytes, replace); });
+  OnFile(path, [&] { WriteFileAt(path, bytes, replace, host); });
 }
 
 }  // namespace zelvano

@@ -2,12 +2,15 @@
 
 // Whole files that are not edited in place: inputs read at once, and outputs written so that a
 // file they replace is whole or as it was, and a device, FIFO or stream is written straight into.
+// Every file call goes through the Host handed in.
 
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "host_file.h"
 
 namespace zelvano {
 
@@ -21,21 +24,23 @@ public:
 };
 
 // Every byte of the regular file at `path`.
-ByteString ReadWholeFile(const std::string& path);
+ByteString ReadWholeFile(const std::string& path, Host& host = SystemHost());
 
 // True when writing `path` would replace an existing regular file (links followed); a device, a
 // FIFO or a stream is written into, not replaced.
-bool OutputReplacesFile(const std::string& path);
+bool OutputReplacesFile(const std::string& path, Host& host = SystemHost());
 
 // Throws OutputError when `output` is one of `inputs`, by name or as the same file reached by
 // another name (a hard link, a symlink).
-void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs);
+void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs,
+                             Host& host = SystemHost());
 
 // Writes `bytes` as the whole content of `path`, links followed. A regular file is written to a
 // temporary file beside it (".NAME.zelvano-tmp-..."), flushed and renamed over it, keeping its
 // permissions, so `path` is whole or as it was; the temporary file never outlives a failure or an
 // interrupt, and ones left by a killed run are removed. A device, a FIFO or /dev/stdout is written
 // straight into. Without `replace` an existing regular file is refused and left untouched.
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace);
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace,
+                    Host& host = SystemHost());
 
 }  // namespace zelvano

@@ -130,7 +130,7 @@ TEST_F(OutputFiles, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsWritten) {
 // same output removes it, but not one of a writer still running, nor one for another output.
 TEST_F(OutputFiles, TemporaryFilesOfKilledRunsForTheSameOutputAreRemoved) {
   const std::string dead = ".out.nes.zelvano-tmp-999999999-1";
-  const std::string alive = ".out.nes.zelvano-tmp-" + std::to_string(host::ProcessId()) + "-2";
+  const std::string alive = ".out.nes.zelvano-tmp-" + std::to_string(SystemHost().ProcessId()) + "-2";
   const std::string other = ".other.nes.zelvano-tmp-999999999-3";
   for (const std::string& name : {dead, alive, other}) WriteFile(At(name), Text("half a ROM"));
   const ProgramRun run = Run({"apply", "clean.nes", "change.ips", "--output", "out.nes"});

@@ -432,6 +432,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"export", "game.nes", "--output", "out.csv"},
                   {{"ZELVANO_FAIL_CLOSE", "3"}},
                   "zelvano-teams: out.csv: I/O error 5.\n"},
+        HostFault{"ExportRename",
+                  {"export", "game.nes", "--output", "out.csv"},
+                  {{"ZELVANO_FAIL_RENAME", "1"}},
+                  "zelvano-teams: out.csv: I/O error 5.\n"},
+        // The undo patch is written before the ROM: when it cannot be, the ROM is not touched.
+        HostFault{"UndoPatchRename",
+                  {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "undo.ips"},
+                  {{"ZELVANO_FAIL_RENAME", "1"}},
+                  "zelvano-teams: undo.ips: I/O error 5.\n"},
         // The host reports a failure only at the flush or the in-place close (NFS can): the
         // records are put back through a new handle and read again. That close is the fourth,
         // after the signature, the CSV and the records were read.

@@ -1,12 +1,20 @@
-// zelvano-teams, its own main and all, on the faulty host, armed from the environment before main
-// runs (ZELVANO_FAIL_WRITE and the others of faulty_host.h); for tests only.
+// zelvano-teams handed the tests' faulty host, armed from the environment (ZELVANO_FAIL_WRITE and
+// the others of faulty_host.h); for tests only.
 #include "faulty_host.h"
+#include "program_start.h"
 
 namespace {
 
-const bool armed = [] {
-  zelvano::testing::ArmHostFaultsFromEnvironment();
-  return true;
-}();
+int Start(int argc, zelvano::cli::NativeArgument** argv) {
+  zelvano::testing::FaultyHost host;
+  host.ArmFromEnvironment();
+  return zelvano::cli::StartTeamsProgram(argc, argv, host);
+}
 
 }  // namespace
+
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv) { return Start(argc, argv); }
+#else
+int main(int argc, char** argv) { return Start(argc, argv); }
+#endif

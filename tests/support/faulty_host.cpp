@@ -1,86 +1,108 @@
 #include "faulty_host.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <string>
-
-#include "system_host.h"
+#include <utility>
 
 namespace zelvano::testing {
 
-namespace {
-
-struct Fault {
-  int callsLeft = 0;
-  std::optional<RomIoError> error;
-};
-
-std::array<Fault, 3> faults;
-
-// Counts a call of `call`; throws the armed error when this is the chosen one.
-void Count(HostCall call) {
-  Fault& fault = faults[static_cast<std::size_t>(call)];
-  if (fault.callsLeft > 0 && --fault.callsLeft == 0) throw *fault.error;
+void FaultyHost::Fail(HostCall call, int nth, const RomIoError& error, std::size_t landing) {
+  faults_.push_back({call, Calls(call) + nth, error, landing});
 }
 
-}  // namespace
-
-void FailHostCall(HostCall call, int nth, const RomIoError& error) {
-  faults[static_cast<std::size_t>(call)] = {nth, error};
-}
-
-void ArmHostFaultsFromEnvironment() {
-  const std::array<std::pair<const char*, HostCall>, 3> names = {{{"ZELVANO_FAIL_WRITE", HostCall::Write},
+void FaultyHost::ArmFromEnvironment() {
+  const std::array<std::pair<const char*, HostCall>, 4> names = {{{"ZELVANO_FAIL_WRITE", HostCall::Write},
                                                                   {"ZELVANO_FAIL_CLOSE", HostCall::Close},
-                                                                  {"ZELVANO_FAIL_FLUSH", HostCall::Flush}}};
+                                                                  {"ZELVANO_FAIL_FLUSH", HostCall::Flush},
+                                                                  {"ZELVANO_FAIL_RENAME", HostCall::Rename}}};
   for (const auto& [name, call] : names) {
     const char* value = std::getenv(name);
     if (value == nullptr) continue;
     const std::string text = value;
     const auto colon = text.find(':');
     const int nth = std::atoi(text.substr(0, colon).c_str());
-    FailHostCall(call, nth,
-                 colon == std::string::npos ? RomIoError::Other(5)
-                                            : host::system::ErrorFromHost(std::atoi(text.c_str() + colon + 1)));
+    Fail(call, nth,
+         colon == std::string::npos ? RomIoError::Other(5) : host::ErrorFromHost(std::atoi(text.c_str() + colon + 1)));
   }
+}
+
+const FaultyHost::Fault* FaultyHost::Count(HostCall call) {
+  const int number = ++calls_[static_cast<std::size_t>(call)];
+  for (const Fault& fault : faults_)
+    if (fault.call == call && fault.number == number) return &fault;
+  return nullptr;
+}
+
+host::Handle FaultyHost::Opened(Handle handle) {
+  open_.insert(handle);
+  return handle;
+}
+
+host::Handle FaultyHost::Open(const std::string& path, host::Access access) {
+  if (const Fault* fault = Count(HostCall::Open)) throw fault->error;
+  return Opened(inner_.Open(path, access));
+}
+
+host::Handle FaultyHost::CreateNew(const std::string& path) {
+  if (const Fault* fault = Count(HostCall::CreateNew)) throw fault->error;
+  return Opened(inner_.CreateNew(path));
+}
+
+host::Handle FaultyHost::OpenWriteThrough(const std::string& path) {
+  if (const Fault* fault = Count(HostCall::OpenWriteThrough)) throw fault->error;
+  return Opened(inner_.OpenWriteThrough(path));
+}
+
+std::int64_t FaultyHost::Size(Handle handle) {
+  if (const Fault* fault = Count(HostCall::Size)) throw fault->error;
+  return inner_.Size(handle);
+}
+
+void FaultyHost::Seek(Handle handle, std::int64_t position) {
+  if (const Fault* fault = Count(HostCall::Seek)) throw fault->error;
+  inner_.Seek(handle, position);
+}
+
+std::size_t FaultyHost::Read(Handle handle, std::span<std::uint8_t> into) {
+  if (const Fault* fault = Count(HostCall::Read)) throw fault->error;
+  return inner_.Read(handle, into);
+}
+
+std::size_t FaultyHost::Write(Handle handle, std::span<const std::uint8_t> from) {
+  const Fault* fault = Count(HostCall::Write);
+  if (fault == nullptr) return inner_.Write(handle, from);
+  if (fault->landing > 0) inner_.Write(handle, from.first(std::min(fault->landing, from.size())));
+  throw fault->error;
+}
+
+void FaultyHost::Flush(Handle handle) {
+  if (const Fault* fault = Count(HostCall::Flush)) throw fault->error;
+  inner_.Flush(handle);
+}
+
+void FaultyHost::Close(Handle handle) {
+  open_.erase(handle);
+  if (const Fault* fault = Count(HostCall::Close)) {
+    inner_.CloseQuietly(handle);
+    throw fault->error;
+  }
+  inner_.Close(handle);
+}
+
+void FaultyHost::CloseQuietly(Handle handle) noexcept {
+  open_.erase(handle);
+  inner_.CloseQuietly(handle);
+}
+
+void FaultyHost::CopyPermissions(const std::string& path, Handle to) {
+  if (const Fault* fault = Count(HostCall::CopyPermissions)) throw fault->error;
+  inner_.CopyPermissions(path, to);
+}
+
+void FaultyHost::Rename(const std::string& from, const std::string& to, bool replace) {
+  if (const Fault* fault = Count(HostCall::Rename)) throw fault->error;
+  inner_.Rename(from, to, replace);
 }
 
 }  // namespace zelvano::testing
-
-namespace zelvano::host {
-
-using testing::HostCall;
-
-Handle Open(const std::string& path, Access access) { return system::Open(path, access); }
-Handle CreateNew(const std::string& path) { return system::CreateNew(path); }
-std::int64_t Size(Handle handle) { return system::Size(handle); }
-void Rename(const std::string& from, const std::string& to, bool replace) { system::Rename(from, to, replace); }
-void RemoveQuietly(const std::string& path) noexcept { system::RemoveQuietly(path); }
-bool Exists(const std::string& path) { return system::Exists(path); }
-void Seek(Handle handle, std::int64_t position) { system::Seek(handle, position); }
-std::size_t Read(Handle handle, std::span<std::uint8_t> into) { return system::Read(handle, into); }
-void CloseQuietly(Handle handle) noexcept { system::CloseQuietly(handle); }
-RomIoError ErrorFromHost(int hostError, const std::string& path) { return system::ErrorFromHost(hostError, path); }
-
-std::size_t Write(Handle handle, std::span<const std::uint8_t> from) {
-  testing::Count(HostCall::Write);
-  return system::Write(handle, from);
-}
-
-void Flush(Handle handle) {
-  testing::Count(HostCall::Flush);
-  system::Flush(handle);
-}
-
-void Close(Handle handle) {
-  try {
-    testing::Count(HostCall::Close);
-  } catch (...) {
-    system::CloseQuietly(handle);
-    throw;
-  }
-  system::Close(handle);
-}
-
-}  // namespace zelvano::host
