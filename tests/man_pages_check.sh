@@ -13,10 +13,12 @@ commands=$("$teams" --help | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF 
 [ -n "$commands" ] || fail "no commands in zelvano-teams --help"
 name=$(sed -n '/^\.SH NAME/{n;p;}' "$page")
 for command in $commands; do
-  echo "$name" | grep -qw "$command" || fail "NAME does not name $command: $name"
+  # Here-strings, not pipes: grep -q leaves at its first match, and under pipefail the writer's
+  # SIGPIPE would fail the check.
+  grep -qw "$command" <<<"$name" || fail "NAME does not name $command: $name"
   synopsis=$(grep "^zelvano\\\\-teams $command " "$page") || fail "no SYNOPSIS line for $command"
   for option in $("$teams" "$command" --help | grep -oE '^  --[a-z-]+' | grep -v -- '--help'); do
-    echo "$synopsis" | grep -qF -- "${option//-/\\-}" || fail "the SYNOPSIS of $command lacks $option"
+    grep -qF -- "${option//-/\\-}" <<<"$synopsis" || fail "the SYNOPSIS of $command lacks $option"
   done
   echo "$command: in NAME, and its SYNOPSIS names its options"
 done
