@@ -23,11 +23,15 @@ ensure_packages() {
 # Serif".
 BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohmann-json3-dev zlib1g-dev)
 # What the tests add: GoogleTest, an X server with a client library for the real-window check,
-# and groff to read the manual pages.
-TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config groff-base)
+# the accessibility bus, a session bus and AT-SPI's Python binding for the screen-reader check,
+# and groff and man to read the manual pages.
+TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config at-spi2-core dbus-daemon dbus-x11 python3-pyatspi
+  groff-base man-db)
 # What the package step's checks need: the entry and AppStream validators, lintian and
-# hardening-check (devscripts).
-PACKAGE_CHECK_PACKAGES=(desktop-file-utils appstream lintian devscripts dpkg-dev file)
+# hardening-check (devscripts), a faked clock for the second build, diffoscope to say where two
+# builds differ, xz for the upstream tarball and autopkgtest.
+PACKAGE_CHECK_PACKAGES=(desktop-file-utils appstream lintian devscripts dpkg-dev file faketime diffoscope-minimal
+                        xz-utils autopkgtest)
 
 # Configures and builds the tree in build/. Configuring again each time lets it find what a
 # later command installed (the test tools after a first start, say).

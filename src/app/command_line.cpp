@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -10,8 +11,8 @@ namespace zelvano {
 namespace {
 
 std::optional<EditorRequest::Kind> AskedFor(const QString& argument) {
-  if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) return EditorRequest::Kind::Help;
-  if (argument == QLatin1String("--version")) return EditorRequest::Kind::Version;
+  for (const EditorArgument& option : EditorArguments())
+    if (option.asks != EditorRequest::Kind::Run && option.names.contains(argument)) return option.asks;
   return std::nullopt;
 }
 
@@ -54,6 +55,27 @@ int QtOptionLength(const QString& argument) {
 
 }  // namespace
 
+QList<EditorArgument> EditorArguments() {
+  return {{{QStringLiteral("ROM")},
+           EditorRequest::Kind::Run,
+           QStringLiteral("open this .nes file at once, as if chosen with Load Rom")},
+          {{QStringLiteral("-h"), QStringLiteral("--help")},
+           EditorRequest::Kind::Help,
+           QStringLiteral("print this help and exit")},
+          {{QStringLiteral("--version")}, EditorRequest::Kind::Version, QStringLiteral("print the version and exit")}};
+}
+
+QString EditorUsage() {
+  QString usage = QStringLiteral("zelvano_editor");
+  for (const EditorArgument& argument : EditorArguments())
+    if (argument.asks == EditorRequest::Kind::Run) usage += QStringLiteral(" [%1]").arg(argument.names.constFirst());
+  return usage;
+}
+
+QStringList EditorExample() {
+  return {QStringLiteral("cp " ZELVANO_EXAMPLE_ROM " demo.nes"), QStringLiteral("zelvano_editor demo.nes")};
+}
+
 EditorRequest ReadEditorArguments(const QStringList& arguments) {
   EditorRequest request;
   bool optionsEnded = false;
@@ -85,24 +107,27 @@ EditorRequest ReadRawArguments(int argc, char** argv) {
 }
 
 QString EditorHelp() {
-  return QStringLiteral(
-      "Usage: zelvano_editor [ROM]\n"
-      "\n"
-      "Edits the strengths of the five teams stored in an NES ROM image: pick a team, change its\n"
-      "values (0 to 255) and save; exactly those 20 bytes are written back in place.\n"
-      "\n"
-      "Options:\n"
-      "  ROM          open this .nes file at once, as if chosen with Load Rom\n"
-      "  -h, --help   print this help and exit\n"
-      "  --version    print the version and exit\n"
+  QString help = QStringLiteral("Usage: ") + EditorUsage() +
+                 QStringLiteral(
+                     "\n\n"
+                     "Edits the strengths of the five teams stored in an NES ROM image: pick a team, change its\n"
+                     "values (0 to 255) and save; exactly those 20 bytes are written back in place.\n"
+                     "\n"
+                     "Options:\n");
+  qsizetype column = 0;
+  for (const EditorArgument& argument : EditorArguments())
+    column = std::max(column, argument.names.join(QStringLiteral(", ")).size());
+  for (const EditorArgument& argument : EditorArguments())
+    help += QStringLiteral("  ") + argument.names.join(QStringLiteral(", ")).leftJustified(column + 3) +
+            argument.description + QLatin1Char('\n');
+  help += QStringLiteral(
       "\n"
       "Qt's own options work too, such as -platform offscreen or -style fusion.\n"
       "A ROM can also be dropped onto the window. For scripts, see zelvano-teams(1).\n"
       "\n"
-      "Example: saving writes into the ROM itself, so copy the demo ROM before editing it:\n"
-      "  cp " ZELVANO_EXAMPLE_ROM
-      " demo.nes\n"
-      "  zelvano_editor demo.nes\n");
+      "Example: saving writes into the ROM itself, so copy the demo ROM before editing it:\n");
+  for (const QString& line : EditorExample()) help += QStringLiteral("  ") + line + QLatin1Char('\n');
+  return help;
 }
 
 QString EditorVersion() { return QStringLiteral("zelvano_editor " ZELVANO_VERSION); }

@@ -12,6 +12,22 @@ struct EditorRequest {
   QString problem;  // Usage: what was wrong
 };
 
+// One of the editor's own arguments, as its parser, its help and its manual page take it.
+struct EditorArgument {
+  QStringList names;         // "-h" and "--help"; for the ROM, the name it is shown by
+  EditorRequest::Kind asks;  // Help or Version; Run for the ROM
+  QString description;       // "open this .nes file at once, as if chosen with Load Rom"
+};
+
+// The editor's own arguments, in the order its help lists them.
+QList<EditorArgument> EditorArguments();
+
+// "zelvano_editor [ROM]".
+QString EditorUsage();
+
+// The example the help gives: the demo ROM copied, then the copy opened.
+QStringList EditorExample();
+
 // Reads the arguments after the program's name.
 EditorRequest ReadEditorArguments(const QStringList& arguments);
 

@@ -1,7 +1,10 @@
 #include "editor_application.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QStyleFactory>
+#include <QTimer>
+#include <QWidget>
 
 #include "failure_guard.h"
 
@@ -20,7 +23,34 @@ bool StyleAsked(int argc, char** argv) {
   return !qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE");
 }
 
+// Watches every event until a window's first paint, then gives the icon once the event loop is
+// back, and goes.
+class IconAfterFirstPaint : public QObject {
+public:
+  IconAfterFirstPaint(QApplication& application, const QString& name) : QObject(&application), name_(name) {
+    application.installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+      QCoreApplication::instance()->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] {
+        QApplication::setWindowIcon(QIcon::fromTheme(name_));
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+private:
+  QString name_;
+};
+
 }  // namespace
+
+void SetWindowIconAfterFirstPaint(QApplication& application, const QString& name) {
+  new IconAfterFirstPaint(application, name);
+}
 
 EditorApplication::EditorApplication(int& argc, char** argv) : EditorApplication(argc, argv, StyleAsked(argc, argv)) {}
 
@@ -30,7 +60,7 @@ EditorApplication::EditorApplication(int& argc, char** argv, bool styleAsked) : 
   if (!styleAsked) setStyle(QStyleFactory::create(QStringLiteral("Windows")));
   // Docks and task bars match the window to its desktop entry and show the installed icon.
   setDesktopFileName(QStringLiteral("org.zelvano.editor"));
-  setWindowIcon(QIcon::fromTheme(QStringLiteral("org.zelvano.editor")));
+  SetWindowIconAfterFirstPaint(*this, desktopFileName());
 }
 
 bool EditorApplication::notify(QObject* receiver, QEvent* event) {

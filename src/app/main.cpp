@@ -14,8 +14,8 @@ namespace {
 
 int Answer(const zelvano::EditorRequest& request) {
   if (request.kind == zelvano::EditorRequest::Kind::Usage) {
-    std::fprintf(stderr, "zelvano_editor: %s; usage: zelvano_editor [ROM] (--help for more)\n",
-                 request.problem.toLocal8Bit().constData());
+    std::fprintf(stderr, "zelvano_editor: %s; usage: %s (--help for more)\n", request.problem.toLocal8Bit().constData(),
+                 zelvano::EditorUsage().toLocal8Bit().constData());
     return 2;
   }
   const QString text =

@@ -16,7 +16,7 @@ ApplyCommand::ApplyCommand(CLI::App& program)
   parser().add_option("ROM", rom_, "The file to patch")->required();
   parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
-  output_.option()->excludes(inPlace);
+  output_.option()->type_name("OUT")->excludes(inPlace);
   parser().footer(
       "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
       "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"

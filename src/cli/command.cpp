@@ -2,11 +2,28 @@
 
 #include <CLI/CLI.hpp>
 
+#include "shown_text.h"
+#include "usage_error.h"
+
 namespace zelvano::cli {
 
 Command::Command(CLI::App& program, const std::string& name, const std::string& description)
-    : parser_(program.add_subcommand(name, description)) {}
+    : parser_(program.add_subcommand(name, description)) {
+  // What the command does not take is named here, in our words, not in the parser's.
+  parser_->allow_extras();
+}
 
 bool Command::Chosen() const { return parser_->parsed(); }
+
+void Command::RequireNoStrayArgument() const {
+  std::vector<std::string> stray = parser_->remaining();
+  // The parser keeps the "--" that ends the options among what it did not take.
+  std::erase(stray, "--");
+  if (stray.empty()) return;
+  const std::string& first = stray.front();
+  const std::string name = parser_->get_name();
+  if (first.size() > 1 && first.starts_with("-")) throw UsageError(Quoted(first) + " is not an option of " + name);
+  throw UsageError(Quoted(first) + " is one argument more than " + name + " takes");
+}
 
 }  // namespace zelvano::cli

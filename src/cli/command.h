@@ -24,6 +24,9 @@ public:
   // True when the command line named this command.
   bool Chosen() const;
 
+  // Throws UsageError, in our words and bounded, for an argument the command does not take.
+  void RequireNoStrayArgument() const;
+
   // Does the work, every file call through `host`; returns the exit status. Throws DataError,
   // UsageError or a file step's error.
   virtual int Run(StandardStream& out, Host& host) const = 0;

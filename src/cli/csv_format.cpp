@@ -20,9 +20,16 @@ std::vector<int> HeaderColumns(const CsvRow& header, const std::string& fileName
   std::vector<int> columns;
   std::set<int> named;
   const std::string place = fileName + ":" + std::to_string(header.line) + ": ";
+  // A spreadsheet set to another list separator saves its CSV with that one; say which it is.
+  if (header.fields.size() == 1)
+    for (const auto& [separator, name] : {std::pair{';', "semicolons"}, std::pair{'\t', "tabs"}})
+      if (header.fields[0].find(separator) != std::string::npos)
+        throw DataError(place + "the columns are separated by " + name +
+                        ", not commas; save the table as comma-separated CSV");
   for (const std::string& title : header.fields) {
-    const std::string key = Lower(title);
-    const int column = key == "team" ? kTeamColumn : key == "member" ? kMemberColumn : FindCharacteristic(key);
+    const int column = WritesName(title, "team")     ? kTeamColumn
+                       : WritesName(title, "member") ? kMemberColumn
+                                                     : FindCharacteristic(title);
     if (column == -1) throw DataError(place + "unknown column " + Quoted(title));
     if (!named.insert(column).second) throw DataError(place + "column " + Quoted(title) + " appears twice");
     columns.push_back(column);

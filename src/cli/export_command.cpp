@@ -12,6 +12,7 @@ ExportCommand::ExportCommand(CLI::App& program)
       format_(parser(), "text (the default), csv or json; else from --output's extension"),
       output_(parser(), "--output", "Write to this file instead of standard output ('-' is standard output)",
               "Replace an existing --output file") {
+  output_.option()->type_name("FILE");
   parser().footer("Formats: text (aligned, a member a line, '#' comments), csv (a header\n" + CsvHeader() +
                   ", then a row a member), json ({\"teams\": [...]}).\n"
                   "An existing regular --output file is kept (an edited table is not lost to a new export)\n"

@@ -13,9 +13,9 @@ class App;
 
 namespace zelvano::cli {
 
-// Declares --format, one of `names`, into `name` on `command`.
+// Declares --format, one of `names` (a `noun`: "format"), into `name` on `command`.
 void AddFormatOption(CLI::App& command, std::string& name, const std::vector<std::string>& names,
-                     const std::string& description);
+                     const std::string& noun, const std::string& description);
 
 // Throws UsageError "cannot tell the <noun> of <shown> from its name (<extensions>); give
 // --format <names joined by |>".
@@ -39,7 +39,7 @@ public:
   // Declares --format for `family` on `command`.
   FormatOption(CLI::App& command, FormatFamily<Format> family, const std::string& description)
       : family_(std::move(family)) {
-    AddFormatOption(command, name_, family_.names, description);
+    AddFormatOption(command, name_, family_.names, family_.noun, description);
   }
   FormatOption(const FormatOption&) = delete;
   FormatOption& operator=(const FormatOption&) = delete;

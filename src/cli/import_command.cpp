@@ -22,7 +22,10 @@ ImportCommand::ImportCommand(CLI::App& program)
       "checked first: when anything in it is wrong, nothing is written. Values must lie in " +
       ValueRangeText() +
       ".\n"
-      "In text files '-' leaves a value as it is. A file over 16 MiB is refused unread.\n\n"
+      "In text files '-' leaves a value as it is. A file over 16 MiB is refused unread.\n"
+      "FILE is UTF-8, or UTF-16 after its byte-order mark (as spreadsheets save \"Unicode text\"); a CSV\n"
+      "file separates its columns by commas. FILE may be a pipe or a device too (<(...), /dev/stdin).\n"
+      "Blanks around a name or a number are ignored and names are read in any case, in every format.\n\n"
       "Examples:\n  zelvano-teams import game.nes teams.csv --dry-run\n  zelvano-teams import game.nes teams.csv\n"
       "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");
 }

@@ -25,9 +25,14 @@ inline constexpr const char* kStandardInputName = "standard input";
 // The name messages use for the input `path`: itself, or "standard input" for "-".
 std::string InputName(const std::string& path);
 
-// Every byte of the input `path` ("-": standard input), a file read through `host`; throws
-// DataError past kInputLimit.
+// The text of the input `path` as UTF-8 (InputText): "-" is standard input, a pipe or a device
+// is read to its end, any other file by its size, each through `host`; throws DataError past
+// kInputLimit bytes.
 std::string ReadInputFile(const std::string& path, Host& host);
+
+// `bytes` as UTF-8 text: UTF-16 after its byte-order mark is converted, UTF-32 refused by name,
+// anything else kept as it is (a UTF-8 mark is the readers' to skip). Errors name `name`.
+std::string InputText(std::string bytes, const std::string& name);
 
 // Throws DataError "<name>: larger than 16 MiB, too large for a team table".
 [[noreturn]] void RefuseOversizedInput(const std::string& name);

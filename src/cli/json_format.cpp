@@ -8,6 +8,7 @@
 #include "json_reader.h"
 #include "message_text.h"
 #include "shown_text.h"
+#include "table_edit.h"
 #include "value_conversion.h"
 #include "vocabulary_text.h"
 
@@ -24,7 +25,30 @@ std::string Shown(const json& value) { return ShownText(value.dump()); }
   throw DataError(fileName + ": " + path + ": " + reason);
 }
 
+// A team or member as the one rule for every input reads it: a JSON string as the same text in a
+// CSV or on the command line would be, a JSON number (or anything else) as it is written.
+std::string WrittenText(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+
+// The value of the key of `object` that writes `name` (any case, blanks around it); nullptr when
+// there is none. The reader has refused two keys that write one name.
+const json* Field(const json& object, std::string_view name) {
+  for (const auto& [key, value] : object.items())
+    if (WritesName(key, name)) return &value;
+  return nullptr;
+}
+
+// Runs `parse`, whose DataError is given the file and the path.
+template <typename Parse>
+auto At(const std::string& fileName, const std::string& path, Parse parse) {
+  try {
+    return parse();
+  } catch (const DataError& error) {
+    Fail(fileName, path, error.what());
+  }
+}
+
 std::uint8_t ValueAt(const json& value, const std::string& fileName, const std::string& path) {
+  if (value.is_string()) return At(fileName, path, [&] { return ParseValue(value.get<std::string>()); });
   if (!value.is_number_integer()) Fail(fileName, path, Shown(value) + " is not an integer");
   if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(kMaxValue))
     Fail(fileName, path, NotAValueText(Shown(value)));
@@ -58,9 +82,10 @@ TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
   const json document = ReadJson(text, fileName);
   if (!document.is_object()) throw DataError(fileName + ": the top level is not an object with \"teams\"");
   for (const auto& [key, value] : document.items())
-    if (key != "teams") Fail(fileName, ShownText(key), "unknown key");
-  if (!document.contains("teams")) throw DataError(fileName + ": no \"teams\" list");
-  const json& teams = document["teams"];
+    if (!WritesName(key, "teams")) Fail(fileName, ShownText(key), "unknown key");
+  const json* teamsField = Field(document, "teams");
+  if (!teamsField) throw DataError(fileName + ": no \"teams\" list");
+  const json& teams = *teamsField;
   if (!teams.is_array()) Fail(fileName, "teams", "is not a list");
 
   TableEdit edit;
@@ -70,18 +95,15 @@ TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
     const json& entry = teams[t];
     if (!entry.is_object()) Fail(fileName, teamPath, "is not an object");
     for (const auto& [key, value] : entry.items())
-      if (key != "team" && key != "members") Fail(fileName, teamPath + "." + ShownText(key), "unknown key");
-    if (!entry.contains("team")) Fail(fileName, teamPath, "no \"team\"");
-    if (!entry["team"].is_string()) Fail(fileName, teamPath + ".team", Shown(entry["team"]) + " is not a team name");
-    int team = 0;
-    try {
-      team = ParseTeam(entry["team"].get<std::string>());
-    } catch (const DataError& error) {
-      Fail(fileName, teamPath + ".team", error.what());
-    }
+      if (!WritesName(key, "team") && !WritesName(key, "members"))
+        Fail(fileName, teamPath + "." + ShownText(key), "unknown key");
+    const json* name = Field(entry, "team");
+    if (!name) Fail(fileName, teamPath, "no \"team\"");
+    const int team = At(fileName, teamPath + ".team", [&] { return ParseTeam(WrittenText(*name)); });
     if (!seenTeams.insert(team).second) Fail(fileName, teamPath + ".team", TeamName(team) + " appears twice");
-    if (!entry.contains("members")) continue;
-    const json& members = entry["members"];
+    const json* membersField = Field(entry, "members");
+    if (!membersField) continue;
+    const json& members = *membersField;
     if (!members.is_array()) Fail(fileName, teamPath + ".members", "is not a list");
 
     std::set<int> seenMembers;
@@ -89,16 +111,14 @@ TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
       const std::string memberPath = teamPath + ".members[" + std::to_string(m) + "]";
       const json& member = members[m];
       if (!member.is_object()) Fail(fileName, memberPath, "is not an object");
-      if (!member.contains("member")) Fail(fileName, memberPath, "no \"member\"");
-      const json& number = member["member"];
-      if (!number.is_number_integer() || number.get<std::int64_t>() < 1 || number.get<std::int64_t>() > kMembersPerTeam)
-        Fail(fileName, memberPath + ".member", Shown(number) + " is not a member (" + MemberNumberText() + ")");
-      const int memberNumber = number.get<int>();
+      const json* number = Field(member, "member");
+      if (!number) Fail(fileName, memberPath, "no \"member\"");
+      const int memberNumber = At(fileName, memberPath + ".member", [&] { return ParseMember(WrittenText(*number)); });
       if (!seenMembers.insert(memberNumber).second)
         Fail(fileName, memberPath + ".member", "member " + std::to_string(memberNumber) + " appears twice");
       std::set<int> seenStats;
       for (const auto& [key, value] : member.items()) {
-        if (key == "member") continue;
+        if (WritesName(key, "member")) continue;
         const int c = FindCharacteristic(key);
         const std::string statPath = memberPath + "." + ShownText(key);
         if (c < 0) Fail(fileName, statPath, "unknown key");

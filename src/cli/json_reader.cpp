@@ -1,11 +1,15 @@
 #include "json_reader.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <set>
 #include <vector>
 
 #include "data_error.h"
 #include "input_file.h"
 #include "shown_text.h"
+#include "team_table.h"
 
 namespace zelvano::cli {
 
@@ -24,19 +28,74 @@ std::string LineAndColumn(std::string_view text, std::size_t byte) {
   return std::to_string(line) + ":" + std::to_string(byte - lineStart);
 }
 
-// nlohmann's text without its own prefix and position ("syntax error while parsing value ...",
-// "number overflow parsing '...'"), with the token it quotes cut as a message may show it.
-std::string Reason(std::string reason) {
-  if (reason.starts_with("[json.exception.")) reason.erase(0, reason.find("] ") + 2);
-  if (reason.starts_with("parse error")) reason.erase(0, reason.find(": ") + 2);
-  // The token follows "last read: " or, for a number, "parsing "; a text after it may quote more.
-  const std::size_t lastRead = reason.find("last read: '");
-  const std::size_t open = lastRead != std::string::npos ? lastRead + 11 : reason.find('\'');
-  std::size_t close = reason.find("'; ", open + 1);
-  if (close == std::string::npos) close = reason.rfind('\'');
-  if (open != std::string::npos && close > open)
-    reason = reason.substr(0, open) + Quoted(reason.substr(open + 1, close - open - 1)) + reason.substr(close + 1);
-  return reason;
+// The library's error ids this reader tells apart; its wording is never shown, so a message stays
+// short whatever the input holds, and reads the same with another version of the library.
+constexpr int kSyntaxError = 101;
+constexpr int kNumberOverflow = 406;
+
+bool InNumber(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+bool InWord(char c) {
+  return InNumber(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Where the string that byte `at` lies in opens, read from the start of the text; nothing when
+// `at` lies outside every string.
+std::optional<std::size_t> StringAround(std::string_view text, std::size_t at) {
+  std::optional<std::size_t> open;
+  for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+    if (!open) {
+      if (text[i] == '"') open = i;
+    } else if (text[i] == '\\') {
+      ++i;  // an escaped character never closes the string
+    } else if (text[i] == '"') {
+      open.reset();
+    }
+  }
+  return open;
+}
+
+// Our words for a fault the parser met at byte `at` of `text` (0-based; text.size() is the end),
+// from the kind of fault and the text itself.
+std::string SyntaxReason(std::string_view text, std::size_t at, int id) {
+  if (id == kNumberOverflow) {
+    std::size_t start = std::min(at + 1, text.size());
+    while (start > 0 && InNumber(text[start - 1])) --start;
+    std::size_t end = start;
+    while (end < text.size() && InNumber(text[end])) ++end;
+    return Quoted(text.substr(start, end - start)) + " is too large a number";
+  }
+  if (id != kSyntaxError) return "this is not valid JSON";
+  if (const std::optional<std::size_t> open = StringAround(text, at)) {
+    const std::string_view string = text.substr(*open + 1, at - *open - 1);
+    if (at >= text.size()) return "the string " + Quoted(string) + " is not closed";
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+      return "the string " + Quoted(string) + " holds the control byte " + ShownText(text.substr(at, 1)) +
+             "; JSON writes it " + escape;
+    }
+    if (byte >= 0x80) return "the string " + Quoted(string) + " is not UTF-8 text at " + ShownText(text.substr(at, 1));
+    std::size_t backslashes = 0;
+    while (backslashes < string.size() && string[string.size() - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 1)
+      return "the string " + Quoted(string.substr(0, string.size() - 1)) + " has the escape " +
+             Quoted(text.substr(at - 1, 2)) + ", which JSON does not know";
+    return "the string " + Quoted(string) + " goes on with " + Quoted(text.substr(at, 1)) +
+           ", which a JSON string cannot hold there";
+  }
+  if (at >= text.size()) return "the text ends before the JSON does";
+  // The word the fault lies in, or ends: "tru" of "tru e", "0x12".
+  std::size_t start = at;
+  while (start > 0 && InWord(text[start - 1])) --start;
+  std::size_t end = at + 1;
+  if (InWord(text[at]))
+    while (end < text.size() && InWord(text[end])) ++end;
+  else if (start < at)
+    end = at;
+  return "unexpected " + Quoted(text.substr(start, end - start));
 }
 
 // Builds the document from the parser's events, keeping what the checks need; nlohmann's
@@ -65,12 +124,15 @@ public:
     Frame& frame = frames_.back();
     frame.key = key;
     frame.keep = ++frame.count <= kKeptChildren;
-    if (!frame.keys.insert(std::move(key)).second) throw DataError(fileName_ + ": " + Path() + ": appears twice");
+    // Keys are names: two that write the same one (" HP" and "hp") are the same key.
+    if (!frame.keys.insert(FoldedName(key)).second) throw DataError(fileName_ + ": " + Path() + ": appears twice");
     return true;
   }
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
-    throw DataError(fileName_ + ":" + LineAndColumn(text_, position) + ": " + Reason(error.what()));
+    // `position` counts the bytes read, the faulty one last (the end of the text counts as one).
+    throw DataError(fileName_ + ":" + LineAndColumn(text_, position) + ": " +
+                    SyntaxReason(text_, position > 0 ? position - 1 : 0, error.id));
   }
 
 private:

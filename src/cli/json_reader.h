@@ -19,7 +19,7 @@ static_assert(kKeptChildren > kMembersPerTeam && kKeptChildren > 1 + kCharacteri
 // The document in `text`, each list and object cut to its first kKeptChildren children. Throws
 // DataError "<fileName>: <path>: appears twice" for a key given twice in one object,
 // "<fileName>: <path>: nested deeper than 16 levels", or "<fileName>:<line>:<column>: <reason>"
-// for a syntax error.
+// for a syntax error, the reason in our own words, quoting at most a cut of the input.
 nlohmann::json ReadJson(std::string_view text, const std::string& fileName);
 
 }  // namespace zelvano::cli

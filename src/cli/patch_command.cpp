@@ -42,12 +42,14 @@ PatchCommand::PatchCommand(CLI::App& program)
                  {"ORIGINAL", "The file as it was"}),
       output_(parser(), "--output", "The patch to write ('-' is standard output)", "Replace an existing patch file"),
       format_(parser(), PatchFormats(), "ips or bps; else from --output's extension") {
-  parser().add_option("EDITED", edited_, "The same file, edited; of the same size")->required();
-  output_.option()->required();
-  parser().add_flag("--whole", whole_, "Take in every difference, not only the team records");
+  parser().add_option("EDITED", edited_, "The same file, edited; of another size only with --whole")->required();
+  output_.option()->type_name("PATCH")->required();
+  parser().add_flag("--whole", whole_, "Take in every difference, the file's size too, not only the team records");
   parser().footer(
-      "Only the team records may differ unless --whole is given. IPS reaches the first 16 MiB of a\n"
-      "file; BPS also checks, when applied, that it is applied to the right file.\n\n"
+      "Only the team records may differ unless --whole is given; with it the files may also differ in\n"
+      "size (an expanded ROM): BPS holds any size, IPS a longer file, or a shorter one through the\n"
+      "length after its EOF that the common patchers read. IPS reaches the first 16 MiB of a file;\n"
+      "BPS also checks, when applied, that it is applied to the right file.\n\n"
       "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
 }
 
@@ -56,9 +58,11 @@ int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out, H
   output_.RequireWritable({original.path(), edited_}, host);
   const ByteString before = ReadWholeFile(original.path(), host);
   const ByteString after = ReadWholeFile(edited_, host);
-  if (before.size() != after.size())
+  // With --whole the size is one more difference: BPS states the target's size, and IPS writes
+  // past the end of a shorter source, or cuts a longer one to the length after EOF.
+  if (!whole_ && before.size() != after.size())
     throw DataError(original.path() + " and " + edited_ + " differ in size (" + std::to_string(before.size()) +
-                    " and " + std::to_string(after.size()) + " bytes)");
+                    " and " + std::to_string(after.size()) + " bytes); --whole makes a patch that changes the size");
   if (!whole_) RequireOnlyRecordsDiffer(before, after, original.layout());
   ByteString patch;
   try {

@@ -29,7 +29,9 @@ CLI::App& WithDryRun(CLI::App& command, bool& dryRun) {
 
 ChangeOptions::ChangeOptions(CLI::App& command)
     : undoPatch_(WithDryRun(command, dryRun_), "--undo-patch", "First write an IPS patch that takes the change back",
-                 "Replace an existing --undo-patch file", OutputOption::Dash::FileName) {}
+                 "Replace an existing --undo-patch file", OutputOption::Dash::FileName) {
+  undoPatch_.option()->type_name("FILE");
+}
 
 void ChangeOptions::RequireWritable(const TeamTableFile& rom, Host& host,
                                     const std::vector<std::string>& inputs) const {

@@ -11,7 +11,8 @@ namespace zelvano::cli {
 inline constexpr std::size_t kShownCharacters = 40;
 
 // The text's first kShownCharacters characters, "..." after them when there were more, and each
-// control byte written as \xNN, so a message never carries escape sequences or megabytes.
+// control byte, and each byte that is no part of UTF-8 text, written as \xNN, so a message never
+// carries escape sequences, broken characters or megabytes.
 std::string ShownText(std::string_view text);
 
 // ShownText in single quotes: "'Tokyo'".

@@ -18,44 +18,27 @@ std::string Lower(std::string text) {
   return text;
 }
 
-namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && Lower(std::string(a)) == Lower(std::string(b));
-}
-
-}  // namespace
-
 int ParseTeam(std::string_view text) {
-  for (int index = 0; index < kTeamCount; ++index)
-    if (SameIgnoringCase(text, kTeamNames[static_cast<std::size_t>(index)])) return index;
-  if (text.size() == 1 && text[0] >= '1' && text[0] <= '0' + kTeamCount) return text[0] - '1';
-  throw DataError(Quoted(text) + " is not a team (" + TeamNameList() + ", or " + TeamNumberText() + ")");
+  if (const std::optional<int> team = InputTeam(text)) return *team;
+  throw DataError(Quoted(WithoutBlanks(text)) + " is not a team (" + TeamNameList() + ", or " + TeamNumberText() + ")");
 }
 
 int ParseMember(std::string_view text) {
-  try {
-    const std::int32_t member = StrToInt(text);
-    if (member >= 1 && member <= kMembersPerTeam) return member;
-  } catch (const ConvertError&) {}
-  throw DataError(Quoted(text) + " is not a member (" + MemberNumberText() + ")");
+  if (const std::optional<int> member = InputMember(text)) return *member;
+  throw DataError(Quoted(WithoutBlanks(text)) + " is not a member (" + MemberNumberText() + ")");
 }
 
-int FindCharacteristic(std::string_view text) {
-  for (int c = 0; c < kCharacteristicCount; ++c)
-    if (SameIgnoringCase(text, kCharacteristicNames[static_cast<std::size_t>(c)])) return c;
-  return -1;
-}
+int FindCharacteristic(std::string_view text) { return CharacteristicOfName(text).value_or(-1); }
 
 std::uint8_t ParseValue(std::string_view text) {
   // A file is not a field still being typed into: out of range is an error, never clamped. The
   // core's words, around the text as a message may show it.
   try {
-    return CheckedValue(text);
+    return InputValue(text);
   } catch (const ConvertError&) {
-    throw DataError(NotAnIntegerText(ShownText(text)));
+    throw DataError(NotAnIntegerText(ShownText(WithoutBlanks(text))));
   } catch (const ValueRangeError&) {
-    throw DataError(NotAValueText(ShownText(text)));
+    throw DataError(NotAValueText(ShownText(WithoutBlanks(text))));
   }
 }
 

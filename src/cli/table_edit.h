@@ -21,19 +21,22 @@ struct ValueEdit {
 
 using TableEdit = std::vector<ValueEdit>;
 
-// The text in lower case (ASCII), for names and extensions given in any case.
+// The text in lower case (ASCII): an extension given in any case, a name as a person types it.
 std::string Lower(std::string text);
 
-// Team index for a name in any case or a number 1 to 5; throws DataError naming the text.
+// Each reads a text by the core's one rule for every input (value_conversion.h: blanks around
+// it ignored, names in any case, numbers in the integer syntax) and throws DataError naming it.
+
+// Team index for a name or a number 1 to 5.
 int ParseTeam(std::string_view text);
 
-// Member 1 to 5 from the project's integer syntax; throws DataError naming the text.
+// Member 1 to 5.
 int ParseMember(std::string_view text);
 
-// Characteristic for "hp", "speed", "power" or "defense" in any case; -1 when it is none.
+// Characteristic for "hp", "speed", "power" or "defense"; -1 when it is none (no throw).
 int FindCharacteristic(std::string_view text);
 
-// A value in 0 to 255 from the project's integer syntax; throws DataError naming the text.
+// A value in 0 to 255.
 std::uint8_t ParseValue(std::string_view text);
 
 // The table with the edits put in, later ones over earlier ones.

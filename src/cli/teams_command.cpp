@@ -34,7 +34,9 @@ std::string ProgramFooter() {
   return "Teams are named in any case (" + TeamWord(0) + ", " + TeamName(kTeamCount - 1) + ") or numbered " +
          TeamNumberText() + " in table order:\n" + TeamNameList() + ".\nMembers are " + MemberNumberText() +
          "; stats are " + StatKeyList("and") + ". Values are " + ValueRangeText() +
-         ", written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it).\n\n"
+         ", written 120, 0x78\nor $78 (quoted, '$78', where a shell reads it). One rule holds in every format (text,\n"
+         "CSV, JSON) and argument: blanks around a name or a number are ignored, names and keys are\n"
+         "read in any case, and JSON takes a number either as a number or as a string holding one.\n\n"
          "Examples:\n"
          "  zelvano-teams show game.nes " +
          TeamWord(2) +
@@ -56,6 +58,19 @@ std::string ProgramFooter() {
          "Exit status: 0 success, 1 failure (a ROM or data error), 2 usage error.\n"
          "diff: 0 when the records are the same, 1 when they differ, 2 on trouble.\n"
          "Run 'zelvano-teams COMMAND --help' for a command's options.\n";
+}
+
+// The parser's own refusals name only our options, but for a value given to a flag
+// ("--headerless=x"): each word is cut and escaped as a message shows any input.
+std::string Bounded(std::string_view message) {
+  std::string bounded;
+  std::size_t at = 0;
+  while (at <= message.size()) {
+    const std::size_t end = std::min(message.find(' ', at), message.size());
+    bounded += (at == 0 ? "" : " ") + ShownText(message.substr(at, end - at));
+    at = end + 1;
+  }
+  return bounded;
 }
 
 // The parser with every command on it.
@@ -87,16 +102,29 @@ public:
       app_.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
       if (error.get_exit_code() != static_cast<int>(CLI::ExitCodes::Success))
-        throw UsageError(std::string(error.what()) + "\n" + kUsageHint);
+        // A value's refusal is our validator's (format_option.cpp), already bounded.
+        throw UsageError(
+            (dynamic_cast<const CLI::ValidationError*>(&error) ? std::string(error.what()) : Bounded(error.what())) +
+            "\n" + kUsageHint);
       std::ostringstream text;
       app_.exit(error, text, text);
       out.Write(text.str());
       return nullptr;
     }
     for (const auto& command : commands_)
-      if (command->Chosen()) return command.get();
+      if (command->Chosen()) {
+        try {
+          command->RequireNoStrayArgument();
+        } catch (const UsageError& error) {
+          throw UsageError(std::string(error.what()) + "\n" + kUsageHint);
+        }
+        return command.get();
+      }
     throw UsageError(std::string("A subcommand is required\n") + kUsageHint);
   }
+
+  // The parser, every command declared on it.
+  const CLI::App& parser() const { return app_; }
 
 private:
   // CLI11 takes an unknown command for a stray argument, and reports an unknown option before
@@ -128,6 +156,11 @@ int Report(StandardStream& out, StandardStream& err, const std::string& message,
 }
 
 }  // namespace
+
+void DescribeTeamsCommand(const std::function<void(const CLI::App&)>& describe) {
+  const Program program;
+  describe(program.parser());
+}
 
 int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   StandardStream out(stdout, "standard output");

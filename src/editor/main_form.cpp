@@ -19,6 +19,7 @@
 
 #include <stdexcept>
 
+#include "combo_box_accessible.h"
 #include "failure_guard.h"
 #include "interface_font.h"
 #include "message_text.h"
@@ -48,6 +49,8 @@ std::string ImageName(int member) { return "TeamMemberImg" + std::to_string(memb
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()) {
+  // Before the team list exists, so that a screen reader only ever meets it by its name.
+  InstallComboBoxAccessible();
   const QFont font = InterfaceFont(InterfaceScale());
   {
     // Qt lays out each new line edit's text in the application's font before it takes the
@@ -81,7 +84,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
   }
   for (int m = 1; m <= kMembersPerTeam; ++m)
     TeamMemberImg(m)->setAccessibleName(QStringLiteral("Member %1 portrait").arg(m));
+  // The label names the list for a screen reader too; it has no '&', so no accelerator comes of it.
   ui_->TeamSelect->setAccessibleName(QStringLiteral("Select Team"));
+  ui_->TeamLabel->setBuddy(ui_->TeamSelect);
   setAcceptDrops(true);
 
   // A click takes the focus first, so a field being edited clamps before the handler runs.

@@ -70,6 +70,10 @@ public:
   // streams) for writing straight into it, creating and truncating nothing.
   virtual Handle OpenWriteThrough(const std::string& path) = 0;
 
+  // Opens an existing file that is not a regular one (a pipe, a device, one of this process's own
+  // streams) for reading it to its end; a folder is refused with access denied.
+  virtual Handle OpenReadThrough(const std::string& path) = 0;
+
   // Takes the exclusive advisory lock on the open file if no other handle holds it; false when one
   // does. Only writers that ask for it are kept out; closing the handle releases it.
   virtual bool TryLock(Handle handle) = 0;

@@ -92,6 +92,7 @@ public:
   Handle Open(const std::string& path, host::Access access) override;
   Handle CreateNew(const std::string& path) override;
   Handle OpenWriteThrough(const std::string& path) override;
+  Handle OpenReadThrough(const std::string& path) override;
   bool TryLock(Handle handle) override;
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
@@ -170,6 +171,28 @@ Handle PosixHost::OpenWriteThrough(const std::string& path) {
     fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw ErrorFromHost(errno, path);
+  return fd;
+}
+
+Handle PosixHost::OpenReadThrough(const std::string& path) {
+  // A shell's <(...) names a descriptor this process already holds: read it where it stands.
+  const int own = OwnStreamDescriptor(path);
+  int fd = -1;
+  if (own >= 0) {
+    fd = ::fcntl(own, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) throw ErrorFromHost(errno == EBADF ? EACCES : errno, path);
+  } else {
+    // A FIFO waits here for its writer, as a shell's redirection would.
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw ErrorFromHost(errno, path);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    throw RomIoError::Known(RomIoError::kAccessDenied);
+  }
   return fd;
 }
 

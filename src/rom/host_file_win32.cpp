@@ -80,6 +80,7 @@ public:
   Handle Open(const std::string& path, host::Access access) override;
   Handle CreateNew(const std::string& path) override;
   Handle OpenWriteThrough(const std::string& path) override;
+  Handle OpenReadThrough(const std::string& path) override;
   bool TryLock(Handle handle) override;
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
@@ -127,6 +128,14 @@ Handle Win32Host::CreateNew(const std::string& path) {
 
 Handle Win32Host::OpenWriteThrough(const std::string& path) {
   const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  return reinterpret_cast<Handle>(handle);
+}
+
+Handle Win32Host::OpenReadThrough(const std::string& path) {
+  // A folder is refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
   return reinterpret_cast<Handle>(handle);

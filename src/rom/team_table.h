@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,23 @@ using TeamRecordBytes = std::array<std::uint8_t, kTeamRecordSize>;
 
 // Byte position of team `index`'s record, parsed from TeamOffsets at each call.
 std::int64_t TeamOffset(int index);
+
+// The one rule for how a name or a number is written in any input (a file, an argument): blanks,
+// spaces and tabs, around it are not part of it, and a name's ASCII letters may be in any case.
+// `text` without the blanks at either end.
+std::string_view WithoutBlanks(std::string_view text);
+
+// True when `text` writes `name` by that rule: " reihou" writes "Reihou".
+bool WritesName(std::string_view text, std::string_view name);
+
+// The form every text that writes the same name shares: without its blanks, in lower case.
+std::string FoldedName(std::string_view text);
+
+// The team `text` names by its name (the rule above), 0 to 4; nothing for another text.
+std::optional<int> TeamOfName(std::string_view text);
+
+// The characteristic `text` names ("hp", " Speed"), 0 to 3; nothing for another text.
+std::optional<int> CharacteristicOfName(std::string_view text);
 
 // Member (1 to 5) owning record position k (1 to 20).
 constexpr int MemberOfPosition(int k) { return (k - 1) / kCharacteristicCount + 1; }

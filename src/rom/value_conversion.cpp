@@ -44,6 +44,31 @@ std::uint8_t CheckedValue(std::int64_t value, std::string_view written) {
 
 std::uint8_t CheckedValue(std::string_view text) { return CheckedValue(StrToInt(text), text); }
 
+std::int32_t InputNumber(std::string_view text) { return StrToInt(WithoutBlanks(text)); }
+
+std::uint8_t InputValue(std::string_view text) { return CheckedValue(InputNumber(text), WithoutBlanks(text)); }
+
+namespace {
+
+// A number in `first` to `last` by InputNumber, as an index from `first`; nothing otherwise.
+std::optional<int> NumberIn(std::string_view text, int first, int last) {
+  try {
+    const std::int32_t number = InputNumber(text);
+    if (number >= first && number <= last) return number;
+  } catch (const ConvertError&) {}
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> InputTeam(std::string_view text) {
+  if (const std::optional<int> named = TeamOfName(text)) return named;
+  if (const std::optional<int> number = NumberIn(text, 1, kTeamCount)) return *number - 1;
+  return std::nullopt;
+}
+
+std::optional<int> InputMember(std::string_view text) { return NumberIn(text, 1, kMembersPerTeam); }
+
 namespace {
 
 template <typename Rule>

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,21 @@ std::uint8_t CheckedValue(std::string_view text);
 // The checked rule for a number that is already read (from JSON, say); `written` is how the
 // input wrote it, for the message.
 std::uint8_t CheckedValue(std::int64_t value, std::string_view written);
+
+// The command line's rule for a number in any input (a file, an argument): blanks around it
+// ignored (team_table.h), then the integer syntax. Throws ConvertError naming the text without
+// its blanks.
+std::int32_t InputNumber(std::string_view text);
+
+// The command line's rule for a value in any input: InputNumber, in 0 to 255, else
+// ValueRangeError naming the text without its blanks.
+std::uint8_t InputValue(std::string_view text);
+
+// The team `text` names by its name or its number 1 to 5 (InputNumber); nothing for another text.
+std::optional<int> InputTeam(std::string_view text);
+
+// The member 1 to 5 `text` numbers (InputNumber); nothing for another text.
+std::optional<int> InputMember(std::string_view text);
 
 // A whole team by the window's save rule, in record order; the first text refused stops it.
 TeamRecordBytes SavedFieldRecord(const TeamRecordTexts& texts);

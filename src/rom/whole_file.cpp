@@ -114,6 +114,29 @@ ByteString ReadWholeFile(const std::string& path, Host& host) {
   return bytes;
 }
 
+ByteString ReadThrough(const std::string& path, std::size_t limit, Host& host) {
+  return OnFile(path, [&] {
+    const host::Handle handle = host.OpenReadThrough(path);
+    ByteString bytes;
+    try {
+      // A stream tells no size: it is read in pieces until it ends or passes the limit.
+      constexpr std::size_t kPiece = 65536;
+      std::size_t got = kPiece;
+      while (got == kPiece && bytes.size() <= limit) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kPiece);
+        got = host.Read(handle, std::span(bytes).subspan(had));
+        bytes.resize(had + got);
+      }
+    } catch (...) {
+      host.CloseQuietly(handle);
+      throw;
+    }
+    host.Close(handle);
+    return bytes;
+  });
+}
+
 bool OutputReplacesFile(const std::string& path, Host& host) {
   return !host.IsOwnStream(path) && host.KindOf(host.FollowLinks(path)) == host::Kind::Regular;
 }

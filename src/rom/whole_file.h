@@ -26,6 +26,11 @@ public:
 // Every byte of the regular file at `path`.
 ByteString ReadWholeFile(const std::string& path, Host& host = SystemHost());
 
+// Every byte the stream at `path` (a pipe, a device: what is not a regular file) gives until it
+// ends, read through `host`; reading stops once more than `limit` bytes have come, so a longer
+// result says there was more. Failures name `path`.
+ByteString ReadThrough(const std::string& path, std::size_t limit, Host& host = SystemHost());
+
 // True when writing `path` would replace an existing regular file (links followed); a device, a
 // FIFO or a stream is written into, not replaced.
 bool OutputReplacesFile(const std::string& path, Host& host = SystemHost());

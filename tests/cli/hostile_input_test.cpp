@@ -60,16 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
             [] { return R"({"teams": [)" + Repeat(R"({"team": "Nekketsu"}, )", 400000) + R"({"team": "Reihou"}]})"; },
             "edit.json: teams[1].team: Nekketsu appears twice"},
         HostileInput{"JsonLongString", "edit.json", [] { return Member(R"("hp": ")" + Repeat("x", 1 << 20) + "\""); },
-                     "edit.json: teams[0].members[0].hp: \"" + Repeat("x", 39) + "... is not an integer"},
+                     "edit.json: teams[0].members[0].hp: '" + Repeat("x", 40) + "...' is not a valid integer value"},
         HostileInput{"JsonControlBytesInAKey", "edit.json", [] { return Member(R"("\u001b[2J\u0000": 1)"); },
                      "edit.json: teams[0].members[0].\\x1B[2J\\x00: unknown key"},
         HostileInput{"JsonLongToken", "edit.json",
                      [] { return Member(R"("hp": ")" + Repeat("x", 1 << 20) + "\x01\"") + "}"; },
-                     "edit.json:1:1048642: syntax error while parsing value - invalid string: control character U+0001 "
-                     "(SOH) must be escaped to \\u0001; last read: '\"" +
-                         Repeat("x", 39) + "...'"},
+                     "edit.json:1:1048642: the string '" + Repeat("x", 40) +
+                         "...' holds the control byte \\x01; JSON writes it \\u0001"},
         HostileInput{"JsonLongNumber", "edit.json", [] { return Member(R"("hp": )" + Repeat("7", 1 << 20)) + "}"; },
-                     "edit.json:1:1048640: number overflow parsing '" + Repeat("7", 40) + "...'"},
+                     "edit.json:1:1048640: '" + Repeat("7", 40) + "...' is too large a number"},
+        // The library's own text quotes the key whole, and once lost its cut at the "'; " inside.
+        HostileInput{"JsonHugeKeyWithAQuote", "edit.json",
+                     [] { return R"({"teams": [{")" + Repeat("x'; ", 2500000) + "\x01\": 1}]}"; },
+                     "edit.json:1:10000014: the string '" + Repeat("x'; ", 10) +
+                         "...' holds the control byte \\x01; JSON writes it \\u0001"},
+        HostileInput{"JsonHugeWordWithAQuote", "edit.json",
+                     [] { return R"({"teams": [{"team": tr)" + Repeat("u'; ", 2500000) + "}]}"; },
+                     "edit.json:1:24: unexpected 'tru'"},
         HostileInput{"CsvLongLine", "s.csv", [] { return "team,member,hp\nNekketsu,1," + Repeat(" ", 5000) + "1\n"; },
                      "s.csv:2: longer than 4096 bytes"},
         HostileInput{"CsvLongQuotedField", "s.csv",
@@ -110,8 +117,23 @@ TEST_F(TeamsProgram, ACommandLineValueIsShownCutAndEscaped) {
   EXPECT_EQ(value.err, "zelvano-teams: '\\x1B]0;" + Repeat("9", 36) + "...' is not a valid integer value\n");
   const ProgramRun team = Run({"show", "game.nes", Repeat("\xC3\xA9", 50)});  // é, two bytes each
   EXPECT_EQ(team.err, "zelvano-teams: '" + Repeat("\xC3\xA9", 40) + "...'" + kNotATeam + "\n");
-  const ProgramRun range = Run({"set", "game.nes", "1", "1", "hp", Repeat(" ", 100) + "300"});
-  EXPECT_EQ(range.err, "zelvano-teams: " + Repeat(" ", 40) + "... is not in 0 to 255\n");
+  const ProgramRun range = Run({"set", "game.nes", "1", "1", "hp", Repeat("0", 100) + "300"});
+  EXPECT_EQ(range.err, "zelvano-teams: " + Repeat("0", 40) + "... is not in 0 to 255\n");
+  // What the parser refuses is cut and escaped too: a stray argument, an option's value.
+  const std::string hint = "\nRun 'zelvano-teams --help' for usage.\n";
+  const ProgramRun stray = Run({"show", "game.nes", "1", "\x1b[2J" + Repeat("x", 3000)});
+  EXPECT_EQ(stray.status, 2);
+  EXPECT_EQ(stray.err,
+            "zelvano-teams: '\\x1B[2J" + Repeat("x", 36) + "...' is one argument more than show takes" + hint);
+  const ProgramRun option = Run({"show", "game.nes", "--\x1b[2J" + Repeat("x", 3000)});
+  EXPECT_EQ(option.err, "zelvano-teams: '--\\x1B[2J" + Repeat("x", 34) + "...' is not an option of show" + hint);
+  const ProgramRun format = Run({"export", "game.nes", "--format", "\x1b[2J" + Repeat("x", 3000)});
+  EXPECT_EQ(format.err,
+            "zelvano-teams: --format: '\\x1B[2J" + Repeat("x", 36) + "...' is not a format (text, csv or json)" + hint);
+  const ProgramRun flag = Run({"show", "game.nes", "--headerless=\x1b[2J" + Repeat("x", 3000)});
+  EXPECT_EQ(flag.status, 2);
+  EXPECT_LT(flag.err.size(), 200u) << flag.err;
+  EXPECT_EQ(flag.err.find('\x1b'), std::string::npos) << flag.err;
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }
 

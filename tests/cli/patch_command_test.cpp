@@ -63,6 +63,33 @@ TEST_F(PatchCommands, OnlyTheTeamRecordsMayDifferUnlessWhole) {
   EXPECT_EQ(ReadFile(At("p.nes")), other);
 }
 
+// An expanded ROM, the most common hack, and a cut one: with --whole each format carries the new
+// size, and applying the patch gives the edited file exactly.
+TEST_F(PatchCommands, WholePatchesCarryANewSize) {
+  Bytes grown = edited_;
+  for (int i = 0; i < 70000; ++i) grown.push_back(static_cast<std::uint8_t>(i * 7));
+  const Bytes shrunk(edited_.begin(), edited_.begin() + static_cast<long>(kTableStart + 30));
+  WriteFile(At("grown.nes"), grown);
+  WriteFile(At("shrunk.nes"), shrunk);
+  for (const auto& [name, target] : {std::pair{"grown", grown}, std::pair{"shrunk", shrunk}}) {
+    for (const char* kind : {".ips", ".bps"}) {
+      const std::string patch = name + std::string(kind);
+      const ProgramRun made = Run({"patch", "clean.nes", name + std::string(".nes"), "--output", patch, "--whole"});
+      ASSERT_EQ(made.status, 0) << patch << ": " << made.err;
+      const ProgramRun applied = Run({"apply", "clean.nes", patch, "--output", patch + ".nes"});
+      ASSERT_EQ(applied.status, 0) << patch << ": " << applied.err;
+      EXPECT_EQ(ReadFile(At(patch + ".nes")), target) << patch;
+    }
+  }
+  // A cut needs the length after IPS's EOF: the last three bytes are the new size.
+  const Bytes ips = ReadFile(At("shrunk.ips"));
+  ASSERT_GE(ips.size(), 8u);
+  const std::size_t cut =
+      std::size_t{ips[ips.size() - 3]} << 16 | std::size_t{ips[ips.size() - 2]} << 8 | std::size_t{ips[ips.size() - 1]};
+  EXPECT_EQ(cut, shrunk.size());
+  EXPECT_EQ(Bytes(ips.end() - 6, ips.end() - 3), Text("EOF"));
+}
+
 TEST_F(PatchCommands, HeaderlessMovesTheAllowedRangeSixteenBytesEarlier) {
   Bytes clean = SampleRom();
   Bytes edited = clean;
@@ -89,7 +116,7 @@ TEST_F(PatchCommands, RefusalsLeaveEveryFileAsItWas) {
        {"patch", "clean.nes", "short.nes", "--output", "x.ips"},
        1,
        "zelvano-teams: clean.nes and short.nes differ in size (" + std::to_string(SampleRom().size()) +
-           " and 100 bytes)\n"},
+           " and 100 bytes); --whole makes a patch that changes the size\n"},
       {"PatchOverAnExistingFile",
        {"patch", "clean.nes", "edited.nes", "--output", "taken.nes", "--format", "ips"},
        1,

@@ -257,7 +257,8 @@ TEST_P(EditorRefusesText, AndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EditorRefusesText,
                          ::testing::Values(RefusedText{"Empty", ""}, RefusedText{"Word", "lots"},
-                                           RefusedText{"LoneMinus", "-"}, RefusedText{"TrailingSpace", "12 "}),
+                                           RefusedText{"LoneMinus", "-"}, RefusedText{"TrailingSpace", "12 "},
+                                           RefusedText{"DecimalSeparator", "1.5"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EditorActions, CancellingTheDialogChangesNothing) {

@@ -1,12 +1,15 @@
 #include "main_form.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,6 +181,50 @@ TEST_F(MainFormTest, ControlsSayWhatTheyAreToScreenReaders) {
   EXPECT_EQ(form_.CharacteristicsEdit(20)->accessibleName(), QStringLiteral("Member 5 DEFENSE"));
   EXPECT_EQ(form_.TeamMemberImg(3)->accessibleName(), QStringLiteral("Member 3 portrait"));
   EXPECT_EQ(Find("TeamSelect")->accessibleName(), QStringLiteral("Select Team"));
+}
+
+// What a screen reader is handed for the team list: its name, not its current item, and the
+// caption as its label, which carries no accelerator.
+TEST_F(MainFormTest, TheTeamListIsAnnouncedByItsNameAndLabelledByItsCaption) {
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(Find("TeamSelect"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->role(), QAccessible::ComboBox);
+  EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Select Team");
+  EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "Nekketsu");
+  {
+    // No ROM is open, so the window would report the read of the team it switches to.
+    const QSignalBlocker quiet(Find<QComboBox>("TeamSelect"));
+    Find<QComboBox>("TeamSelect")->setCurrentIndex(2);
+  }
+  EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Select Team");
+  EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "Reihou");
+  ASSERT_EQ(list->childCount(), 1);
+  EXPECT_EQ(list->child(0)->object(), Find<QComboBox>("TeamSelect")->view());
+
+  // Qt also gives the group box's title as a label; the caption must be among them.
+  QAccessibleInterface* caption = nullptr;
+  for (const auto& [label, relation] : list->relations(QAccessible::Label))
+    if (label->object() == Find("TeamLabel")) caption = label;
+  ASSERT_NE(caption, nullptr) << "the caption does not label the team list";
+  EXPECT_EQ(caption->text(QAccessible::Name).toStdString(), "Select Team:");
+  EXPECT_TRUE(caption->text(QAccessible::Accelerator).isEmpty());
+  EXPECT_EQ(Find<QLabel>("TeamLabel")->text(), QStringLiteral("Select Team:"));
+}
+
+// A list given no name is announced as Qt announces it: on Linux by its current item; on
+// Windows by its name or its label's text, which it has neither of.
+TEST_F(MainFormTest, AListWithoutANameIsAnnouncedAsQtAnnouncesIt) {
+  QComboBox other(&form_);
+  other.addItems({QStringLiteral("first"), QStringLiteral("second")});
+  other.setCurrentIndex(1);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&other);
+  ASSERT_NE(list, nullptr);
+#ifdef _WIN32
+  EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "");
+#else
+  EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "second");
+#endif
+  EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "second");
 }
 
 TEST_F(MainFormTest, UsesTheBundledInterfaceFont) {

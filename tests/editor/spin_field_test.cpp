@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,6 +124,34 @@ TEST_F(SpinFieldTest, DigitsSignsAndEditingKeysAreTaken) {
   QTest::keyClick(field_, Qt::Key_Backspace);
   EXPECT_EQ(field_->text(), QStringLiteral("+-1"));
   EXPECT_EQ(refused.count(), 0);
+}
+
+// The locale's decimal separator may be typed; the field still holds whole numbers only, so a
+// text with one stays as typed when the field is left (and Save refuses it).
+TEST_F(SpinFieldTest, TakesTheLocalesDecimalSeparatorAndRefusesTheOther) {
+  struct Case {
+    QLocale::Language language;
+    Qt::Key separator;
+    Qt::Key other;
+    const char* shown;
+  };
+  const QLocale before;
+  for (const Case& locale : {Case{QLocale::English, Qt::Key_Period, Qt::Key_Comma, "1.5"},
+                             Case{QLocale::German, Qt::Key_Comma, Qt::Key_Period, "1,5"}}) {
+    SCOPED_TRACE(locale.shown);
+    QLocale::setDefault(QLocale(locale.language));
+    QSignalSpy refused(field_, &SpinField::keyRefused);
+    Type(QStringLiteral("1"));
+    QTest::keyClick(field_, locale.other);
+    QTest::keyClick(field_, locale.separator);
+    QTest::keyClick(field_, Qt::Key_5);
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(field_->text().toStdString(), locale.shown);
+    button_->setFocus();
+    EXPECT_EQ(field_->text().toStdString(), locale.shown);
+    field_->setFocus();
+  }
+  QLocale::setDefault(before);
 }
 
 TEST_F(SpinFieldTest, PastingLetsAnyTextIn) {

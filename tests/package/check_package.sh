@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Checks the Debian package as an archive would: the desktop entry and AppStream data validate,
-# packing the tree again gives the same bytes, the package holds every file the program needs and
+# the build gave the package and its -dbgsym, the package holds every file the program needs and
 # each of its links resolves, both programs carry Debian's hardening and run from the unpacked
-# tree, and lintian reports no error and no warning.
-# Usage: check_package.sh BUILD_TREE SOURCE_TREE DEB, with SOURCE_DATE_EPOCH as DEB was packed
-# (scripts/package --check runs it so).
+# tree, lintian, pedantic, finds nothing above informational in the .changes and the source
+# package, and autopkgtest passes on the installed package.
+# Usage: check_package.sh SOURCE_TREE CHANGES DSC, SOURCE_TREE a clean copy of the project's
+# tree (scripts/package --check runs it so).
 set -euo pipefail
-: "${SOURCE_DATE_EPOCH:?set it as for the packing}"
-build=$1
-source=$2
-deb=$3
+source=$1
+changes=$2
+dsc=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -20,12 +20,12 @@ report=$(appstreamcli validate --no-net --pedantic "$source/data/org.zelvano.edi
 if echo "$report" | grep -q '^[EWIP]:'; then fail "AppStream data: $report"; fi
 echo "desktop entry and AppStream data validate (pedantic)"
 
-# The same tree packed again, later, must give the same bytes: nothing may depend on the time of
-# packing or the order files are found in.
-sleep 1
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/again" >/dev/null
-cmp "$deb" "$work"/again/zelvano-editor_*.deb || fail "a second packing gives another .deb"
-echo "a second packing gives the same .deb, byte for byte"
+folder=$(dirname "$changes")
+package_version=$(sed -n 's/^Version: //p' "$changes")
+deb=$folder/zelvano-editor_${package_version}_amd64.deb
+[ -f "$deb" ] || fail "the build gave no zelvano-editor_${package_version}_amd64.deb"
+[ -f "$folder/zelvano-editor-dbgsym_${package_version}_amd64.deb" ] || fail "the build gave no -dbgsym package"
+echo "the build gave zelvano-editor and zelvano-editor-dbgsym $package_version"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -38,7 +38,7 @@ for file in usr/lib/zelvano-editor/zelvano_editor usr/bin/zelvano_editor usr/bin
             usr/share/icons/hicolor/scalable/apps/org.zelvano.editor.svg \
             usr/share/icons/hicolor/48x48/apps/org.zelvano.editor.png \
             usr/share/man/man1/zelvano_editor.1.gz usr/share/man/man1/zelvano-teams.1.gz \
-            usr/share/doc/zelvano-editor/copyright; do
+            usr/share/doc/zelvano-editor/copyright usr/share/doc/zelvano-editor/changelog.Debian.gz; do
   [ -e "$root/$file" ] || [ -L "$root/$file" ] || { echo "missing from the package: /$file"; missing=1; }
 done
 portraits=$(find "$root/usr/share/zelvano-editor/img" -name '0[1-5].bmp' | wc -l)
@@ -78,9 +78,26 @@ version=$("$root/usr/bin/zelvano-teams" --version)
 [ "$version" = "zelvano-teams 1.0" ] || fail "the unpacked zelvano-teams printed '$version'"
 echo "the unpacked programs run"
 
-report=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+report=$(lintian --pedantic --display-info --tag-display-limit 0 "$changes" "$dsc" 2>&1 |
+  grep -v '^running with root privileges' || true)
 echo "$report"
 left=$(echo "$report" | grep -E '^[EW]:' || true)
 [ -z "$left" ] || fail "lintian reports errors or warnings:
 $left"
-echo "lintian reports no error and no warning"
+echo "lintian --pedantic finds nothing above informational in the .changes and the source package"
+
+# autopkgtest on this system (its null testbed): the installed command line and window. It
+# installs the package, so it needs root; a package that was not installed before is purged
+# again afterwards.
+if [ "$(id -u)" -ne 0 ]; then
+  echo "autopkgtest not run: its testbed here is this system, where only root may install the package"
+  exit 0
+fi
+installed_before=0
+dpkg-query -W -f='${Status}' zelvano-editor 2>/dev/null | grep -q 'install ok installed' && installed_before=1
+status=0
+autopkgtest --output-dir "$work/autopkgtest" "$deb" "$source/" -- null > "$work/autopkgtest.log" 2>&1 || status=$?
+[ $installed_before -eq 1 ] || dpkg --purge zelvano-editor >/dev/null
+cat "$work/autopkgtest/summary" 2>/dev/null || true
+[ $status -eq 0 ] || { tail -n 60 "$work/autopkgtest.log"; fail "autopkgtest exited $status"; }
+echo "autopkgtest passes: the installed command line and window work"

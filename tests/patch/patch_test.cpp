@@ -460,10 +460,14 @@ TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
   std::mt19937 random(2);
-  for (int pair = 0; pair < 40; ++pair) {
+  for (int pair = 0; pair < 42; ++pair) {
     Bytes source(1000 + random() % 20000);
     for (auto& byte : source) byte = static_cast<std::uint8_t>(random() % 3 ? random() : 0xFF);
-    const Bytes target = RandomTarget(source, random);
+    Bytes target = RandomTarget(source, random);
+    // An expanded file and a cut one, each surely among the pairs: IPS says a cut with the length
+    // after its EOF, which the common patcher must read.
+    if (pair == 40) target = Concat({source, Bytes(5000, 0x3C)});
+    if (pair == 41) target = Bytes(source.begin(), source.begin() + static_cast<long>(source.size() / 3));
     write(folder / "source.bin", source);
     for (const PatchKind kind : {PatchKind::Ips, PatchKind::Bps}) {
       const std::filesystem::path patch = folder / ("ours." + std::string(KindName(kind)));

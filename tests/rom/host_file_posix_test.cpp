@@ -1,8 +1,15 @@
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "host_file.h"
+#include "temp_folder.h"
+#include "whole_file.h"
 
 namespace zelvano {
 namespace {
@@ -40,6 +47,43 @@ TEST(HostErrorMapping, MissingEntryDependsOnWhetherItsFolderExists) {
   EXPECT_STREQ(host::ErrorFromHost(ENOENT, "/tmp/absent.nes").what(), "File not found");
   EXPECT_STREQ(host::ErrorFromHost(ENOENT, "absent.nes").what(), "File not found");
   EXPECT_STREQ(host::ErrorFromHost(ENOENT, "/no-such-folder-here/absent.nes").what(), "Invalid filename");
+}
+
+// A stream has no size to read by: a FIFO is read until its writer closes it, and no further than
+// just past the limit however much the writer has; a folder is no stream.
+TEST(ReadThrough, ReadsAStreamToItsEndOrJustPastTheLimit) {
+  const testing::TempFolder folder;
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto written = [&](std::size_t size) {
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << std::string(size, 'x'); });
+    ByteString bytes;
+    try {
+      bytes = ReadThrough(fifo, 200000);
+    } catch (...) {
+      writer.join();
+      throw;
+    }
+    writer.join();
+    return bytes.size();
+  };
+  // The reader stops early, so the writer would die of a broken pipe: it is told instead.
+  struct IgnoredBrokenPipe {
+    void (*previous)(int) = std::signal(SIGPIPE, SIG_IGN);
+    ~IgnoredBrokenPipe() { std::signal(SIGPIPE, previous); }
+  } ignored;
+  EXPECT_EQ(written(0), 0u);
+  EXPECT_EQ(written(150000), 150000u);
+  const std::size_t past = written(1000000);
+  EXPECT_GT(past, 200000u);
+  EXPECT_LE(past, 200000u + 65536u);
+  try {
+    ReadThrough(folder.path().string(), 100);
+    ADD_FAILURE() << "a folder was read";
+  } catch (const RomIoError& error) {
+    EXPECT_STREQ(error.what(), "File access denied");
+    EXPECT_EQ(error.path(), folder.path().string());
+  }
 }
 
 }  // namespace

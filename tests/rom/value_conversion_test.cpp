@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "named_row.h"
@@ -12,14 +13,16 @@ namespace {
 using testing::PrintTo;
 
 // One input and what each use makes of it: the text a field shows once left (the window's and
-// the page's), the byte the window saves, and the byte the command line and the page save.
-// A byte is written as its decimal value; a refusal as its message.
+// the page's), the byte the window saves, the byte the page saves, and the byte the command line
+// takes from a file or an argument (blanks around the text dropped first). A byte is written as
+// its decimal value; a refusal as its message.
 struct Conversion {
   const char* name;
   std::string text;
   std::string leftAs;
   std::string windowSaves;
   std::string checkedSaves;
+  std::string inputTakes;
 };
 
 template <typename Rule>
@@ -38,26 +41,36 @@ TEST_P(Conversions, EachUseByItsOwnRule) {
   EXPECT_EQ(FieldTextOnLeaving(row.text), row.leftAs);
   EXPECT_EQ(Outcome([&] { return SavedFieldValue(row.text); }), row.windowSaves);
   EXPECT_EQ(Outcome([&] { return CheckedValue(row.text); }), row.checkedSaves);
+  EXPECT_EQ(Outcome([&] { return InputValue(row.text); }), row.inputTakes);
 }
 
 const std::string kNotANumber = "is not a valid integer value";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Conversions,
-    ::testing::Values(Conversion{"Zero", "0", "0", "0", "0"}, Conversion{"Top", "255", "255", "255", "255"},
-                      Conversion{"OneAbove", "256", "255", "0", "256 is not in 0 to 255"},
-                      Conversion{"ThreeHundred", "300", "255", "44", "300 is not in 0 to 255"},
-                      Conversion{"MinusOne", "-1", "0", "255", "-1 is not in 0 to 255"},
-                      Conversion{"DollarHex", "$ff", "$ff", "255", "255"},
-                      Conversion{"ZeroXHex", "0x1FF", "255", "255", "0x1FF is not in 0 to 255"},
-                      Conversion{"LeadingZeros", "007", "007", "7", "7"},
-                      Conversion{"LeadingSpaces", "  12", "  12", "12", "12"},
-                      Conversion{"Huge", "99999999999", "99999999999", "'99999999999' " + kNotANumber,
-                                 "'99999999999' " + kNotANumber},
-                      Conversion{"AllBitsHex", "$ffffffff", "0", "255", "$ffffffff is not in 0 to 255"},
-                      Conversion{"Word", "abc", "abc", "'abc' " + kNotANumber, "'abc' " + kNotANumber},
-                      Conversion{"Empty", "", "", "'' " + kNotANumber, "'' " + kNotANumber},
-                      Conversion{"Fraction", "1.5", "1.5", "'1.5' " + kNotANumber, "'1.5' " + kNotANumber}),
+    ::testing::Values(
+        Conversion{"Zero", "0", "0", "0", "0", "0"}, Conversion{"Top", "255", "255", "255", "255", "255"},
+        Conversion{"OneAbove", "256", "255", "0", "256 is not in 0 to 255", "256 is not in 0 to 255"},
+        Conversion{"ThreeHundred", "300", "255", "44", "300 is not in 0 to 255", "300 is not in 0 to 255"},
+        Conversion{"MinusOne", "-1", "0", "255", "-1 is not in 0 to 255", "-1 is not in 0 to 255"},
+        Conversion{"DollarHex", "$ff", "$ff", "255", "255", "255"},
+        Conversion{"ZeroXHex", "0x1FF", "255", "255", "0x1FF is not in 0 to 255", "0x1FF is not in 0 to 255"},
+        Conversion{"LeadingZeros", "007", "007", "7", "7", "7"},
+        Conversion{"LeadingSpaces", "  12", "  12", "12", "12", "12"},
+        Conversion{"Huge", "99999999999", "99999999999", "'99999999999' " + kNotANumber, "'99999999999' " + kNotANumber,
+                   "'99999999999' " + kNotANumber},
+        Conversion{"AllBitsHex", "$ffffffff", "0", "255", "$ffffffff is not in 0 to 255",
+                   "$ffffffff is not in 0 to 255"},
+        Conversion{"Word", "abc", "abc", "'abc' " + kNotANumber, "'abc' " + kNotANumber, "'abc' " + kNotANumber},
+        Conversion{"Empty", "", "", "'' " + kNotANumber, "'' " + kNotANumber, "'' " + kNotANumber},
+        Conversion{"Fraction", "1.5", "1.5", "'1.5' " + kNotANumber, "'1.5' " + kNotANumber, "'1.5' " + kNotANumber},
+        Conversion{"TrailingSpace", "12 ", "12 ", "'12 ' " + kNotANumber, "'12 ' " + kNotANumber, "12"},
+        Conversion{"Tabs", "\t$1f\t", "\t$1f\t", "'\t$1f\t' " + kNotANumber, "'\t$1f\t' " + kNotANumber, "31"},
+        Conversion{"BlanksAroundTooLarge", " 300 ", " 300 ", "' 300 ' " + kNotANumber, "' 300 ' " + kNotANumber,
+                   "300 is not in 0 to 255"},
+        Conversion{"OnlyBlanks", " \t ", " \t ", "' \t ' " + kNotANumber, "' \t ' " + kNotANumber, "'' " + kNotANumber},
+        Conversion{"BlankInside", "1 2", "1 2", "'1 2' " + kNotANumber, "'1 2' " + kNotANumber,
+                   "'1 2' " + kNotANumber}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A team is converted text by text in record order; the first refused text is the one named,
@@ -115,6 +128,26 @@ TEST(FieldArrows, StepFromTheValueWithinTheRange) {
     EXPECT_EQ(FieldValue(row.text), row.value) << row.text;
     EXPECT_EQ(FieldTextAfterSteps(row.text, row.steps), row.after) << row.text;
   }
+}
+
+// Names and numbers of teams and members by the same rule as values: blanks around them dropped,
+// names in any case, numbers in the integer syntax.
+TEST(InputNames, TeamsMembersAndStatsByOneRule) {
+  struct Row {
+    const char* text;
+    std::optional<int> team, member, stat;
+  };
+  for (const Row& row :
+       {Row{"Reihou", 2, {}, {}}, Row{" REIHOU\t", 2, {}, {}}, Row{" 3 ", 2, 3, {}}, Row{"$3", 2, 3, {}},
+        Row{"0x05", 4, 5, {}}, Row{"6", {}, {}, {}}, Row{"0", {}, {}, {}}, Row{"reihou2", {}, {}, {}},
+        Row{" Speed ", {}, {}, 1}, Row{"hp", {}, {}, 0}, Row{"h p", {}, {}, {}}, Row{"", {}, {}, {}}}) {
+    EXPECT_EQ(InputTeam(row.text), row.team) << "'" << row.text << "'";
+    EXPECT_EQ(InputMember(row.text), row.member) << "'" << row.text << "'";
+    EXPECT_EQ(CharacteristicOfName(row.text), row.stat) << "'" << row.text << "'";
+  }
+  EXPECT_EQ(FoldedName(" TeAm\t"), "team");
+  EXPECT_TRUE(WritesName("\tMembers ", "members"));
+  EXPECT_FALSE(WritesName("member", "members"));
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ public:
   Handle Open(const std::string& path, host::Access access) override;
   Handle CreateNew(const std::string& path) override;
   Handle OpenWriteThrough(const std::string& path) override;
+  Handle OpenReadThrough(const std::string& path) override { return Opened(inner_.OpenReadThrough(path)); }
   bool TryLock(Handle handle) override { return inner_.TryLock(handle); }
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
