@@ -48,4 +48,4 @@ const range = (values) => `${Math.min(...values).toFixed(1)}-${Math.max(...value
 console.log(`${pairs} pairs, ${availableParallelism()} cores`);
 console.log(`page:  median ${median(times.page).toFixed(1)} ms (${range(times.page)})`);
 console.log(`floor: median ${median(times.floor).toFixed(1)} ms (${range(times.floor)})`);
-console.log(`ratio: ${(median(times.page) / median(times.floor)).toFixed(3)} (goal 1.3 or less)`);
+console.log(`ratio: ${(median(times.page) / median(times.floor)).toFixed(3)} (goal 1.15 or less)`);

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <string>
 
 #include "value_conversion.h"
 
@@ -26,9 +27,10 @@ void SpinField::stepBy(int steps) {
 QAbstractSpinBox::StepEnabled SpinField::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 
 bool SpinField::IsAllowedCharacter(QChar character) const {
-  if (character.isDigit() && character.unicode() < 128) return true;
-  if (character == QLatin1Char('+') || character == QLatin1Char('-')) return true;
-  return QLocale().decimalPoint() == QString(character);
+  // A decimal point of more than one character can never be typed as one key's text.
+  const QString point = QLocale().decimalPoint();
+  const char32_t decimalPoint = point.size() == 1 ? point.front().unicode() : 0;
+  return TypedFieldCharacters(decimalPoint).find(character.unicode()) != std::u32string::npos;
 }
 
 void SpinField::keyPressEvent(QKeyEvent* event) {

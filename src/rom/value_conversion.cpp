@@ -35,6 +35,12 @@ std::string FieldTextAfterSteps(const std::string& text, int steps, int minimum,
   return IntToStr(std::clamp<std::int64_t>(current + steps, minimum, maximum));
 }
 
+std::u32string TypedFieldCharacters(char32_t decimalPoint) {
+  std::u32string characters = U"0123456789+-";
+  if (decimalPoint != 0 && characters.find(decimalPoint) == std::u32string::npos) characters += decimalPoint;
+  return characters;
+}
+
 std::uint8_t SavedFieldValue(std::string_view text) { return static_cast<std::uint8_t>(StrToInt(text) & 0xFF); }
 
 std::uint8_t CheckedValue(std::int64_t value, std::string_view written) {

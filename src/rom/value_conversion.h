@@ -33,6 +33,11 @@ std::int32_t FieldValue(const std::string& text, int minimum = kMinValue, int ma
 // A field's text after its arrows moved it `steps` (negative: down) from FieldValue, clamped.
 std::string FieldTextAfterSteps(const std::string& text, int steps, int minimum = kMinValue, int maximum = kMaxValue);
 
+// The characters a field takes as they are typed: the ASCII digits, "+", "-" and the locale's
+// `decimalPoint` (0 when it has none); any other typed character is refused. Pasted text is
+// taken whole, whatever it holds.
+std::u32string TypedFieldCharacters(char32_t decimalPoint);
+
 // The window's save: the low-order 8 bits of the parsed value; ConvertError for a non-number.
 std::uint8_t SavedFieldValue(std::string_view text);
 

@@ -1,7 +1,10 @@
 // Serves a folder of static files on the loopback address, for trying the page locally.
-// Usage: node serve.mjs FOLDER [--port N]
+// Usage: node serve.mjs FOLDER [--port N] [--log]
+//   --log: one line a request on standard output: method, path, status, body bytes.
+// Each answer carries an ETag and a Last-Modified date and asks the browser to check them before
+// using its copy, so a new build is seen at once and an unchanged file is answered "not modified".
 import { createServer } from 'node:http';
-import { readFile } from 'node:fs/promises';
+import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 
 const TYPES = {
@@ -14,6 +17,7 @@ const args = process.argv.slice(2);
 const root = resolve(args[0] ?? '.');
 const portAt = args.indexOf('--port');
 const port = portAt >= 0 ? Number(args[portAt + 1]) : 8037;
+const log = args.includes('--log');
 
 // The file a request names inside the root, or null for a path that leaves it or cannot be read
 // as a path at all (a malformed escape, a NUL).
@@ -30,17 +34,43 @@ function fileOf(url) {
   return { file };
 }
 
-const server = createServer(async (request, response) => {
+// Whether the browser's copy, as its request describes it, is the file as it stands.
+function unchanged(request, etag, modified) {
+  const match = request.headers['if-none-match'];
+  if (match !== undefined) return match.split(',').some((tag) => tag.trim().replace(/^W\//, '') === etag || tag.trim() === '*');
+  const since = Date.parse(request.headers['if-modified-since'] ?? '');
+  return !Number.isNaN(since) && Math.floor(modified / 1000) <= Math.floor(since / 1000);
+}
+
+async function answer(request, response) {
   const { file, status } = fileOf(request.url);
   if (!file) {
     response.writeHead(status).end();
-    return;
+    return 0;
   }
+  let body;
+  let info;
   try {
-    const body = await readFile(file);
-    response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' }).end(body);
+    info = await stat(file);
+    if (!info.isFile()) throw new Error('not a file');
+    body = await readFile(file);
   } catch {
     response.writeHead(404).end('not found');
+    return 0;
   }
+  const etag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
+  const headers = { ETag: etag, 'Last-Modified': info.mtime.toUTCString(), 'Cache-Control': 'no-cache' };
+  if (unchanged(request, etag, info.mtimeMs)) {
+    response.writeHead(304, headers).end();
+    return 0;
+  }
+  const type = TYPES[extname(file)] ?? 'application/octet-stream';
+  response.writeHead(200, { ...headers, 'Content-Type': type, 'Content-Length': body.length }).end(body);
+  return body.length;
+}
+
+const server = createServer(async (request, response) => {
+  const sent = await answer(request, response);
+  if (log) console.log(`${request.method} ${request.url} ${response.statusCode} ${sent}`);
 });
 server.listen(port, '127.0.0.1', () => console.log(`Serving ${root} on http://127.0.0.1:${server.address().port}/`));

@@ -1,4 +1,4 @@
-// The page's way into the core: a handful of functions on byte arrays. The ROM lives in the
+// The page's way into the core, called from its worker: a handful of functions on byte arrays. The ROM lives in the
 // in-memory file system, twice at most (as opened, and as edited), and is read and written by
 // the core's path-based steps. The page says each time which layout the ROM was opened with, so
 // that nothing here outlives a call.
@@ -178,6 +178,18 @@ val WriteTeam(int team, const val& texts, bool headerless) {
 // A field's text once the user leaves it, by the window's rule.
 std::string LeaveField(const std::string& text) { return zelvano::FieldTextOnLeaving(text); }
 
+// A field's text after Up (`steps` 1) or Down (-1), by the window's rule.
+std::string StepField(const std::string& text, int steps) { return zelvano::FieldTextAfterSteps(text, steps); }
+
+// The characters a field takes as typed, as code points, for a locale whose decimal point is
+// the code point `decimalPoint` (0 for none).
+val TypedFieldCharacters(int decimalPoint) {
+  val characters = val::array();
+  for (const char32_t character : zelvano::TypedFieldCharacters(static_cast<char32_t>(decimalPoint)))
+    characters.call<void>("push", static_cast<int>(character));
+  return characters;
+}
+
 // The core's vocabulary: team names in table order, stat names in record order, members a team.
 val Vocabulary() {
   val teams = val::array();
@@ -195,6 +207,16 @@ val Vocabulary() {
 std::string NotShownTeam(int team) {
   return zelvano::WithFinalPeriod(zelvano::NotShownTeamText(zelvano::kTeamNames.at(static_cast<std::size_t>(team))));
 }
+
+// Puts back a ROM kept outside the core (in a new instance, after the previous one was given
+// up): the bytes as opened and as edited, each handed over without a copy.
+void RestoreRom(const val& opened, const val& edited) {
+  StoreOwned(kOpenedPath, opened);
+  StoreOwned(kRomPath, edited);
+}
+
+// The size of the core's memory, which only grows while the instance lives.
+double MemoryBytes() { return static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0; }
 
 // The ROM as edited, as a new byte array outside the core's memory.
 val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)); }
@@ -258,6 +280,10 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("readTeam", &ReadTeam);
   emscripten::function("writeTeam", &WriteTeam);
   emscripten::function("leaveField", &LeaveField);
+  emscripten::function("stepField", &StepField);
+  emscripten::function("typedFieldCharacters", &TypedFieldCharacters);
+  emscripten::function("restoreRom", &RestoreRom);
+  emscripten::function("memoryBytes", &MemoryBytes);
   emscripten::function("vocabulary", &Vocabulary);
   emscripten::function("notShownTeam", &NotShownTeam);
   emscripten::function("romBytes", &RomBytes);

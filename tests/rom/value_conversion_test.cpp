@@ -130,6 +130,17 @@ TEST(FieldArrows, StepFromTheValueWithinTheRange) {
   }
 }
 
+// Typing: digits, the signs and the decimal point only; letters, "$" and "x" (which a pasted
+// hexadecimal text may hold) are refused as typed.
+TEST(FieldTyping, TakesDigitsSignsAndTheDecimalPoint) {
+  EXPECT_EQ(TypedFieldCharacters(U'.'), U"0123456789+-.");
+  EXPECT_EQ(TypedFieldCharacters(U','), U"0123456789+-,");
+  EXPECT_EQ(TypedFieldCharacters(0), U"0123456789+-");
+  EXPECT_EQ(TypedFieldCharacters(U'-'), U"0123456789+-");
+  for (const char32_t refused : {U'x', U'$', U'a', U'f', U' ', U'\u0663'})
+    EXPECT_EQ(TypedFieldCharacters(U'.').find(refused), std::u32string::npos) << static_cast<int>(refused);
+}
+
 // Names and numbers of teams and members by the same rule as values: blanks around them dropped,
 // names in any case, numbers in the integer syntax.
 TEST(InputNames, TeamsMembersAndStatsByOneRule) {

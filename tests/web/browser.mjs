@@ -31,19 +31,34 @@ export function launch() {
   });
 }
 
-// Starts src/web/serve.mjs on a free port; resolves to { url, stop() }.
+// Starts src/web/serve.mjs on a free port (the system picks it, so runs side by side never
+// meet); resolves to { url, requests, stop() }, where `requests` lists each request answered,
+// as { method, path, status, bytes }.
 export async function startServer(folder = SITE_FOLDER) {
   const child = spawn(process.execPath, [new URL('../../src/web/serve.mjs', import.meta.url).pathname,
-    new URL(folder).pathname, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    new URL(folder).pathname, '--port', '0', '--log'], { stdio: ['ignore', 'pipe', 'inherit'] });
   let said = '';
+  const requests = [];
   child.stdout.setEncoding('utf8');
   while (!/http:\/\/\S+\//.test(said)) {
     const [chunk] = await Promise.race([once(child.stdout, 'data'), once(child, 'exit').then(() => { throw new Error('the server exited'); })]);
     said += chunk;
   }
+  let rest = said.slice(said.indexOf('\n') + 1);
+  const heard = (text) => {
+    const lines = (rest + text).split('\n');
+    rest = lines.pop();
+    for (const line of lines) {
+      const [method, path, status, bytes] = line.split(' ');
+      requests.push({ method, path, status: Number(status), bytes: Number(bytes) });
+    }
+  };
+  heard('');
+  child.stdout.on('data', heard);
   return {
     url: said.match(/http:\/\/\S+\//)[0],
     child,
+    requests,
     async stop() {
       if (child.exitCode !== null || child.signalCode !== null) return;
       child.kill();

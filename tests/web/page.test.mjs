@@ -26,7 +26,7 @@ before(async () => {
 after(async () => { await browser?.close(); });
 
 async function openPage(options = {}) {
-  context = await browser.newContext({ acceptDownloads: true, ...options });
+  context = await browser.newContext({ acceptDownloads: true, permissions: ['clipboard-read', 'clipboard-write'], ...options });
   page = await context.newPage();
   lateRequests = null;
   dialogs = [];
@@ -42,6 +42,8 @@ async function openPage(options = {}) {
   });
   await page.goto(SITE);
   await page.waitForSelector('body[data-ready="true"]');
+  // Ready, the page still fetches its worker's files; after that, nothing.
+  await page.waitForSelector('body[data-loaded="true"]', { state: 'attached' });
   lateRequests = [];
 }
 
@@ -89,6 +91,25 @@ async function drop(bytes, name) {
   await settled();
 }
 
+// Clicks Save Team, or picks a team, and waits for the page to have done it.
+async function saveTeam() {
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  await settled();
+}
+
+async function selectTeam(team) {
+  await page.getByLabel('Select Team').selectOption(team);
+  await settled();
+}
+
+// Pastes `text` over a field's text, through the clipboard, as a person's Ctrl+V would.
+async function paste(locator, text) {
+  await locator.focus();
+  await locator.selectText();
+  await page.evaluate((copied) => navigator.clipboard.writeText(copied), text);
+  await page.keyboard.press('ControlOrMeta+V');
+}
+
 async function shownValues() {
   const values = [];
   for (let member = 1; member <= 5; ++member)
@@ -100,6 +121,7 @@ const recordOf = (rom, team, at = TABLE) => Array.from(rom.slice(at + 20 * team,
 
 async function downloaded(buttonName) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: buttonName }).click()]);
+  await settled();
   return { name: download.suggestedFilename(), bytes: new Uint8Array(await readFile(await download.path())) };
 }
 
@@ -115,7 +137,7 @@ const ipsOf = (...records) => Uint8Array.from([...Buffer.from('PATCH'), ...recor
 async function openAndEdit(name = 'game.nes') {
   await openRom(demo, name);
   await field(1, 'HP').fill('7');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await changedText(), '1 value changed');
   const edited = demo.slice();
   edited[TABLE] = 7;
@@ -150,7 +172,7 @@ test('before a ROM is opened only Open ROM and Headerless dump are enabled', asy
 test('an opened ROM shows each team with its own portraits', async () => {
   await openRom(demo);
   for (let team = 0; team < TEAMS.length; ++team) {
-    await page.getByLabel('Select Team').selectOption(TEAMS[team]);
+    await selectTeam(TEAMS[team]);
     assert.deepEqual(await shownValues(), recordOf(demo, team), TEAMS[team]);
     for (let member = 1; member <= 5; ++member) {
       const file = new URL(`${TEAMS[team].toLowerCase()}/0${member}.bmp`, PORTRAITS);
@@ -173,15 +195,15 @@ test('an opened ROM shows each team with its own portraits', async () => {
 
 test('edit, save and download: exactly the edited bytes differ', async () => {
   await openRom(demo, 'my game.nes');
-  await page.getByLabel('Select Team').selectOption('Reihou');
-  await field(2, 'SPEED').fill('$28');
+  await selectTeam('Reihou');
+  await paste(field(2, 'SPEED'), '$28');  // a pasted text may be hexadecimal
   await field(5, 'DEFENSE').fill('300');  // clamped to 255 on leaving the field
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await field(5, 'DEFENSE').inputValue(), '255');
   assert.equal(await changedText(), '2 values changed');
 
   const rom = await downloaded('Download ROM');
-  assert.equal(rom.name, 'my game.nes');
+  assert.equal(rom.name, 'my game-edited.nes', 'not to be taken for the original');
   const speed = TABLE + 20 * 2 + 4 * 1 + 1;
   const defense = TABLE + 20 * 2 + 4 * 4 + 3;
   assert.deepEqual(differences(demo, rom.bytes), [speed, defense]);
@@ -197,15 +219,39 @@ test('edit, save and download: exactly the edited bytes differ', async () => {
   assert.deepEqual(applyBps(demo, bps.bytes), rom.bytes);
 });
 
-test('a text the parser refuses changes nothing at all', async () => {
+// Clicks a download button that must not download: the page refuses with its alert.
+async function refusedDownload(buttonName) {
+  let started = false;
+  const seen = () => { started = true; };
+  page.on('download', seen);
+  await page.getByRole('button', { name: buttonName }).click();
+  await settled();
+  await page.waitForTimeout(200);  // a download the page did start is reported by now
+  page.off('download', seen);
+  assert.equal(started, false, `${buttonName} downloaded`);
+}
+
+// Drops the typed values by showing another team (the page asks first; the answer is yes) and
+// downloads: what the ROM in memory holds.
+async function romAfterDroppingTyped() {
+  await selectTeam('Oklahoma');
+  assert.equal(dialogs.at(-1)?.type, 'confirm');
+  return (await downloaded('Download ROM')).bytes;
+}
+
+test('a text the parser refuses changes nothing at all, nor can it be downloaded', async () => {
   await openRom(demo);
   await field(1, 'HP').fill('7');
-  await field(3, 'POWER').fill('abc');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await paste(field(3, 'POWER'), 'abc');
+  await saveTeam();
   assert.equal(await alertText(), "'abc' is not a valid integer value.");
   assert.equal(await field(3, 'POWER').inputValue(), 'abc');
-  const rom = await downloaded('Download ROM');
-  assert.deepEqual(differences(demo, rom.bytes), []);
+  for (const button of ['Download ROM', 'Download IPS patch', 'Download BPS patch']) {
+    await page.evaluate(() => { document.getElementById('alert').textContent = ''; });
+    await refusedDownload(button);
+    assert.equal(await alertText(), "'abc' is not a valid integer value.", button);
+  }
+  assert.deepEqual(differences(demo, await romAfterDroppingTyped()), []);
 });
 
 // A value that reaches the save without the field's clamp (set by a script, never left) is
@@ -213,22 +259,70 @@ test('a text the parser refuses changes nothing at all', async () => {
 test('a value out of 0 to 255 that skips the clamp is refused, not wrapped', async () => {
   await openRom(demo);
   await field(2, 'SPEED').evaluate((input) => { input.value = '300'; });
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await alertText(), '300 is not in 0 to 255.');
+  await refusedDownload('Download ROM');
+  assert.deepEqual(differences(demo, await romAfterDroppingTyped()), []);
+});
+
+test('the downloads carry the values shown: typed values are saved first by Save Team', async () => {
+  await openRom(demo, 'demo.nes');
+  await field(1, 'HP').fill('123');
   const rom = await downloaded('Download ROM');
-  assert.deepEqual(differences(demo, rom.bytes), []);
+  assert.equal(rom.name, 'demo-edited.nes');
+  assert.deepEqual(differences(demo, rom.bytes), [TABLE]);
+  assert.equal(rom.bytes[TABLE], 123);
+  assert.equal(await changedText(), '1 value changed');
+  // Each patch too, from the ROM as opened to what is on screen.
+  await field(2, 'POWER').fill('201');
+  const ips = await downloaded('Download IPS patch');
+  await field(2, 'POWER').fill('202');
+  const bps = await downloaded('Download BPS patch');
+  assert.equal(applyIps(demo, ips.bytes)[TABLE + 6], 201);
+  const patched = applyBps(demo, bps.bytes);
+  assert.deepEqual(differences(demo, patched), [TABLE, TABLE + 6]);
+  assert.equal(patched[TABLE + 6], 202);
+  assert.deepEqual(dialogs, [], 'a download asks nothing');
+});
+
+test('showing another team, opening a file or applying a patch over typed values asks first', async () => {
+  const other = demo.slice();
+  other[TABLE] = 42;
+  const ipsPath = await fileOf(ipsOf([0x01, 0xac, 0x86, 0x00, 0x01, 0x09]), 'speed.ips');  // member 1 SPEED
+  await openRom(demo, 'demo.nes');
+  await field(1, 'HP').fill('77');
+  const question = (what) => `The values typed for Nekketsu have not been saved. ${what} and lose them?`;
+  answer = false;
+  await selectTeam('Reihou');
+  await openRom(other, 'other.nes');
+  await applyPatchFile(ipsPath);
+  assert.deepEqual(dialogs.map(({ message }) => message), [question('Show Reihou'), question('Open other.nes'), question('Apply speed.ips')]);
+  assert.equal(await page.getByLabel('Select Team').inputValue(), 'Nekketsu', 'declined: the team shown stays');
+  assert.equal(await field(1, 'HP').inputValue(), '77', 'declined: the typed value stays');
+  assert.equal(await field(1, 'SPEED').inputValue(), String(demo[TABLE + 1]), 'declined: no patch applied');
+  assert.equal(await page.locator('#sums-caption').textContent(), 'demo.nes as opened');
+  // Typing a value back as it was leaves nothing to ask about.
+  await field(1, 'HP').fill(String(demo[TABLE]));
+  await selectTeam('Reihou');
+  assert.equal(dialogs.length, 3);
+  assert.deepEqual(await shownValues(), recordOf(demo, 2));
+  await field(1, 'HP').fill('5');
+  answer = true;
+  await applyPatchFile(ipsPath);
+  assert.equal(dialogs.length, 4);
+  assert.equal(await field(1, 'HP').inputValue(), String(demo[TABLE + 40]), 'agreed: the typed value went');
 });
 
 test('a ROM that holds the selected team opens; another team it is too short for says so and refuses to save', async () => {
   await openRom(demo.slice(0, TABLE + 30));  // holds Nekketsu, not Hanazono
   assert.equal(await alertText(), '');
   const nekketsu = await shownValues();
-  await page.getByLabel('Select Team').selectOption('Hanazono');
+  await selectTeam('Hanazono');
   assert.equal(await alertText(), 'Read beyond end of file.');
   assert.ok(await page.getByRole('button', { name: 'Save Team' }).isEnabled());
   assert.deepEqual(await shownValues(), nekketsu, 'the fields keep what they showed');
   assert.equal(await page.getByLabel('Select Team').inputValue(), 'Hanazono');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await alertText(), 'Nothing saved: the values shown were not read from Hanazono in this ROM.');
   const rom = await downloaded('Download ROM');
   assert.deepEqual(differences(demo.slice(0, TABLE + 30), rom.bytes), []);
@@ -265,14 +359,14 @@ test('a dropped ROM is opened; a dropped IPS or BPS patch is applied to the ROM 
 
   // A BPS patch made on the page from the demo to an edit of it, dropped on a fresh copy.
   await field(1, 'SPEED').fill('99');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   const bps = await downloaded('Download BPS patch');
   const rom = await downloaded('Download ROM');
   await drop(demo, 'again.nes');
   await drop(bps.bytes, 'change.bps');
   assert.equal(await alertText(), '');
   assert.deepEqual((await downloaded('Download ROM')).bytes, rom.bytes);
-  assert.equal((await downloaded('Download ROM')).name, 'again.nes', 'a patch is not opened as a ROM');
+  assert.equal((await downloaded('Download ROM')).name, 'again-edited.nes', 'a patch is not opened as a ROM');
 });
 
 test('the edited ROM survives every kind of file that cannot be opened', async () => {
@@ -310,11 +404,11 @@ test('the edited ROM survives every kind of file that cannot be opened', async (
   }
   // Saving still works on the ROM kept, and the download is the edited ROM under its name.
   await field(1, 'SPEED').fill('8');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await alertText(), '');
   edited[TABLE + 1] = 8;
   const rom = await downloaded('Download ROM');
-  assert.equal(rom.name, 'mine.nes');
+  assert.equal(rom.name, 'mine-edited.nes');
   assert.deepEqual(rom.bytes, edited);
 });
 
@@ -353,7 +447,7 @@ test('leaving or reloading the page asks only while changes have not been downlo
   };
   // The browser asks only on a page the person has used; every step below clicks or types.
   await openRom(demo);
-  await page.getByLabel('Select Team').selectOption('Reihou');
+  await selectTeam('Reihou');
   assert.equal(await askedOnLeaving(), false, 'opened, not edited');
 
   await again();
@@ -367,12 +461,12 @@ test('leaving or reloading the page asks only while changes have not been downlo
   await openAndEdit();
   await downloaded('Download ROM');
   await field(1, 'HP').fill('8');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   lateRequests = null;
   const [prompt] = await Promise.all([page.waitForEvent('dialog'), page.reload({ waitUntil: 'commit' }).catch(() => {})]);
   assert.equal(prompt.type(), 'beforeunload', 'a reload after a new edit asks');
   await prompt.accept();
-  await page.waitForSelector('body[data-ready="true"]');
+  await page.waitForSelector('body[data-loaded="true"]', { state: 'attached' });
   lateRequests = [];
   assert.equal(await field(1, 'HP').inputValue(), '0', 'reloaded: a fresh page');
 });
@@ -381,8 +475,8 @@ test('every control shows where the keyboard focus is', async () => {
   await openRom(demo);
   const order = [];
   for (let member = 1; member <= 5; ++member) for (const stat of STATS) order.push(`Member ${member} ${stat}`);
-  order.push('Open ROM', 'Headerless dump', 'Select Team', 'Save Team', 'Download ROM', 'Download IPS patch',
-    'Download BPS patch', 'Apply patch');
+  order.push('Open ROM', 'Headerless dump', 'Select Team', 'Save Team', 'ROM file name', 'Download ROM',
+    'Download IPS patch', 'Download BPS patch', 'Apply patch');
   const seen = [];
   for (let step = 0; step < order.length; ++step) {
     await page.keyboard.press('Tab');
@@ -399,16 +493,162 @@ test('every control shows where the keyboard focus is', async () => {
   assert.deepEqual(seen, order);
 });
 
-test('axe-core finds no violation before and after a ROM is opened, and after an error', async () => {
-  // The checker is a script of its own: this page runs without the site's policy, which the CSP test covers.
-  await context.close();
-  await openPage({ bypassCSP: true });
-  assert.deepEqual(await axeViolations(), [], 'before');
+test('after a ROM is opened from Open ROM or by a drop, Tab reaches the first field before the actions', async () => {
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label') ?? document.activeElement.id);
+  await page.getByLabel('Open ROM').focus();
+  await page.getByLabel('Open ROM').setInputFiles(await fileOf(demo, 'game.nes'));
+  await settled();
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'Member 1 HP', 'opened with Open ROM');
+  await page.evaluate(() => document.activeElement.blur());
+  await drop(demo, 'dropped.nes');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'Member 1 HP', 'opened by a drop');
+  // A failed open moves nothing.
+  await page.getByLabel('Open ROM').focus();
+  await page.getByLabel('Open ROM').setInputFiles(await fileOf(new Uint8Array(3), 'three.nes'));
+  await settled();
+  assert.equal(await focused(), 'open-rom');
+});
+
+test('the fields take what the window takes: typed digits and signs, any pasted text, Up and Down by 1 within 0 to 255', async () => {
   await openRom(demo);
-  assert.deepEqual(await axeViolations(), [], 'after opening a ROM');
+  const hp = field(1, 'HP');
+  const typed = async (keys) => {
+    await hp.fill('');
+    await hp.pressSequentially(keys);
+    await settled();
+    return hp.inputValue();
+  };
+  // Letters (hexadecimal digits among them), "$" and "x" are refused as typed; the decimal point
+  // of the browser's locale (here ".") is taken, as the window takes its locale's.
+  for (const [keys, shown] of [['x$a1f2', '12'], ['0x1F', '01'], ['+-7', '+-7'], ['1.5', '1.5'], ['9 9', '99'], ['ABC', '']])
+    assert.equal(await typed(keys), shown, keys);
+  // A pasted text goes in whole, as the window's does, and is read by the parser on saving.
+  await paste(hp, '0x1F');
+  assert.equal(await hp.inputValue(), '0x1F');
+  await saveTeam();
+  assert.equal(await alertText(), '');
+  assert.equal((await downloaded('Download ROM')).bytes[TABLE], 31);
+
+  const stepped = async (text, key) => {
+    await hp.evaluate((input, value) => { input.value = value; }, text);
+    await hp.focus();
+    await page.keyboard.press(key);
+    await settled();
+    return hp.inputValue();
+  };
+  for (const [text, key, shown] of [['254', 'ArrowUp', '255'], ['255', 'ArrowUp', '255'], ['0', 'ArrowDown', '0'],
+    ['7', 'ArrowDown', '6'], ['abc', 'ArrowUp', '1'], ['', 'ArrowDown', '0'], ['$10', 'ArrowDown', '15'], ['300', 'ArrowDown', '255']])
+    assert.equal(await stepped(text, key), shown, `${text} ${key}`);
+  // Two presses in a row step twice.
+  await hp.fill('10');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  await settled();
+  assert.equal(await hp.inputValue(), '12');
+});
+
+for (const colorScheme of ['light', 'dark']) {
+  test(`axe-core finds no violation before and after a ROM is opened, and after an error, in the ${colorScheme} scheme`, async () => {
+    // The checker is a script of its own: this page runs without the site's policy, which the CSP test covers.
+    await context.close();
+    await openPage({ bypassCSP: true, colorScheme });
+    assert.deepEqual(await axeViolations(), [], 'before');
+    await openRom(demo);
+    assert.deepEqual(await axeViolations(), [], 'after opening a ROM');
+    await openRom(new Uint8Array(0), 'empty.nes');
+    assert.notEqual(await alertText(), '');
+    assert.deepEqual(await axeViolations(), [], 'after an error');
+    // A long task's progress and Cancel, shown as they are while one runs.
+    await page.evaluate(() => { document.getElementById('busy-label').textContent = 'Applying x.bps'; document.getElementById('busy').hidden = false; });
+    assert.deepEqual(await axeViolations(), [], 'with a task\'s progress shown');
+  });
+}
+
+test('a dark system gets a dark page: every colour of text and face differs from the light one', async () => {
+  const colours = () => page.evaluate(() => {
+    const of = (selector) => { const style = getComputedStyle(document.querySelector(selector)); return [style.color, style.backgroundColor]; };
+    return { body: of('body'), field: of('input[aria-label="Member 1 HP"]'), button: of('#save'), alert: of('#alert') };
+  });
   await openRom(new Uint8Array(0), 'empty.nes');
-  assert.notEqual(await alertText(), '');
-  assert.deepEqual(await axeViolations(), [], 'after an error');
+  const light = await colours();
+  await context.close();
+  await openPage({ colorScheme: 'dark' });
+  await openRom(new Uint8Array(0), 'empty.nes');
+  const dark = await colours();
+  for (const part of Object.keys(light))
+    for (const k of [0, 1]) assert.notEqual(dark[part][k], light[part][k], `${part} ${k ? 'background' : 'text'}`);
+  // Dark means dark: the page's face is darker than its text.
+  const luminance = (rgb) => rgb.match(/\d+/g).slice(0, 3).reduce((sum, v) => sum + Number(v), 0);
+  assert.ok(luminance(dark.body[1]) < luminance(dark.body[0]), `${dark.body}`);
+});
+
+test('on a 375 px phone no sum breaks inside its number and nothing is wider than the screen', async () => {
+  await context.close();
+  await openPage({ viewport: { width: 375, height: 800 } });
+  await openRom(demo, 'demo.nes');
+  const lines = await page.locator('#sums tbody td').evaluateAll((cells) => cells.map((cell) => {
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    const tops = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+    return `${cell.textContent} ${tops.size}`;
+  }));
+  assert.equal(lines.length, 6);
+  for (const line of lines) assert.match(line, / 1$/, `on more than one line: ${line}`);
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 375);
+  assert.deepEqual(await page.locator('#sums-file td').allTextContents(),
+    [`${demo.length.toLocaleString('en')} bytes`, crc32(demo).toString(16).toUpperCase().padStart(8, '0'), createHash('sha1').update(demo).digest('hex')]);
+});
+
+test('a long file name is cut with an ellipsis, whole in its tooltip and its accessible name, and widens nothing', async () => {
+  const long = `${'a long name '.repeat(25)}.nes`;  // 304 characters
+  for (const width of [1280, 375]) {
+    await context.close();
+    await openPage({ viewport: { width, height: 800 } });
+    await page.getByLabel('Open ROM').setInputFiles({ name: long, mimeType: 'application/octet-stream', buffer: Buffer.from(demo) });
+    await settled();
+    await page.getByLabel('Open ROM').setInputFiles({ name: `x${long}`, mimeType: 'application/octet-stream', buffer: Buffer.from(demo.slice(0, 10)) });
+    await settled();
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width, `${width} px`);
+    assert.equal(await page.getByRole('table', { name: `${long} as opened` }).count(), 1, 'the sums are named by the whole name');
+    for (const name of [page.locator('#sums-caption .name'), page.locator('#alert .name')]) {
+      const shown = await name.evaluate((span) => ({
+        cut: span.scrollWidth > span.clientWidth, ellipsis: getComputedStyle(span).textOverflow, tooltip: span.title, text: span.textContent,
+      }));
+      assert.deepEqual(shown, { cut: true, ellipsis: 'ellipsis', tooltip: shown.text, text: shown.text }, `${width} px`);
+      assert.ok(shown.text.endsWith(long), shown.text);
+    }
+    assert.equal(await alertText(), `x${long}: Read beyond end of file.`);
+  }
+});
+
+test('many files dropped at once are met with an alert: one file is taken at a time', async () => {
+  await openRom(new Uint8Array(0), 'empty.nes');  // an alert already up is replaced
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    for (let k = 0; k < 50; ++k) transfer.items.add(new File([new Uint8Array(16)], `file${k}.nes`));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await settled();
+  assert.equal(await alertText(), '50 files were dropped; the editor takes one file at a time. Drop a single .nes file, or a single .ips or .bps patch.');
+  assert.ok(await page.getByRole('button', { name: 'Download ROM' }).isDisabled(), 'none was opened');
+});
+
+test('the downloaded ROM is named apart from the original, and the name can be changed before downloading', async () => {
+  await openRom(demo, 'demo.nes');
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'demo-edited.nes');
+  await page.getByLabel('ROM file name').fill('my hack.nes');
+  await field(1, 'HP').fill('9');
+  const rom = await downloaded('Download ROM');
+  assert.equal(rom.name, 'my hack.nes');
+  assert.equal(rom.bytes[TABLE], 9);
+  // The patches keep the original's name, as patchers look for it; a new ROM brings its own name.
+  assert.equal((await downloaded('Download IPS patch')).name, 'demo.ips');
+  await openRom(demo, 'game');
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'game-edited.nes');
+  await page.getByLabel('ROM file name').fill('  ');
+  assert.equal((await downloaded('Download ROM')).name, 'game-edited.nes', 'an empty name gives the usual one');
 });
 
 test('a dump without its header is refused, then edited at the right bytes with Headerless dump ticked', async () => {
@@ -422,11 +662,11 @@ test('a dump without its header is refused, then edited at the right bytes with 
   assert.equal(await layoutText(), 'dump.nes is read as a dump without its 16-byte header: every record lies 16 bytes earlier.');
   const table = TABLE - 16;
   for (let team = 0; team < TEAMS.length; ++team) {
-    await page.getByLabel('Select Team').selectOption(TEAMS[team]);
+    await selectTeam(TEAMS[team]);
     assert.deepEqual(await shownValues(), recordOf(dump, team, table), TEAMS[team]);
   }
   await field(3, 'POWER').fill('201');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.equal(await changedText(), '1 value changed');
   const rom = await downloaded('Download ROM');
   const power = table + 20 * 4 + 4 * 2 + 2;
@@ -508,7 +748,7 @@ test('the sums shown are those of the file as opened, and of its data after the 
   assert.deepEqual(await row('sums-data'), [size(edited.slice(16)), hex(edited.slice(16)), sha1(edited.slice(16))]);
   // They stay those of the file as opened while it is edited.
   await field(1, 'HP').fill('3');
-  await page.getByRole('button', { name: 'Save Team' }).click();
+  await saveTeam();
   assert.deepEqual(await row('sums-file'), [size(edited), hex(edited), sha1(edited)]);
 
   const dump = demo.slice(16, 16 + 200000);  // longer than one piece of the core's reading
@@ -518,4 +758,90 @@ test('the sums shown are those of the file as opened, and of its data after the 
   await openRom(longer, 'dump.bin');
   assert.deepEqual(await row('sums-file'), [size(longer), hex(longer), sha1(longer)]);
   assert.ok(await page.locator('#sums-data').isHidden(), 'a headerless dump has no header to leave out');
+});
+
+// BPS numbers: seven bits a byte, the last byte marked, each further byte counting one more.
+function bpsNumber(n) {
+  const out = [];
+  for (;;) {
+    const x = n % 128;
+    n = Math.floor(n / 128);
+    if (n === 0) return [...out, 0x80 | x];
+    out.push(x);
+    n -= 1;
+  }
+}
+
+// A hostile BPS of 26 bytes for `source`: it builds a target of `size` bytes by copying one
+// byte over and over, then proves wrong by its target checksum, so it is refused after all that work.
+function repeatingBps(source, size) {
+  const word = (v) => [v & 255, (v >>> 8) & 255, (v >>> 16) & 255, v >>> 24];
+  const body = [...Buffer.from('BPS1'), ...bpsNumber(source.length), ...bpsNumber(size), ...bpsNumber(0),
+    ...bpsNumber(1), 0, ...bpsNumber((size - 2) * 4 + 3), ...bpsNumber(0), ...word(crc32(source)), ...word(0xdeadbeef)];
+  return Uint8Array.from([...body, ...word(crc32(Uint8Array.from(body)))]);
+}
+
+// Starts the page's longest timer gap watch: a 50 ms interval, its longest wait kept.
+const watchTimer = () => page.evaluate(() => {
+  window.longestGap = 0;
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    window.longestGap = Math.max(window.longestGap, now - last);
+    last = now;
+  }, 50);
+});
+
+// A worker the page starts after loading fetches its two files (from the service worker's
+// cache): the only requests a page may make after loading.
+const workerFiles = () => lateRequests.filter((url) => !/\/(core_worker|zelvano_core)\.mjs$/.test(url));
+
+test('a hostile patch is refused without freezing the page, which answers input throughout; the memory it took is given back', async () => {
+  const edited = await openAndEdit('mine.nes');
+  const [first] = page.workers();
+  const firstClosed = new Promise((resolve) => first.on('close', resolve));
+  const bps = await fileOf(repeatingBps(edited, 64 * 2 ** 20), 'hostile.bps');
+  await watchTimer();
+  await page.getByLabel('Apply patch').setInputFiles(bps);
+  // While the core works, the page shows it and takes typing and the arrows at once.
+  await page.locator('#busy').waitFor({ state: 'visible' });
+  assert.equal(await page.locator('#busy-label').textContent(), 'Applying hostile.bps');
+  await field(2, 'HP').fill('12');
+  await field(2, 'HP').press('ArrowUp');
+  assert.equal(await field(2, 'HP').inputValue(), '13');
+  assert.equal(await page.locator('body').getAttribute('data-pending'), '1', 'the patch is still being applied');
+  await settled();
+  const gap = await page.evaluate(() => window.longestGap);
+  assert.ok(gap < 250, `the page's thread stood still for ${gap.toFixed(0)} ms`);
+  assert.match(await alertText(), /^hostile\.bps: the patch gave a wrong result: CRC-32 DEADBEEF expected/);
+  assert.ok(await page.locator('#busy').isHidden());
+  // The core that grew for it was given up; a new one holds the ROM as it was.
+  await firstClosed;
+  assert.equal(page.workers().length, 1, 'one new worker');
+  assert.notEqual(page.workers()[0], first);
+  await field(2, 'HP').fill(String(demo[TABLE + 4]));
+  const rom = await downloaded('Download ROM');
+  assert.deepEqual(differences(edited, rom.bytes), []);
+  lateRequests = workerFiles();
+});
+
+test('a long task shows its progress and can be cancelled; the ROM in memory stays as it was', async () => {
+  const edited = await openAndEdit('mine.nes');
+  const bps = await fileOf(repeatingBps(edited, 64 * 2 ** 20), 'slow.bps');
+  await page.getByLabel('Apply patch').setInputFiles(bps);
+  await page.locator('#busy').waitFor({ state: 'visible' });
+  assert.equal(await page.getByRole('progressbar', { name: 'Applying slow.bps' }).count(), 1);
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  await settled();
+  assert.ok(await page.locator('#busy').isHidden());
+  assert.equal(await alertText(), 'Applying slow.bps: cancelled. The ROM in memory is as it was.');
+  assert.equal(await field(1, 'HP').inputValue(), '7');
+  assert.equal(await changedText(), '1 value changed');
+  // The new core goes on from the ROM as it was: a save and every download work on it.
+  await field(1, 'SPEED').fill('8');
+  await saveTeam();
+  edited[TABLE + 1] = 8;
+  assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
+  assert.deepEqual(applyBps(demo, (await downloaded('Download BPS patch')).bytes), edited);
+  lateRequests = workerFiles();
 });

@@ -3,8 +3,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
-import { readFile } from 'node:fs/promises';
-import { launch, startServer, DEMO_ROM, TABLE } from './browser.mjs';
+import { createServer as createNetServer } from 'node:net';
+import { appendFile, cp, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { gunzipSync } from 'node:zlib';
+import { launch, startServer, DEMO_ROM, SITE_FOLDER, TABLE } from './browser.mjs';
 
 let browser;
 let demo;
@@ -57,13 +61,15 @@ async function dropDemo(page) {
 }
 
 // The raw answer to a GET of `path`, sent as it stands (no client-side normalising).
-function get(base, path) {
+const get = (base, path) => getWith(base, path);
+
+function getWith(base, path, headers = {}) {
   return new Promise((resolve, reject) => {
     const { hostname, port } = new URL(base);
-    const call = request({ hostname, port, path, method: 'GET' }, (response) => {
+    const call = request({ hostname, port, path, method: 'GET', headers }, (response) => {
       const chunks = [];
       response.on('data', (chunk) => chunks.push(chunk));
-      response.on('end', () => resolve({ status: response.statusCode, body: Buffer.concat(chunks).toString() }));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks).toString() }));
     });
     call.on('error', reject);
     call.end();
@@ -100,9 +106,11 @@ test('a site file that cannot be fetched is named in the alert and nothing can b
     for (const [file, how, said] of [
       ['zelvano_core.wasm', 404, 'zelvano_core.wasm could not be fetched (HTTP 404)'],
       ['zelvano_core.wasm', 'abort', 'zelvano_core.wasm could not be fetched'],
-      ['portraits.bin', 404, 'portraits.bin could not be fetched (HTTP 404)'],
-      ['portraits.bin', 'damaged', 'portraits.bin is damaged'],
+      ['portraits.bin.gz', 404, 'portraits.bin.gz could not be fetched (HTTP 404)'],
+      ['portraits.bin.gz', 'damaged', 'portraits.bin.gz is damaged'],
       ['zelvano_core.mjs', 404, 'zelvano_core.mjs could not be fetched'],
+      ['core_worker.mjs', 404, 'core_worker.mjs could not be fetched'],
+      ['portraits.bin.gz', 'damaged gzip', 'portraits.bin.gz is damaged'],
     ]) {
       await withPage(server.url, async (page) => {
         await dropDemo(page);
@@ -115,6 +123,7 @@ test('a site file that cannot be fetched is named in the alert and nothing can b
         await page.route(`**/${file}`, (route) => {
           if (how === 'abort') return route.abort();
           if (how === 'damaged') return route.fulfill({ status: 200, body: Buffer.from('BM\x10\0\0\0 not a bitmap at all') });
+          if (how === 'damaged gzip') return route.fulfill({ status: 200, body: Buffer.from('\x1f\x8b\x08\0 cut short', 'latin1') });
           return route.fulfill({ status: how, body: 'not found' });
         });
       });
@@ -200,4 +209,133 @@ test('the server answers a malformed or escaping path and keeps serving', async 
     }
     assert.equal(server.child.exitCode, null, 'the server is still running');
   });
+});
+
+// Waits until the service worker has kept the site and answers the page's requests.
+async function keptOffline(page) {
+  await page.waitForSelector('body[data-ready="true"]');
+  await page.evaluate(async () => { await navigator.serviceWorker.ready; });
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+}
+
+test('with the server gone and a listener on its port that never answers, the page is ready from its cache within 2 s', async () => {
+  const server = await startServer();
+  const { port } = new URL(server.url);
+  const held = new Set();
+  const silent = createNetServer((socket) => held.add(socket));  // accepts, and never answers
+  try {
+    await withPage(server.url, async (page) => {
+      await keptOffline(page);
+      await server.stop();
+      await new Promise((resolve, reject) => silent.once('error', reject).listen(Number(port), '127.0.0.1', resolve));
+      const started = Date.now();
+      await page.reload({ waitUntil: 'commit' });
+      await page.waitForSelector('body[data-ready="true"]', { timeout: 2000 });
+      const took = Date.now() - started;
+      assert.ok(took < 2000, `ready after ${took} ms`);
+      await openDemo(page);
+      assert.equal(await alertText(page), '');
+      assert.equal(await page.getByLabel('Member 1 HP').inputValue(), String(demo[TABLE]));
+    });
+  } finally {
+    for (const socket of held) socket.destroy();
+    silent.close();
+    await server.stop();
+  }
+});
+
+test('each file of the site travels once: the service worker keeps what the page fetched, and a reload fetches nothing', async () => {
+  await withServer(async (server) => {
+    await withPage(server.url, async (page) => {
+      await keptOffline(page);
+      const sent = server.requests.filter(({ status }) => status === 200);
+      const paths = sent.map(({ path }) => path);
+      assert.deepEqual(paths.filter((path, k) => paths.indexOf(path) !== k), [], 'a file sent twice');
+      for (const path of ['/', '/app.mjs', '/core_worker.mjs', '/zelvano_core.mjs', '/zelvano_core.wasm', '/portraits.bin.gz'])
+        assert.ok(paths.includes(path), `${path} was sent`);
+      // Whatever was asked again was answered "not modified", with no body.
+      assert.ok(server.requests.every(({ status, bytes }) => status === 200 || (status === 304 && bytes === 0)),
+        JSON.stringify(server.requests.filter(({ status }) => status !== 200)));
+      const site = (await Promise.all(paths.map(async (path) => (await stat(new URL(`.${path === '/' ? '/index.html' : path}`, SITE_FOLDER))).size))).reduce((a, b) => a + b, 0);
+      assert.equal(sent.reduce((sum, { bytes }) => sum + bytes, 0), site);
+
+      const before = server.requests.length;
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      const again = server.requests.slice(before).filter(({ status }) => status === 200);
+      assert.deepEqual(again.map(({ path }) => path).filter((path) => path !== '/service_worker.js'), [], 'fetched again on a reload');
+    });
+  });
+});
+
+test('the server sends validators and answers "not modified" to a copy that is current', async () => {
+  await withServer(async (server) => {
+    const first = await getWith(server.url, '/app.mjs');
+    assert.equal(first.status, 200);
+    const etag = first.headers.etag;
+    const modified = first.headers['last-modified'];
+    assert.match(etag, /^"[^"]+"$/);
+    assert.ok(!Number.isNaN(Date.parse(modified)), modified);
+    assert.equal(first.headers['cache-control'], 'no-cache', 'a new build is seen at once');
+    for (const [headers, status] of [
+      [{ 'If-None-Match': etag }, 304],
+      [{ 'If-None-Match': `"other", W/${etag}` }, 304],
+      [{ 'If-None-Match': '"other"' }, 200],
+      [{ 'If-Modified-Since': modified }, 304],
+      [{ 'If-Modified-Since': new Date(Date.parse(modified) - 1000).toUTCString() }, 200],
+      [{ 'If-None-Match': '"other"', 'If-Modified-Since': modified }, 200],  // the tag decides
+    ]) {
+      const answer = await getWith(server.url, '/app.mjs', headers);
+      assert.equal(answer.status, status, JSON.stringify(headers));
+      assert.equal(answer.body.length, status === 304 ? 0 : first.body.length, JSON.stringify(headers));
+    }
+  });
+});
+
+test('the portraits travel small whether or not the host compresses, and are drawn either way', async () => {
+  const packed = await readFile(new URL('portraits.bin.gz', SITE_FOLDER));
+  const bitmaps = gunzipSync(packed);
+  assert.ok(packed.length * 10 < bitmaps.length, `${packed.length} bytes for ${bitmaps.length} of bitmaps`);
+  await withServer(async (server) => {
+    // A host that undoes the compression on the way (as one that marks .gz files as gzip-encoded does).
+    await withPage(server.url, async (page) => {
+      await page.waitForSelector('body[data-ready="true"]');
+      await openDemo(page);
+      assert.equal(await alertText(page), '');
+      assert.ok(await page.getByLabel('Member 1 portrait').evaluate((canvas) =>
+        canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data.some((v, i) => i % 4 !== 3 && v !== 255)));
+    }, async (page) => {
+      await page.route('**/portraits.bin.gz', (route) => route.fulfill({ status: 200, body: bitmaps }));
+    });
+  });
+});
+
+test('a new build is kept beside the old one, announced, and taken when the user asks', async () => {
+  const folder = await mkdtemp(join(tmpdir(), 'zelvano-site-'));
+  await cp(SITE_FOLDER, folder, { recursive: true });
+  const server = await startServer(`file://${folder}/`);
+  try {
+    await withPage(server.url, async (page) => {
+      await keptOffline(page);
+      assert.ok(await page.locator('#update').isHidden(), 'nothing new yet');
+      // A new build: another style, and so another version in the service worker.
+      await appendFile(join(folder, 'style.css'), '\nh1 { letter-spacing: 3px; }\n');
+      const worker = join(folder, 'service_worker.js');
+      await writeFile(worker, (await readFile(worker, 'utf8')).replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+      await page.reload();
+      await page.waitForSelector('body[data-ready="true"]');
+      const spacing = () => page.getByRole('heading', { level: 1 }).evaluate((h1) => getComputedStyle(h1).letterSpacing);
+      assert.equal(await spacing(), 'normal', 'the page goes on with the build it has');
+      await page.locator('#update').waitFor({ state: 'visible' });
+      assert.equal((await page.locator('#update').textContent()).replace(/\s+/g, ' '), 'A newer version of the editor is ready. Reload to use it');
+      await Promise.all([page.waitForEvent('load'), page.getByRole('button', { name: 'Reload to use it' }).click()]);
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await spacing(), '3px', 'the new build');
+      assert.ok(await page.locator('#update').isHidden());
+      assert.deepEqual(await page.evaluate(() => caches.keys()), ['zelvano-site-next'], 'the old build is let go');
+    });
+  } finally {
+    await server.stop();
+    await rm(folder, { recursive: true, force: true });
+  }
 });

@@ -1,22 +1,57 @@
 // The page: the window's controls in a browser, every rule of the records, the parser, the
-// checks and the texts left to the core (WebAssembly), which keeps the ROM in its in-memory file
-// system. The page keeps only what it shows and whether the work has been downloaded.
+// checks and the texts left to the core (WebAssembly). Work on a file runs in a worker of its
+// own (core_worker.mjs), whose core keeps the ROM in its in-memory file system; a second core,
+// here, answers at once what needs no file (the names, a field's rules, a size, a signature),
+// so the page's own thread is never held up by a file. The page keeps only what it shows,
+// whether the work has been downloaded, and the ROM's files to give a new worker.
 
 const $ = (id) => document.getElementById(id);
 
 const fields = [];  // the 20 inputs, record order
 const portraits = [];  // the 5 canvases
 let pictures = [];  // 25 decoded portraits, team by team
-let core;
 let names;  // the core's vocabulary: { teams, stats, members }
-let rom = null;  // the ROM in memory: { name, headerless }, or null before one is opened
+let rules;  // the core on the page's thread, which holds no file
+let typedCharacters = null;  // what a field takes as typed, by the core's rule, once asked
+// The ROM in memory, or null before one is opened: { name, headerless, file (as opened),
+// kept (a Blob of the ROM as edited, or null while it is the file as opened), keptNow (whether
+// `kept` is the ROM as it stands in the core) }.
+let rom = null;
 let shownTeam = null;  // the team whose values the fields were last read from
+let shownTexts = null;  // the fields' texts as read or saved, to tell typed values apart
 let undownloaded = false;  // the ROM in memory holds changes no download has carried away
 
-function say(text) { $('alert').textContent = text; }
+// Past this size of the core's memory, the core is started again once its work is done, so that
+// the memory one large file took is given back.
+const MEMORY_KEPT = 64 * 2 ** 20;
+// A task that takes longer than this shows its progress and can be cancelled.
+const MOMENT_MS = 250;
+
+// Says `text`; a file name at its start is drawn cut to the width, whole in its tooltip.
+function say(text, name = null) {
+  const alert = $('alert');
+  // The core's texts name the file first: "game.nes: Read beyond end of file.", "demo.zip is ...".
+  if (name === null || !(text.startsWith(`${name}: `) || text.startsWith(`${name} `))) {
+    alert.textContent = text;
+    return;
+  }
+  alert.replaceChildren(nameOf(name), text.slice(name.length));
+}
+
+// A file name as the page shows it: one line, cut with an ellipsis when too long, the whole name
+// in its tooltip and its text.
+function nameOf(name) {
+  const span = document.createElement('span');
+  span.className = 'name';
+  span.textContent = name;
+  span.title = name;
+  return span;
+}
 
 // A file of the site that could not be fetched: the page cannot work without it.
 class LoadError extends Error {}
+// The task the user cancelled.
+class Cancelled extends Error {}
 
 async function fetchOk(name) {
   let response;
@@ -29,13 +64,15 @@ async function fetchOk(name) {
   return response;
 }
 
-// The core. Its module is compiled as it downloads, while emscripten's loader is fetched and
-// read; a failure names the file.
-async function loadCore() {
-  const compiled = fetchOk('zelvano_core.wasm').then((response) => WebAssembly.compileStreaming(response).catch((error) => {
-    throw new LoadError(`zelvano_core.wasm could not be started (${error.message})`);
-  }));
-  compiled.catch(() => {});  // reported below, once the loader asks for it
+// The module is compiled once, as it downloads, and given to every core the page starts.
+const compiled = fetchOk('zelvano_core.wasm').then((response) => WebAssembly.compileStreaming(response).catch((error) => {
+  throw new LoadError(`zelvano_core.wasm could not be started (${error.message})`);
+}));
+compiled.catch(() => {});  // reported by the core that waits for it
+
+// The core on the page's thread. Its module is the one compiled above; its loader is read
+// meanwhile; a failure names the file.
+async function loadRules() {
   let ZelvanoCore;
   try {
     ({ default: ZelvanoCore } = await import('./zelvano_core.mjs'));
@@ -52,53 +89,195 @@ async function loadCore() {
   })]);
 }
 
-// The portraits travel as one file: the bitmaps one after another, team by team, each saying
-// its size. They are decoded once the core has started, and counted by its vocabulary.
+// One core in its worker. `ready` resolves to what the core said on starting; `call` asks it for
+// an operation and resolves to the answer's result; `stop` gives the worker up, and every call
+// still waiting fails with Cancelled.
+class Core {
+  constructor() {
+    this.calls = new Map();
+    this.next = 1;
+    this.memory = 0;
+    this.worker = new Worker(new URL('core_worker.mjs', import.meta.url), { type: 'module' });
+    this.ready = new Promise((resolve, reject) => {
+      this.started = resolve;
+      this.failed = reject;
+    });
+    this.worker.addEventListener('error', () => this.failed(new LoadError('core_worker.mjs could not be fetched')));
+    this.worker.addEventListener('message', ({ data }) => this.heard(data));
+    compiled.then((module) => this.worker.postMessage({ module }), this.failed);
+  }
+
+  heard(data) {
+    if (data.ready) this.started(data.ready);
+    if (data.loadFailed) this.failed(new LoadError(data.loadFailed));
+    const call = this.calls.get(data.id);
+    if (!call) return;
+    if (data.progress) {
+      call.progress?.(...data.progress);
+      return;
+    }
+    this.calls.delete(data.id);
+    if ('memory' in data) this.memory = data.memory;
+    if ('failed' in data) call.reject(new Error(data.failed));
+    else call.resolve(data.result);
+  }
+
+  call(op, args = {}, progress = null) {
+    const id = this.next++;
+    return new Promise((resolve, reject) => {
+      this.calls.set(id, { resolve, reject, progress });
+      this.worker.postMessage({ id, op, ...args });
+    });
+  }
+
+  stop() {
+    this.worker.terminate();
+    for (const call of this.calls.values()) call.reject(new Cancelled());
+    this.calls.clear();
+  }
+}
+
+let core;  // the worker's core
+let current;  // resolves to the worker's core once it has started and holds the ROM in memory
+const ask = async (op, args, progress) => (await current).call(op, args, progress);
+
+// Starts a new core in place of the one there, which is given up at once, and gives it the ROM
+// in memory as last kept. The ROM is kept first by the caller (keepRom) while the core can answer.
+function restartCore() {
+  core?.stop();
+  const next = new Core();
+  core = next;
+  current = next.ready.then(async () => {
+    if (rom) await next.call('restore', { opened: rom.file, edited: rom.kept ?? rom.file });
+    return next;
+  });
+  current.catch(() => {});
+  return current;
+}
+
+// Keeps the ROM as edited outside the core, so a new core can be given it back.
+async function keepRom() {
+  if (!rom || rom.keptNow) return;
+  rom.kept = await ask('keep');
+  rom.keptNow = true;
+}
+
+// The portraits travel as one small file: the bitmaps one after another, team by team, each
+// saying its size, compressed with gzip (a host that already undid the compression sends the
+// bitmaps as they are). They are decoded once the core has started, and counted by its
+// vocabulary.
 async function decodePortraits() {
-  const all = new Uint8Array(await (await fetchOk('portraits.bin')).arrayBuffer());
+  let all = new Uint8Array(await (await fetchOk('portraits.bin.gz')).arrayBuffer());
+  if (all[0] === 0x1f && all[1] === 0x8b) {
+    try {
+      all = new Uint8Array(await new Response(new Blob([all]).stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer());
+    } catch {
+      throw new LoadError('portraits.bin.gz is damaged');
+    }
+  }
   const decoded = [];
   for (let at = 0; at + 6 <= all.length;) {
     const size = (all[at + 2] | all[at + 3] << 8 | all[at + 4] << 16 | all[at + 5] << 24) >>> 0;
-    if (size < 6 || at + size > all.length) throw new LoadError('portraits.bin is damaged');
+    if (size < 6 || at + size > all.length) throw new LoadError('portraits.bin.gz is damaged');
     decoded.push(createImageBitmap(new Blob([all.subarray(at, at + size)], { type: 'image/bmp' })));
     at += size;
   }
   try {
     return await Promise.all(decoded);
   } catch {
-    throw new LoadError('portraits.bin is damaged');
+    throw new LoadError('portraits.bin.gz is damaged');
   }
 }
 
-// The page is ready once the core is: the portraits are first drawn when a ROM is opened, so
-// they finish decoding meanwhile, and whatever acts on a ROM waits for them (`loaded`).
-const starting = loadCore().then((loadedCore) => {
-  core = loadedCore;
-  names = core.vocabulary();
+// The page is ready once the core on its thread is. The worker starts after that (its loader
+// comes from the browser's cache by now), and the portraits are decoded then, as they are first
+// drawn when a ROM is opened; whatever acts on a ROM waits for both (`loaded`).
+// The script runs as soon as it arrives (it is async), so the core starts while the page is
+// still parsed; what touches the page waits for it.
+const parsed = document.readyState === 'loading'
+  ? new Promise((resolve) => document.addEventListener('DOMContentLoaded', resolve, { once: true }))
+  : Promise.resolve();
+const starting = Promise.all([loadRules(), parsed]).then(([loadedRules]) => {
+  rules = loadedRules;
+  names = rules.vocabulary();
   buildForm();  // the names come from the core, so the form waits for it
 });
-const portraitsDecoded = starting.then(decodePortraits).then((decoded) => {
-  if (decoded.length !== names.teams.length * names.members) throw new LoadError('portraits.bin is damaged');
+let saidReady;
+const ready = new Promise((resolve) => { saidReady = resolve; });
+const workerStarted = ready.then(restartCore);
+const portraitsDecoded = ready.then(decodePortraits).then((decoded) => {
+  if (decoded.length !== names.teams.length * names.members) throw new LoadError('portraits.bin.gz is damaged');
   pictures = decoded;
 });
-const loaded = Promise.all([starting, portraitsDecoded]);
+const loaded = Promise.all([starting, workerStarted, portraitsDecoded]);
 loaded.catch(() => {});  // a failure is shown by start() and by each action that waited
 
 function loadFailure(error) {
   return error instanceof LoadError ? `The editor could not be loaded: ${error.message}. Reload the page to try again.` : String(error);
 }
 
-// Files are read asynchronously; actions on them run one after another, in the order the user
-// asked, once the core has loaded (a file dropped early waits for it), and body[data-pending]
-// says how many are still to run.
+// Files are read asynchronously; actions run one after another, in the order the user asked,
+// once the core has loaded (a file dropped early waits for it), and body[data-pending] says how
+// many are still to run.
 let queue = Promise.resolve();
 let pending = 0;
 function inTurn(work) {
   document.body.dataset.pending = String(++pending);
-  queue = queue.then(() => loaded).then(work).catch((error) => say(loadFailure(error))).finally(() => {
+  const report = (error) => { if (!(error instanceof Cancelled)) say(loadFailure(error)); };
+  queue = queue.then(() => loaded).then(work).catch(report).then(giveBackMemory).catch(report).finally(() => {
     document.body.dataset.pending = String(--pending);
   });
 }
+
+// --- Work that may take long: its progress, its cancelling, and the memory it leaves. ---
+
+let cancelTask = null;  // set while a task runs
+
+// Runs the core's operation `op` as a task the user sees: after a moment its progress shows
+// (`label`, and how much of the file is read), with Cancel, which gives the core up and starts
+// another holding the ROM as it was before the task. Resolves to the operation's result;
+// throws Cancelled.
+async function task(label, op, args) {
+  await keepRom();
+  const busy = $('busy');
+  const bar = $('progress');
+  bar.removeAttribute('value');
+  $('busy-label').textContent = label;
+  const shown = setTimeout(() => { busy.hidden = false; }, MOMENT_MS);
+  let cancelled = false;
+  cancelTask = () => {
+    cancelled = true;
+    restartCore();
+    say(rom ? `${label}: cancelled. The ROM in memory is as it was.` : `${label}: cancelled.`);
+  };
+  try {
+    return await ask(op, args, (done, total) => {
+      if (done < total) {
+        bar.max = total;
+        bar.value = done;
+      } else {
+        bar.removeAttribute('value');  // read: the core's own work, of no known length, follows
+      }
+    });
+  } catch (error) {
+    if (cancelled) throw new Cancelled();
+    throw error;
+  } finally {
+    clearTimeout(shown);
+    busy.hidden = true;
+    cancelTask = null;
+  }
+}
+
+// Once an action is done, or has failed, a core that grew large for it is started again,
+// holding the ROM, so that the tab does not keep the memory one large file took.
+async function giveBackMemory() {
+  if (!core || core.memory <= MEMORY_KEPT) return;
+  await keepRom();
+  await restartCore();
+}
+
+// --- The form. ---
 
 function buildForm() {
   const rows = $('members');
@@ -120,8 +299,9 @@ function buildForm() {
       input.value = '0';
       input.disabled = true;
       input.inputMode = 'numeric';
+      input.autocomplete = 'off';
       input.setAttribute('aria-label', `Member ${member} ${stat}`);
-      input.addEventListener('blur', () => clampField(input));
+      watchField(input);
       td.append(input);
       row.append(td);
       fields.push(input);
@@ -131,26 +311,59 @@ function buildForm() {
   for (const team of names.teams) $('team').append(new Option(team, team));
 }
 
-// As the window's field, by the core's rule: on leaving it, a number outside 0 to 255 becomes
-// the nearer bound; a text that is no number stays as it is.
-function clampField(input) {
-  const left = core.leaveField(input.value);
-  if (left !== input.value) input.value = left;
+// As the window's field, by the core's rules: typed characters are only those it takes (a
+// pasted or dropped text goes in whole); Up and Down step the value by 1 within 0 to 255, a
+// text that is no number counting as 0; on leaving it, a number outside 0 to 255 becomes the
+// nearer bound, and a text that is no number stays as it is.
+function watchField(input) {
+  input.addEventListener('beforeinput', (event) => {
+    if (event.inputType === 'insertText' && event.data && [...event.data].some((c) => !typed().includes(c)))
+      event.preventDefault();
+  });
+  input.addEventListener('keydown', (event) => {
+    const steps = { ArrowUp: 1, ArrowDown: -1 }[event.key];
+    if (!steps || event.altKey || event.ctrlKey || event.metaKey) return;
+    event.preventDefault();
+    input.value = rules.stepField(input.value, steps);
+  });
+  input.addEventListener('blur', () => {
+    const left = rules.leaveField(input.value);
+    if (left !== input.value) input.value = left;
+  });
 }
 
-function showChanged() {
-  const count = core.changedValues(rom.headerless);
+// The characters a field takes as typed, for the browser's locale (whose decimal point the
+// window's fields take too); asked once, when first needed.
+function typed() {
+  if (typedCharacters === null) {
+    const point = new Intl.NumberFormat().formatToParts(1.5).find((part) => part.type === 'decimal')?.value ?? '';
+    typedCharacters = String.fromCodePoint(...rules.typedFieldCharacters(point.codePointAt(0) ?? 0));
+  }
+  return typedCharacters;
+}
+
+const typedUnsaved = () => shownTexts !== null && fields.some((input, k) => input.value !== shownTexts[k]);
+
+// Whether the user lets the values typed and not saved go, to `what` (asked only when there are some).
+function letTypedGo(what) {
+  if (!typedUnsaved()) return true;
+  return window.confirm(`The values typed for ${names.teams[shownTeam]} have not been saved. ${what} and lose them?`);
+}
+
+async function showChanged(count = null) {
+  if (count === null) count = await ask('changedValues', { headerless: rom.headerless });
   $('changed').textContent = count < 0 ? '' : count === 1 ? '1 value changed' : `${count} values changed`;
 }
 
 function enableControls() {
-  for (const id of ['team', 'save', 'download-rom', 'download-ips', 'download-bps', 'apply-patch']) $(id).disabled = false;
+  for (const id of ['team', 'save', 'rom-name', 'download-rom', 'download-ips', 'download-bps', 'apply-patch']) $(id).disabled = false;
   for (const input of fields) input.disabled = false;
 }
 
 function showTeam(team, values) {
   values.forEach((value, k) => { fields[k].value = String(value); });
   shownTeam = team;
+  shownTexts = fields.map((input) => input.value);
   portraits.forEach((canvas, m) => {
     const picture = pictures[team * names.members + m];
     canvas.width = picture.width;
@@ -160,15 +373,27 @@ function showTeam(team, values) {
 }
 
 // Reads the selected team; on failure the fields keep what they showed and saving is refused.
-function loadCurrentTeam() {
+async function loadCurrentTeam() {
   const team = $('team').selectedIndex;
-  shownTeam = null;
-  const read = core.readTeam(team, rom.headerless);
+  const read = await ask('readTeam', { team, headerless: rom.headerless });
   if (!read.ok) {
+    shownTeam = null;
+    shownTexts = null;
     say(read.error);
     return;
   }
   showTeam(team, read.values);
+}
+
+// The team the user picked, once any typed values may go; otherwise the selection goes back.
+async function selectTeam() {
+  const team = $('team').selectedIndex;
+  if (shownTeam !== null && team !== shownTeam && !letTypedGo(`Show ${names.teams[team]}`)) {
+    $('team').selectedIndex = shownTeam;
+    return;
+  }
+  say('');
+  await loadCurrentTeam();
 }
 
 function showSums(row, sums) {
@@ -180,52 +405,73 @@ function showSums(row, sums) {
   sha.textContent = sums.sha1;
 }
 
+// The name a downloaded ROM gets unless the user gives another: the opened file's, marked as
+// edited, so that it is not taken for the original.
+function editedName(name) {
+  const dot = name.lastIndexOf('.');
+  return dot > 0 ? `${name.slice(0, dot)}-edited${name.slice(dot)}` : `${name}-edited.nes`;
+}
+
 // Opens `file` as the ROM when the core takes it for the selected team; otherwise the ROM in
 // memory, its name, the fields and the count stay as they were.
 async function openRom(file) {
-  const size = core.checkSize(file.size);
+  const size = rules.checkSize(file.size);
   if (!size.ok) {
-    say(`${file.name}: ${size.error}`);
+    say(`${file.name}: ${size.error}`, file.name);
     return;
   }
+  if (!letTypedGo(`Open ${file.name}`)) return;
   if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${file.name} and lose them?`)) return;
   const team = $('team').selectedIndex;
   const headerless = $('headerless').checked;  // read at each open: the layout this file is opened in
-  const opened = core.openRom(new Uint8Array(await file.arrayBuffer()), file.name, team, headerless);
+  const focusWasHere = document.activeElement === $('open-rom') || document.activeElement === document.body;
+  const opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless });
   if (!opened.ok) {
-    say(opened.error);
+    say(opened.error, file.name);
     return;
   }
   say('');
-  rom = { name: file.name, headerless };
+  rom = { name: file.name, headerless, file, kept: null, keptNow: true };
   undownloaded = false;
   enableControls();
   showTeam(team, opened.values);
+  $('rom-name').value = editedName(file.name);
   $('sums').hidden = false;
-  $('sums-caption').textContent = `${file.name} as opened`;
-  $('layout').textContent = opened.layout;
+  $('sums-caption').replaceChildren(nameOf(file.name), ' as opened');
+  $('layout').replaceChildren(nameOf(file.name), opened.layout.slice(file.name.length));
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
-  showChanged();
+  await showChanged();
+  // The next Tab reaches the first field, before the actions.
+  if (focusWasHere) $('characters').focus({ preventScroll: true });
 }
 
-function saveTeam() {
+// Save Team's rule; true when the values shown are in the ROM in memory.
+async function saveTeam() {
   const team = $('team').selectedIndex;
   if (shownTeam !== team) {
-    say(core.notShownTeam(team));
-    return;
+    say(rules.notShownTeam(team));
+    return false;
   }
-  const before = core.readTeam(team, rom.headerless);
-  const written = core.writeTeam(team, fields.map((input) => input.value), rom.headerless);
-  if (!written.ok) {
-    say(written.error);
-    return;
+  const texts = fields.map((input) => input.value);
+  const saved = await ask('save', { team, texts, headerless: rom.headerless });
+  if (!saved.ok) {
+    say(saved.error);
+    return false;
   }
-  const after = core.readTeam(team, rom.headerless);
-  if (!before.ok || !after.ok || before.values.some((value, k) => value !== after.values[k])) undownloaded = true;
+  shownTexts = texts;
+  if (saved.changed) {
+    undownloaded = true;
+    rom.keptNow = false;
+  }
   say('');
-  showChanged();
+  await showChanged(saved.count);
+  return true;
 }
+
+// A download carries what is on screen: values typed and not saved are saved first by Save
+// Team's rule, and a value it refuses stops the download with its alert.
+async function saveTyped() { return !typedUnsaved() || saveTeam(); }
 
 function download(bytes, name) {
   const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
@@ -241,8 +487,15 @@ function download(bytes, name) {
 
 function stem(name) { return name.replace(/\.[^.]*$/, '') || name; }
 
-function downloadPatch(format) {
-  const made = core.makePatch(format);
+async function downloadRom() {
+  if (!(await saveTyped())) return;
+  const bytes = await task('Preparing the ROM', 'romBytes');
+  download(bytes, $('rom-name').value.trim() || editedName(rom.name));
+}
+
+async function downloadPatch(format) {
+  if (!(await saveTyped())) return;
+  const made = await task(`Making the ${format.toUpperCase()} patch`, 'makePatch', { format });
   if (!made.ok) {
     say(made.error);
     return;
@@ -251,25 +504,29 @@ function downloadPatch(format) {
   download(made.bytes, `${stem(rom.name)}.${format}`);
 }
 
+// Applies the patch in `file` to the ROM in memory: the one way a patch reaches it, chosen or
+// dropped, so any step before it (a look at what it changes, say) goes here.
 async function applyPatch(file) {
   if (!rom) {
-    say(`${file.name}: open a ROM first; the patch is applied to it.`);
+    say(`${file.name}: open a ROM first; the patch is applied to it.`, file.name);
     return;
   }
-  const applied = core.applyPatch(new Uint8Array(await file.arrayBuffer()));
+  if (!letTypedGo(`Apply ${file.name}`)) return;
+  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file });
   if (!applied.ok) {
-    say(`${file.name}: ${applied.error}`);
+    say(`${file.name}: ${applied.error}`, file.name);
     return;
   }
   undownloaded = true;
+  rom.keptNow = false;
   say('');
-  loadCurrentTeam();
-  showChanged();
+  await loadCurrentTeam();
+  await showChanged();
 }
 
 // A dropped file is a patch when the core knows its signature, and a ROM to open otherwise.
 async function openDropped(file) {
-  if (core.isPatch(new Uint8Array(await file.slice(0, 8).arrayBuffer()))) await applyPatch(file);
+  if (rules.isPatch(new Uint8Array(await file.slice(0, 8).arrayBuffer()))) await applyPatch(file);
   else await openRom(file);
 }
 
@@ -289,6 +546,8 @@ function watchDrops() {
     if (files.length === 1) {
       const [file] = files;
       inTurn(() => openDropped(file));
+    } else if (files.length > 1) {
+      say(`${files.length} files were dropped; the editor takes one file at a time. Drop a single .nes file, or a single .ips or .bps patch.`);
     }
   });
 }
@@ -301,19 +560,38 @@ function whenChosen(id, action) {
   });
 }
 
+// Shown once a newer site is kept by the service worker: this page goes on with the one it has
+// until the user asks for the new one.
+function watchUpdates() {
+  const worker = navigator.serviceWorker;
+  if (!worker) return;
+  worker.addEventListener('controllerchange', () => { if (!$('update').hidden) window.location.reload(); });
+  worker.register('service_worker.js').then((registration) => {
+    $('update-now').addEventListener('click', () => registration.waiting?.postMessage('take-over'));
+    const announce = () => { $('update').hidden = false; };
+    const watch = (installing) => installing?.addEventListener('statechange', () => {
+      if (installing.state === 'installed' && worker.controller) announce();
+    });
+    if (registration.waiting && worker.controller) announce();
+    watch(registration.installing);
+    registration.addEventListener('updatefound', () => watch(registration.installing));
+  }).catch(() => {});  // a browser without service workers just goes on
+}
+
 async function start() {
   document.body.dataset.pending = '0';
   watchDrops();
   whenChosen('open-rom', openRom);
   whenChosen('apply-patch', applyPatch);
-  $('team').addEventListener('change', () => { say(''); loadCurrentTeam(); });
-  $('save').addEventListener('click', saveTeam);
-  $('download-rom').addEventListener('click', () => download(core.romBytes(), rom.name));
-  $('download-ips').addEventListener('click', () => downloadPatch('ips'));
-  $('download-bps').addEventListener('click', () => downloadPatch('bps'));
+  $('team').addEventListener('change', () => inTurn(selectTeam));
+  $('save').addEventListener('click', () => inTurn(saveTeam));
+  $('download-rom').addEventListener('click', () => inTurn(downloadRom));
+  $('download-ips').addEventListener('click', () => inTurn(() => downloadPatch('ips')));
+  $('download-bps').addEventListener('click', () => inTurn(() => downloadPatch('bps')));
+  $('cancel').addEventListener('click', () => cancelTask?.());
   // The browser's own question when the tab is closed or reloaded with work not downloaded.
   window.addEventListener('beforeunload', (event) => {
-    if (!undownloaded) return;
+    if (!undownloaded && !typedUnsaved()) return;
     event.preventDefault();
     event.returnValue = '';
   });
@@ -327,13 +605,16 @@ async function start() {
   $('open-rom').disabled = false;
   performance.mark('zelvano-ready');
   document.body.dataset.ready = 'true';
-  portraitsDecoded.catch((error) => {
+  saidReady();
+  // What loads after the page is ready: once it has, the page makes no more requests; failing,
+  // it leaves nothing to be opened.
+  loaded.then(() => { document.body.dataset.loaded = 'true'; }, () => {});
+  Promise.all([workerStarted, portraitsDecoded]).catch((error) => {
     $('open-rom').disabled = true;
     say(loadFailure(error));
     document.body.dataset.ready = 'failed';
   });
-  // Kept for offline use once the page works; a browser without service workers just goes on.
-  navigator.serviceWorker?.register('service_worker.js').catch(() => {});
+  watchUpdates();
 }
 
-start();
+parsed.then(start);

@@ -1,0 +1,117 @@
+// The core's home: every piece of work on a file (opening it, its sums, making and applying
+// patches) runs here, off the page's thread, so the page answers input throughout. The page
+// hands over the compiled module, then asks by message: { id, op, ...arguments }; each answer is
+// { id, result } or { id, failed }, and a long read sends { id, progress: [done, total] } first.
+// A worker holds one core; the page gives it up (to cancel, or to return the memory a large
+// file made the core grow to) and starts another, putting the ROM back.
+
+let core;
+
+// Reads `file` whole, saying how far it has got every so often.
+async function readFile(file, id) {
+  const bytes = new Uint8Array(file.size);
+  const reader = file.stream().getReader();
+  let at = 0;
+  let said = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    if (at + value.length > bytes.length) throw new Error(`${file.name} changed while it was read`);
+    bytes.set(value, at);
+    at += value.length;
+    const now = performance.now();
+    if (now - said > 50) {
+      said = now;
+      postMessage({ id, progress: [at, bytes.length] });
+    }
+  }
+  return at === bytes.length ? bytes : bytes.subarray(0, at);
+}
+
+const bytesOf = async (blob) => new Uint8Array(await blob.arrayBuffer());
+
+// Each operation the page may ask for; what it returns is the answer's result.
+const operations = {
+  async open({ file, team, headerless }, id) {
+    const size = core.checkSize(file.size);
+    if (!size.ok) return size;
+    return core.openRom(await readFile(file, id), file.name, team, headerless);
+  },
+  readTeam: ({ team, headerless }) => core.readTeam(team, headerless),
+  // Save Team's rule; says too whether any byte changed, and the count of changed values.
+  save({ team, texts, headerless }) {
+    const before = core.readTeam(team, headerless);
+    const written = core.writeTeam(team, texts, headerless);
+    if (!written.ok) return written;
+    const after = core.readTeam(team, headerless);
+    const changed = !before.ok || !after.ok || before.values.some((value, k) => value !== after.values[k]);
+    return { ok: true, changed, count: core.changedValues(headerless) };
+  },
+  changedValues: ({ headerless }) => core.changedValues(headerless),
+  async applyPatch({ file }, id) { return core.applyPatch(await readFile(file, id)); },
+  makePatch: ({ format }) => core.makePatch(format),
+  romBytes: () => core.romBytes(),
+  // The ROM as edited, kept outside the core, so that a new core can be given it back.
+  keep: () => new Blob([core.romBytes()]),
+  async restore({ opened, edited }) {
+    core.restoreRom(await bytesOf(opened), await bytesOf(edited));
+    return true;
+  },
+};
+
+// Byte arrays in an answer are handed over, not copied.
+function transferables(result) {
+  if (result instanceof Uint8Array) return [result.buffer];
+  if (result?.bytes instanceof Uint8Array) return [result.bytes.buffer];
+  return [];
+}
+
+async function answer({ data: { id, op, ...args } }) {
+  try {
+    const result = await operations[op](args, id);
+    postMessage({ id, result, memory: core.memoryBytes() }, transferables(result));
+  } catch (error) {
+    postMessage({ id, failed: String(error?.message ?? error), memory: core.memoryBytes() });
+  }
+}
+
+// The core's loader is fetched at once, while the page hands over the compiled module in the
+// first message; the answer to it says the core is ready, or why it could not be started.
+// Later messages wait for the core.
+const loader = import('./zelvano_core.mjs').then(({ default: ZelvanoCore }) => ZelvanoCore, () => {
+  throw new Error('zelvano_core.mjs could not be fetched');
+});
+let started;
+
+async function start({ module }) {
+  let ZelvanoCore;
+  try {
+    ZelvanoCore = await loader;
+  } catch (error) {
+    postMessage({ loadFailed: error.message });
+    throw error;
+  }
+  try {
+    core = await new Promise((resolve, reject) => {
+      ZelvanoCore({
+        instantiateWasm(imports, done) {
+          WebAssembly.instantiate(module, imports).then((instance) => done(instance, module), reject);
+          return {};
+        },
+      }).then(resolve, reject);
+    });
+  } catch (error) {
+    postMessage({ loadFailed: `zelvano_core.wasm could not be started (${error.message})` });
+    throw error;
+  }
+  postMessage({ ready: true });
+}
+
+addEventListener('message', (message) => {
+  if (!started) {
+    started = start(message.data);
+    started.catch(() => {});
+    return;
+  }
+  started.then(() => answer(message));
+});
