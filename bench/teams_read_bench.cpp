@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "rom_admission.h"
+#include "editing_session.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ std::string MakeRom(std::uintmax_t size) {
 void ReadAllFiveRecords(benchmark::State& state) {
   const std::string rom = MakeRom(static_cast<std::uintmax_t>(state.range(0)));
   for (auto _ : state) {
-    const zelvano::TeamTableFile file = zelvano::AdmittedRom(rom, zelvano::LayoutRequest::Usual, {});
-    benchmark::DoNotOptimize(file.ReadTable());
+    const zelvano::EditingSession session(zelvano::TeamTableFile(rom), zelvano::Admission::InesSignature);
+    benchmark::DoNotOptimize(session.TableAsOpened());
   }
   fs::remove(rom);
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 
+#include "portrait_path.h"
 #include "standard_descriptors.h"
 #include "team_table.h"
 
@@ -117,13 +118,13 @@ int main(int argc, char* argv[]) {
   // core's order, members 1 to 5; each carries its own size, so they split again.
   QByteArray bundle;
   for (int team = 0; team < zelvano::kTeamCount; ++team) {
-    const QString folder = QString::fromUtf8(zelvano::kTeamNames[team]).toLower();
+    const QString folder = QString::fromStdString(zelvano::PortraitFolder(team));
     if (!root.mkpath(folder)) {
       std::fprintf(stderr, "make_portraits: cannot make %s\n", qPrintable(root.filePath(folder)));
       return 1;
     }
     for (int member = 1; member <= zelvano::kMembersPerTeam; ++member) {
-      const QString file = root.filePath(folder + QStringLiteral("/0%1.bmp").arg(member));
+      const QString file = root.filePath(QString::fromStdString(zelvano::PortraitPath(team, member)));
       QFile written(file);
       if (!Portrait(team, member).save(file, "BMP") || !written.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "make_portraits: cannot write %s\n", qPrintable(file));

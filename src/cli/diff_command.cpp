@@ -16,14 +16,15 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Example:\n  zelvano-teams diff game.nes edited.nes\n");
 }
 
-int DiffCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
-  // The second ROM is admitted by the first one's options, as the first was.
+int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+  const TeamTableFile& rom = session.file();
+  // The second ROM is taken under the first one's options, as the first was.
   RomOptions other = this->rom();
   other.rom = other_;
-  const TeamTableFile second = AdmittedRom(other, host);
+  const EditingSession second(other.file(host), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
   const TeamTable first = rom.ReadTable();
-  const std::vector<std::string> changes = DescribeChanges(first, second.ReadTable());
-  for (const std::string& line : changes) out.Write(line + "\n");
+  const std::vector<ValueChange> changes = ChangedValues(first, second.file().ReadTable());
+  for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
   return changes.empty() ? 0 : 1;
 }
 

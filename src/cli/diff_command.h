@@ -12,7 +12,7 @@ public:
   int FailureStatus() const override { return 2; }
 
 private:
-  int RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
 
   std::string other_;
 };

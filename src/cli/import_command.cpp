@@ -30,12 +30,12 @@ ImportCommand::ImportCommand(CLI::App& program)
       "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");
 }
 
-int ImportCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
+int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
   // Standard input is no file an undo patch could overwrite.
-  change_.RequireWritable(rom, host, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
+  change_.RequireWritable(session.file(), host, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
   const TableFormat format = format_.Required(file_, InputName(file_));
   const TableEdit edit = ReadTableText(ReadInputFile(file_, host), format, InputName(file_));
-  change_.Write(rom, edit, out, host);
+  change_.Write(session, edit, out, host);
   return 0;
 }
 

@@ -53,7 +53,8 @@ PatchCommand::PatchCommand(CLI::App& program)
       "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
 }
 
-int PatchCommand::RunOnRom(const TeamTableFile& original, StandardStream& out, Host& host) const {
+int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+  const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
   output_.RequireWritable({original.path(), edited_}, host);
   const ByteString before = ReadWholeFile(original.path(), host);

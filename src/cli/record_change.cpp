@@ -11,12 +11,11 @@ namespace zelvano::cli {
 
 namespace {
 
-// Prints the lines of what changes from `before` to `after`; false when nothing does.
-bool PrintChanges(const TeamTable& before, const TeamTable& after, StandardStream& out) {
-  const std::vector<std::string> lines = DescribeChanges(before, after);
-  if (lines.empty()) out.Write("No values changed.\n");
-  for (const std::string& line : lines) out.Write(line + "\n");
-  return !lines.empty();
+// Prints a line for each change; false when there is none.
+bool PrintChanges(const std::vector<ValueChange>& changes, StandardStream& out) {
+  if (changes.empty()) out.Write("No values changed.\n");
+  for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
+  return !changes.empty();
 }
 
 // Declares --dry-run first, so the help lists the options in the order they act.
@@ -40,34 +39,30 @@ void ChangeOptions::RequireWritable(const TeamTableFile& rom, Host& host,
   undoPatch_.RequireWritable(read, host);
 }
 
-void ChangeOptions::WriteUndoPatch(const TeamTableFile& rom, const TeamTable& before, const TeamTable& after,
-                                   StandardStream& out, Host& host) const {
+void ChangeOptions::WriteUndoPatch(const EditingSession& session, const TableUpdate& update, StandardStream& out,
+                                   Host& host) const {
   std::vector<patch::IpsRecord> records;
-  for (int index = 0; index < kTeamCount; ++index) {
-    const auto at = static_cast<std::size_t>(index);
-    if (before[at] != after[at])
-      records.push_back({static_cast<std::uint32_t>(TeamOffset(index, rom.layout())),
-                         patch::Bytes(before[at].begin(), before[at].end())});
-  }
+  for (const PlacedRecord& record : session.RecordsToPutBack(update))
+    records.push_back(
+        {static_cast<std::uint32_t>(record.offset), patch::Bytes(record.bytes.begin(), record.bytes.end())});
   undoPatch_.Write(patch::WriteIps(records), out, host);
 }
 
-void ChangeOptions::Write(const TeamTableFile& rom, const TableEdit& edit, StandardStream& out, Host& host) const {
-  const TeamTable unlocked = rom.ReadTable();
-  const TeamTable wanted = Applied(unlocked, edit);
+void ChangeOptions::Write(const EditingSession& session, const TableEdit& edit, StandardStream& out, Host& host) const {
+  const TableUpdate preview = session.Preview(edit);
   // Neither a dry run nor an edit that changes nothing needs the ROM to be writable.
-  if (dryRun_ || unlocked == wanted) {
-    if (PrintChanges(unlocked, wanted, out)) out.Write("Dry run: nothing written.\n");
+  if (dryRun_ || preview.changes.empty()) {
+    if (PrintChanges(preview.changes, out)) out.Write("Dry run: nothing written.\n");
     return;
   }
-  rom.UpdateTable([&](const TeamTable& before) {
-    const TeamTable after = Applied(before, edit);
-    if (!PrintChanges(before, after, out)) return before;
+  const TableUpdate update = session.Update(edit, [&](const TableUpdate& locked) {
+    PrintChanges(locked.changes, out);
     // Standard output that fails (a full disk, say) stops the command before the ROM is touched.
     out.Flush();
-    if (undoPatch_.given()) WriteUndoPatch(rom, before, after, out, host);
-    return after;
+    if (undoPatch_.given()) WriteUndoPatch(session, locked, out, host);
   });
+  // Another run made the change meanwhile: nothing was written, and that is said.
+  if (update.changes.empty()) PrintChanges(update.changes, out);
 }
 
 }  // namespace zelvano::cli

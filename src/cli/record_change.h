@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editing_session.h"
 #include "output_option.h"
 #include "table_edit.h"
 
@@ -27,16 +28,17 @@ public:
   // there or naming the ROM or one of `inputs`.
   void RequireWritable(const TeamTableFile& rom, Host& host, const std::vector<std::string>& inputs = {}) const;
 
-  // Prints what `edit` changes and writes it unless this is a dry run. The write works from the
-  // records as they are once the ROM is locked, so the lines printed and the undo patch describe
-  // what is written even when another run changed the ROM meanwhile; the lines are flushed and
-  // the undo patch is on disk before the ROM is touched. The undo patch is written on `host`.
-  void Write(const TeamTableFile& rom, const TableEdit& edit, StandardStream& out, Host& host) const;
+  // Prints what `edit` changes and writes it unless this is a dry run. A dry run, and an edit
+  // that changes nothing, are told from the records as the session took them; the write works
+  // from the records as they are once the ROM is locked, so the lines printed and the undo patch
+  // describe what is written even when another run changed the ROM meanwhile; the lines are
+  // flushed and the undo patch is on disk before the ROM is touched. The undo patch is written
+  // on `host`.
+  void Write(const EditingSession& session, const TableEdit& edit, StandardStream& out, Host& host) const;
 
 private:
   // Writes, and flushes, an IPS patch that puts back the records about to change.
-  void WriteUndoPatch(const TeamTableFile& rom, const TeamTable& before, const TeamTable& after, StandardStream& out,
-                      Host& host) const;
+  void WriteUndoPatch(const EditingSession& session, const TableUpdate& update, StandardStream& out, Host& host) const;
 
   bool dryRun_ = false;  // declared before undoPatch_, which is made after it is declared
   OutputOption undoPatch_;

@@ -9,7 +9,8 @@ RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::st
 }
 
 int RomCommand::Run(StandardStream& out, Host& host) const {
-  return RunOnRom(use_ == RomUse::Patch ? rom_.file(host) : AdmittedRom(rom_, host), out, host);
+  const EditingSession session(rom_.file(host), RomAdmission(rom_, use_), CommandLineWayOut());
+  return RunOnRom(session, out, host);
 }
 
 }  // namespace zelvano::cli

@@ -5,13 +5,14 @@
 // own work runs on it.
 
 #include "command.h"
+#include "editing_session.h"
 #include "rom_options.h"
 
 namespace zelvano::cli {
 
 class RomCommand : public Command {
 public:
-  // Admits the ROM, then runs RunOnRom.
+  // Admits the ROM into an editing session, then runs RunOnRom on it.
   int Run(StandardStream& out, Host& host) const final;
 
 protected:
@@ -20,7 +21,7 @@ protected:
 
   // The command's own work on the admitted ROM, reached through `host` as every other file is;
   // returns the exit status.
-  virtual int RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const = 0;
+  virtual int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const = 0;
 
   // The ROM as the command line named it.
   const RomOptions& rom() const { return rom_; }

@@ -2,9 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-#include "message_text.h"
-
 namespace zelvano::cli {
 
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument) {
@@ -22,15 +19,13 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgu
   headerless->excludes(force);
 }
 
-TeamTableFile AdmittedRom(const RomOptions& rom, Host& host) {
-  const LayoutWayOut wayOut{
-      "If it is a dump without its 16-byte header, give --headerless; --force reads it at the usual offsets anyway",
-      "Leave out --headerless"};
-  try {
-    return zelvano::AdmittedRom(rom.rom, rom.request(), wayOut, host);
-  } catch (const NotAdmittedError& error) {
-    throw DataError(WithFinalPeriod(error.what()));
-  }
+Admission RomAdmission(const RomOptions& rom, RomUse use) {
+  return use == RomUse::Patch || rom.force ? Admission::AnyFile : Admission::InesSignature;
+}
+
+LayoutWayOut CommandLineWayOut() {
+  return {"If it is a dump without its 16-byte header, give --headerless; --force reads it at the usual offsets anyway",
+          "Leave out --headerless"};
 }
 
 }  // namespace zelvano::cli

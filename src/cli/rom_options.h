@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "rom_admission.h"
+#include "editing_session.h"
 #include "team_table_file.h"
 
 namespace CLI {
@@ -20,11 +20,6 @@ struct RomOptions {
   bool force = false;  // read and write at the usual offsets whatever the file is
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
-
-  // What the file is asked to be opened as.
-  LayoutRequest request() const {
-    return force ? LayoutRequest::Forced : headerless ? LayoutRequest::Headerless : LayoutRequest::Usual;
-  }
 
   // The team records of the ROM the options name, reached through `host`.
   TeamTableFile file(Host& host) const { return TeamTableFile(rom, layout(), host); }
@@ -45,9 +40,12 @@ struct RomArgument {
 // the records.
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
 
-// The team records of the ROM the options name, reached through `host`, in the layout the core's
-// rule gives it; refuses, before anything else is checked, a file that is not opened as a ROM as
-// the options ask (no iNES signature, a signature with --headerless, another kind of file).
-TeamTableFile AdmittedRom(const RomOptions& rom, Host& host);
+// What a command takes as its ROM: any file with --force, or for a command that works on the
+// files' bytes alone (patch); otherwise what the core's rule admits (no file without the iNES
+// signature unless --headerless, none with it and --headerless, no file of another kind).
+Admission RomAdmission(const RomOptions& rom, RomUse use);
+
+// The command line's ways out of the core's refusals, naming its flags.
+LayoutWayOut CommandLineWayOut();
 
 }  // namespace zelvano::cli

@@ -21,14 +21,14 @@ SetCommand::SetCommand(CLI::App& program)
                   " '$40'\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
 }
 
-int SetCommand::RunOnRom(const TeamTableFile& rom, StandardStream& out, Host& host) const {
-  change_.RequireWritable(rom, host);
+int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+  change_.RequireWritable(session.file(), host);
   const int team = ParseTeam(team_);
   const int member = ParseMember(member_);
   const int characteristic = FindCharacteristic(stat_);
   if (characteristic < 0) throw DataError(Quoted(stat_) + " is not a stat (" + StatKeyList("or") + ")");
   const std::uint8_t value = ParseValue(value_);
-  change_.Write(rom, {{team, member, characteristic, value}}, out, host);
+  change_.Write(session, {{team, member, characteristic, value}}, out, host);
   return 0;
 }
 

@@ -42,24 +42,4 @@ std::uint8_t ParseValue(std::string_view text) {
   }
 }
 
-TeamTable Applied(TeamTable table, const TableEdit& edit) {
-  for (const ValueEdit& value : edit) ValueOf(table, value.team, value.member, value.characteristic) = value.value;
-  return table;
-}
-
-std::vector<std::string> DescribeChanges(const TeamTable& before, const TeamTable& after) {
-  std::vector<std::string> lines;
-  for (int team = 0; team < kTeamCount; ++team)
-    for (int member = 1; member <= kMembersPerTeam; ++member)
-      for (int c = 0; c < kCharacteristicCount; ++c) {
-        const int was = ValueOf(before, team, member, c);
-        const int now = ValueOf(after, team, member, c);
-        if (was == now) continue;
-        lines.push_back(TeamName(team) + " member " + std::to_string(member) + " " +
-                        std::string(kCharacteristicNames[static_cast<std::size_t>(c)]) + ": " + std::to_string(was) +
-                        " -> " + std::to_string(now));
-      }
-  return lines;
-}
-
 }  // namespace zelvano::cli

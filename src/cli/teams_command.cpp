@@ -14,6 +14,7 @@
 #include "in_place_write.h"
 #include "message_text.h"
 #include "patch_command.h"
+#include "rom_admission.h"
 #include "set_command.h"
 #include "shown_text.h"
 #include "show_command.h"
@@ -185,6 +186,9 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
     return Report(out, err, error.path() + ": " + error.what(), failureStatus);
+  } catch (const NotAdmittedError& error) {
+    // The core's refusal names the file; shown as the core's messages are.
+    return Report(out, err, WithFinalPeriod(error.what()), failureStatus);
   } catch (const std::exception& error) {
     return Report(out, err, error.what(), failureStatus);
   }

@@ -11,7 +11,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -22,8 +21,8 @@
 #include "combo_box_accessible.h"
 #include "failure_guard.h"
 #include "interface_font.h"
-#include "message_text.h"
 #include "portrait_image.h"
+#include "portrait_path.h"
 #include "spin_field.h"
 #include "team_table.h"
 #include "ui_main_form.h"
@@ -123,7 +122,7 @@ QFileDialog* TMainForm::OpenRom() {
 
 void TMainForm::LoadRomButtonClick() {
   QFileDialog* dialog = OpenRom();
-  if (!rom_.path().empty()) dialog->selectFile(QString::fromStdString(rom_.path()));
+  if (!Rom().path().empty()) dialog->selectFile(QString::fromStdString(Rom().path()));
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   OpenRomFile(dialog->selectedFiles().constFirst());
 }
@@ -136,7 +135,9 @@ void TMainForm::OpenRomFile(const QString& path) {
 
 void TMainForm::AdoptRomFile(const QString& path) {
   // The ROM core takes paths in UTF-8 with the host's separators, on Windows too.
-  rom_ = TeamTableFile(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString());
+  // The window takes any file, read at the fixed offsets; a failure shows on the first read.
+  session_ = EditingSession(TeamTableFile(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString()),
+                            Admission::AnyFile);
   ui_->TeamSelect->setEnabled(true);
   ui_->SaveCurrentButton->setEnabled(true);
   for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setEnabled(true);
@@ -145,25 +146,19 @@ void TMainForm::AdoptRomFile(const QString& path) {
 void TMainForm::TeamSelectSelect() { LoadCurrentTeam(); }
 
 void TMainForm::SaveCurrentButtonClick() {
-  const int team = ui_->TeamSelect->currentIndex();
-  // Values that were not read from this team of this ROM would overwrite it with another's.
-  if (shownTeam_ != team) throw std::runtime_error(NotShownTeamText(ui_->TeamSelect->currentText().toStdString()));
-  // The texts are taken once; the core parses each once, after the file is open and positioned.
+  // The texts are taken once; the core parses each once, after the file is open and positioned,
+  // and only into the team the fields were read from.
   TeamRecordTexts texts;
   for (int k = 1; k <= kTeamRecordSize; ++k) texts[k - 1] = CharacteristicsEdit(k)->text().toStdString();
-  rom_.WriteTeam(team, [&texts](TeamRecordBytes& record) { record = SavedFieldRecord(texts); });
+  session_.SaveTeam(ui_->TeamSelect->currentIndex(), texts, ConversionRule::SavedField);
 }
 
 void TMainForm::LoadCurrentTeam() {
   const int team = ui_->TeamSelect->currentIndex();
-  shownTeam_.reset();
-  const TeamRecordBytes record = rom_.ReadTeam(team);
+  const TeamRecordBytes record = session_.ShowTeam(team);
   for (int k = 1; k <= kTeamRecordSize; ++k) CharacteristicsEdit(k)->setText(QString::number(record[k - 1]));
-  shownTeam_ = team;
-
-  const QString teamFolder = PortraitDir() + QLocale().toLower(ui_->TeamSelect->currentText()) + QLatin1Char('/');
   for (int m = 1; m <= kMembersPerTeam; ++m)
-    TeamMemberImg(m)->LoadFromFile(teamFolder + QStringLiteral("0%1.bmp").arg(m));
+    TeamMemberImg(m)->LoadFromFile(PortraitDir() + QString::fromStdString(PortraitPath(team, m)));
 }
 
 namespace {

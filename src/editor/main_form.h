@@ -3,9 +3,8 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
-#include "team_table_file.h"
+#include "editing_session.h"
 
 class QComboBox;
 class QFileDialog;
@@ -61,7 +60,7 @@ public:
   static QString PortraitDir();
 
   // The ROM the window reads and writes; its path is empty until one is chosen.
-  const TeamTableFile& Rom() const noexcept { return rom_; }
+  const TeamTableFile& Rom() const noexcept { return session_.file(); }
 
 protected:
   // One local file dropped on the window opens as the ROM; anything else is refused.
@@ -71,10 +70,9 @@ protected:
 private:
   std::unique_ptr<Ui::TMainForm> ui_;
   QFileDialog* openRom_ = nullptr;  // owned by this window once made
-  TeamTableFile rom_;               // the ROM chosen last, as adopted
-  // The team whose record the fields were last read from, in the current ROM; Save writes only
-  // into that team, so values never land in a record they did not come from.
-  std::optional<int> shownTeam_;
+  // The ROM chosen last, as adopted, and the team the fields were last read from in it; Save
+  // writes only into that team, so values never land in a record they did not come from.
+  EditingSession session_;
 };
 
 }  // namespace zelvano

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "rom_file.h"
-
 namespace zelvano {
 
 namespace {
@@ -79,17 +77,6 @@ FileKind KindOfHead(Head head) {
   if (StartsWith(head, "RIFF") && StartsWith(head, "WEBP", 8)) return FileKind::WebP;
   if (IsBitmap(head)) return FileKind::Bmp;
   return FileKind::Unknown;
-}
-
-std::vector<std::uint8_t> FileHead(const std::string& path, Host& host) {
-  RomFileObject file(host);  // drops its handle whatever step fails
-  file.Bind(path);
-  file.OpenForRead();
-  std::vector<std::uint8_t> head(
-      static_cast<std::size_t>(std::min<std::int64_t>(file.Size(), static_cast<std::int64_t>(kFileKindHeadSize))));
-  file.ReadExact(head);
-  file.Close();
-  return head;
 }
 
 bool HasInesSignature(FileKind kind) { return kind == FileKind::Ines || kind == FileKind::Nes20; }

@@ -7,11 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
-#include <vector>
-
-#include "host_file.h"
 
 namespace zelvano {
 
@@ -47,10 +43,6 @@ inline constexpr std::size_t kFileKindHeadSize = 32;
 
 // The kind `head`, a file's first bytes (all of them when the file is shorter), says.
 FileKind KindOfHead(std::span<const std::uint8_t> head);
-
-// The first kFileKindHeadSize bytes of the file at `path` (all of a shorter one), read through
-// `host`; throws RomIoError when they cannot be read.
-std::vector<std::uint8_t> FileHead(const std::string& path, Host& host = SystemHost());
 
 // True for the kinds that carry the iNES signature ("NES" and 0x1A): iNES and NES 2.0 headers.
 bool HasInesSignature(FileKind kind);

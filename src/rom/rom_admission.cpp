@@ -17,9 +17,4 @@ RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> he
   return RomLayout::Headerless;
 }
 
-TeamTableFile AdmittedRom(const std::string& path, LayoutRequest request, const LayoutWayOut& wayOut, Host& host) {
-  if (request == LayoutRequest::Forced) return TeamTableFile(path, RomLayout::WithHeader, host);
-  return TeamTableFile(path, AdmittedLayout(path, FileHead(path, host), request, wayOut), host);
-}
-
 }  // namespace zelvano

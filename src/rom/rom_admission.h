@@ -1,7 +1,8 @@
 #pragma once
 
-// Whether a file is opened as a ROM, and in which layout: the one rule the command line and the
-// page share. (The window opens any file at the table's offsets, as it always has.)
+// Whether a file is opened as a ROM, and in which layout: the one rule the editing session applies
+// for the command line and the page. (The window takes any file at the table's offsets, as it
+// always has.)
 
 #include <cstdint>
 #include <span>
@@ -37,10 +38,5 @@ public:
 // of another kind is named as that kind, never sent to the headerless way out.
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut);
-
-// The team records of the file at `path`, reached through `host`, in the layout AdmittedLayout
-// gives it (named by `path`); throws RomIoError when its first bytes cannot be read.
-TeamTableFile AdmittedRom(const std::string& path, LayoutRequest request, const LayoutWayOut& wayOut,
-                          Host& host = SystemHost());
 
 }  // namespace zelvano

@@ -18,7 +18,7 @@ inline constexpr int kMinValue = 0;
 inline constexpr int kMaxValue = 255;
 
 // The team list's names, index 0 to 4; paired with TeamOffsets by index alone. Every front end
-// and the build (cmake/team_vocabulary.cmake reads this list) take the names from here.
+// and the portraits' folders (portrait_path.h) take the names from here.
 inline constexpr std::array<std::string_view, kTeamCount> kTeamNames = {"Nekketsu", "Hanazono", "Reihou", "Rengou",
                                                                         "Oklahoma"};
 

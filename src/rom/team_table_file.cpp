@@ -1,5 +1,6 @@
 #include "team_table_file.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,30 @@ TeamTable TeamTableFile::ReadTable() const {
   }
   file.Close();
   return table;
+}
+
+FileOpening TeamTableFile::ReadOpening() const {
+  FileOpening opening;
+  RomFileObject file(*host_);  // drops its handle whatever step fails
+  file.Bind(path_);
+  file.OpenForRead();
+  opening.size = file.Size();
+  opening.head.resize(
+      static_cast<std::size_t>(std::min<std::int64_t>(opening.size, static_cast<std::int64_t>(kFileKindHeadSize))));
+  file.ReadExact(opening.head);
+  bool holdsTable = true;
+  for (int index = 0; index < kTeamCount; ++index)
+    holdsTable = holdsTable && TeamOffset(index, layout_) + kTeamRecordSize <= opening.size;
+  if (holdsTable) {
+    TeamTable table{};
+    for (int index = 0; index < kTeamCount; ++index) {
+      file.Seek(TeamOffset(index, layout_));
+      file.ReadExact(table[static_cast<std::size_t>(index)]);
+    }
+    opening.table = table;
+  }
+  file.Close();
+  return opening;
 }
 
 void TeamTableFile::UpdateTable(const std::function<TeamTable(const TeamTable&)>& edit) const {

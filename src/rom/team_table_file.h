@@ -7,8 +7,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "file_kind.h"
 #include "host_file.h"
 #include "team_table.h"
 
@@ -28,6 +31,14 @@ std::int64_t TeamOffset(int index, RomLayout layout);
 
 // Puts the team's values into `record` (all zeros on entry); may throw to abandon the write.
 using TeamRecordFill = std::function<void(TeamRecordBytes& record)>;
+
+// What one look at a file tells: its size, its first bytes (what kind of file it is), and its
+// records when it holds them all.
+struct FileOpening {
+  std::int64_t size = 0;
+  std::vector<std::uint8_t> head;  // the first kFileKindHeadSize bytes, or all of a shorter file
+  std::optional<TeamTable> table;  // empty when the file ends before the last record does
+};
 
 // The team records of the ROM at one path, in one layout. A value: copying it opens nothing.
 class TeamTableFile {
@@ -51,6 +62,10 @@ public:
 
   // The five records, and nothing else of the file.
   TeamTable ReadTable() const;
+
+  // The file's size, its first bytes and its five records, through one opening; a file too
+  // short for a record is no failure here.
+  FileOpening ReadOpening() const;
 
   // Updates the records in place under the writers' lock: `edit` gets them as the file holds
   // them now and returns what they are to be; only the bytes that differ are written, then

@@ -92,4 +92,8 @@ TeamRecordBytes CheckedRecord(const TeamRecordTexts& texts) {
   return Record(texts, [](std::string_view text) { return CheckedValue(text); });
 }
 
+TeamRecordBytes ConvertedRecord(const TeamRecordTexts& texts, ConversionRule rule) {
+  return rule == ConversionRule::Checked ? CheckedRecord(texts) : SavedFieldRecord(texts);
+}
+
 }  // namespace zelvano

@@ -70,4 +70,11 @@ TeamRecordBytes SavedFieldRecord(const TeamRecordTexts& texts);
 // A whole team by the checked rule, in record order; the first text refused stops it.
 TeamRecordBytes CheckedRecord(const TeamRecordTexts& texts);
 
+// The two rules a save is made under, by name: SavedField (the window's: the low-order 8 bits)
+// and Checked (the command line's and the page's: out of 0 to 255 is refused).
+enum class ConversionRule { SavedField, Checked };
+
+// A whole team by the named rule: SavedFieldRecord or CheckedRecord.
+TeamRecordBytes ConvertedRecord(const TeamRecordTexts& texts, ConversionRule rule);
+
 }  // namespace zelvano

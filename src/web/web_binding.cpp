@@ -1,7 +1,8 @@
-// The page's way into the core, called from its worker: a handful of functions on byte arrays. The ROM lives in the
-// in-memory file system, twice at most (as opened, and as edited), and is read and written by
-// the core's path-based steps. The page says each time which layout the ROM was opened with, so
-// that nothing here outlives a call.
+// The page's way into the core, called from its worker: a handful of functions on byte arrays.
+// The ROM lives in the in-memory file system, twice at most (as opened, and as edited), and is
+// read and written by the core's path-based steps, through an editing session made for the call. The page says each
+// time which layout the ROM was opened with and which team it shows, so that nothing here
+// outlives a call.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
@@ -9,10 +10,12 @@
 #include <cstdint>
 #include <exception>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "crc32.h"
+#include "editing_session.h"
 #include "hex.h"
 #include "message_text.h"
 #include "patch_kind.h"
@@ -21,7 +24,6 @@
 #include "sha1.h"
 #include "team_table.h"
 #include "team_table_file.h"
-#include "value_conversion.h"
 #include "whole_file.h"
 
 namespace {
@@ -114,20 +116,21 @@ val CheckSize(double size) {
 }
 
 // Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it must
-// be small enough, be admitted by the core's rule as a ROM with its header or, when `headerless`,
-// as a dump without one, and hold that team's record. Otherwise the ROM in memory stays as it
-// was and the failure's text, naming the file, is returned. On success: the team's values, the
-// layout in use in words, and the file's sums (the whole file, and the data after the header).
+// be admitted as a ROM image (small enough, and by the core's rule a ROM with its header or, when
+// `headerless`, a dump without one) and hold that team's record. Otherwise the ROM in memory
+// stays as it was and the failure's text, naming the file, is returned. On success: the team's
+// values, the layout in use in words, and the file's sums (the whole file, and the data after
+// the header).
 val OpenRom(const val& bytes, const std::string& name, int team, bool headerless) {
   try {
     zelvano::CheckRomSize(bytes["length"].as<double>());
     StoreOwned(kCandidatePath, bytes);
-    const zelvano::LayoutWayOut wayOut{
-        "If it is a dump without its 16-byte header, tick Headerless dump and open it again",
-        "Untick Headerless dump and open it again"};
-    zelvano::AdmittedLayout(name, zelvano::FileHead(kCandidatePath),
-                            headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual, wayOut);
-    const zelvano::TeamRecordBytes record = Rom(kCandidatePath, headerless).ReadTeam(team);
+    zelvano::EditingSession candidate(
+        Rom(kCandidatePath, headerless), zelvano::Admission::RomImage,
+        {"If it is a dump without its 16-byte header, tick Headerless dump and open it again",
+         "Untick Headerless dump and open it again"},
+        name);
+    const zelvano::TeamRecordBytes record = candidate.ShowTeam(team);
     val result = Success();
     result.set("values", Values(record));
     result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, headerless)));
@@ -153,23 +156,33 @@ val OpenRom(const val& bytes, const std::string& name, int team, bool headerless
 val ReadTeam(int team, bool headerless) {
   try {
     val result = Success();
-    result.set("values", Values(Rom(kRomPath, headerless).ReadTeam(team)));
+    zelvano::EditingSession session = zelvano::EditingSession::Resumed(Rom(kRomPath, headerless), std::nullopt);
+    result.set("values", Values(session.ShowTeam(team)));
     return result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
 }
 
-// Writes the 20 texts into team `team` by the checked rule: a text that is no number, or a
-// number out of 0 to 255, refuses the save and nothing is written.
-val WriteTeam(int team, const val& texts, bool headerless) {
+// Writes the 20 texts into team `team` by the checked rule, when the page shows that team's
+// values (`shown`, -1 for none): a text that is no number, or a number out of 0 to 255, refuses
+// the save and nothing is written. On success, whether the record's bytes changed.
+val SaveTeam(int team, int shown, const val& texts, bool headerless) {
   try {
     zelvano::TeamRecordTexts record;
     for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = texts[k].as<std::string>();
-    Rom(kRomPath, headerless).WriteTeam(team, [&record](zelvano::TeamRecordBytes& bytes) {
-      bytes = zelvano::CheckedRecord(record);
-    });
-    return Success();
+    const zelvano::EditingSession session = zelvano::EditingSession::Resumed(
+        Rom(kRomPath, headerless), shown < 0 ? std::nullopt : std::optional<int>(shown));
+    std::optional<zelvano::TeamRecordBytes> before;
+    if (session.shownTeam() == team) try {
+        before = session.file().ReadTeam(team);
+      } catch (const std::exception&) {
+        // A record that cannot be read now counts as changed once it is written.
+      }
+    const zelvano::TeamRecordBytes written = session.SaveTeam(team, record, zelvano::ConversionRule::Checked);
+    val result = Success();
+    result.set("changed", !before || *before != written);
+    return result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
@@ -203,11 +216,6 @@ val Vocabulary() {
   return names;
 }
 
-// "Nothing saved: ..." for the team the fields were not read from, as the window says it.
-std::string NotShownTeam(int team) {
-  return zelvano::WithFinalPeriod(zelvano::NotShownTeamText(zelvano::kTeamNames.at(static_cast<std::size_t>(team))));
-}
-
 // Puts back a ROM kept outside the core (in a new instance, after the previous one was given
 // up): the bytes as opened and as edited, each handed over without a copy.
 void RestoreRom(const val& opened, const val& edited) {
@@ -225,12 +233,9 @@ val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)
 // either is too short to hold them.
 int ChangedValues(bool headerless) {
   try {
-    const auto before = Rom(kOpenedPath, headerless).ReadTable();
-    const auto after = Rom(kRomPath, headerless).ReadTable();
-    int changed = 0;
-    for (std::size_t t = 0; t < before.size(); ++t)
-      for (std::size_t k = 0; k < before[t].size(); ++k) changed += before[t][k] != after[t][k];
-    return changed;
+    const zelvano::EditingSession session = zelvano::EditingSession::Resumed(Rom(kRomPath, headerless), std::nullopt,
+                                                                             Rom(kOpenedPath, headerless).ReadTable());
+    return static_cast<int>(session.Changes().size());
   } catch (const std::exception&) {
     return -1;
   }
@@ -278,14 +283,13 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("checkSize", &CheckSize);
   emscripten::function("openRom", &OpenRom);
   emscripten::function("readTeam", &ReadTeam);
-  emscripten::function("writeTeam", &WriteTeam);
+  emscripten::function("saveTeam", &SaveTeam);
   emscripten::function("leaveField", &LeaveField);
   emscripten::function("stepField", &StepField);
   emscripten::function("typedFieldCharacters", &TypedFieldCharacters);
   emscripten::function("restoreRom", &RestoreRom);
   emscripten::function("memoryBytes", &MemoryBytes);
   emscripten::function("vocabulary", &Vocabulary);
-  emscripten::function("notShownTeam", &NotShownTeam);
   emscripten::function("romBytes", &RomBytes);
   emscripten::function("changedValues", &ChangedValues);
   emscripten::function("makePatch", &MakePatch);

@@ -469,8 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ZELVANO_FAIL_RENAME", "1"}},
                   "zelvano-teams: undo.ips: I/O error 5.\n"},
         // The host reports a failure only at the flush or the in-place close (NFS can): the
-        // records are put back through a new handle and read again. That close is the fourth,
-        // after the signature, the CSV and the records were read.
+        // records are put back through a new handle and read again. That close is the third,
+        // after the ROM was taken (its signature and records read in one look) and the CSV read.
         HostFault{"RecordsFlush",
                   {"import", "game.nes", "two.csv"},
                   {{"ZELVANO_FAIL_FLUSH", "1"}},
@@ -478,7 +478,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "back as before: the file is unchanged\n"},
         HostFault{"RecordsClose",
                   {"import", "game.nes", "two.csv"},
-                  {{"ZELVANO_FAIL_CLOSE", "4"}},
+                  {{"ZELVANO_FAIL_CLOSE", "3"}},
                   "zelvano-teams: game.nes: I/O error 5 while closing the file; Nekketsu, Reihou put back as "
                   "before: the file is unchanged\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -488,7 +488,7 @@ TEST_F(TeamsProgram, AFailedCloseWhosePuttingBackFailsSaysTheRecordsMayHaveChang
   const std::string csv = "team,member,hp\nNekketsu,1,1\nReihou,1,2\n";
   WriteFile(At("two.csv"), Bytes(csv.begin(), csv.end()));
   const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, {"import", "game.nes", "two.csv"}, folder_.path(),
-                                    {{"ZELVANO_FAIL_CLOSE", "4"}, {"ZELVANO_FAIL_WRITE", "3"}});
+                                    {{"ZELVANO_FAIL_CLOSE", "3"}, {"ZELVANO_FAIL_WRITE", "3"}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "zelvano-teams: game.nes: I/O error 5 while closing the file; putting back Nekketsu, Reihou "

@@ -7,6 +7,7 @@
 
 #include "named_row.h"
 #include "patch_kind.h"
+#include "editing_session.h"
 #include "rom_admission.h"
 #include "rom_io_error.h"
 #include "temp_folder.h"
@@ -107,9 +108,9 @@ struct AdmissionRow {
   std::string error;  // else the refusal
 };
 
-class Admission : public ::testing::TestWithParam<AdmissionRow> {};
+class LayoutAdmission : public ::testing::TestWithParam<AdmissionRow> {};
 
-TEST_P(Admission, GivesTheLayoutOrTheRefusal) {
+TEST_P(LayoutAdmission, GivesTheLayoutOrTheRefusal) {
   const AdmissionRow& row = GetParam();
   if (row.error.empty()) {
     EXPECT_EQ(AdmittedLayout("game.nes", row.head, row.request, kWayOut), row.layout);
@@ -127,7 +128,7 @@ const std::string kNoHeader = "game.nes has no iNES header, so it is not opened 
 const std::string kHasHeader = "game.nes has an iNES header, so it is not a dump without one. Untick the box.";
 
 INSTANTIATE_TEST_SUITE_P(
-    Requests, Admission,
+    Requests, LayoutAdmission,
     ::testing::Values(
         AdmissionRow{"InesAsUsual", Head("NES\x1A"s), LayoutRequest::Usual, RomLayout::WithHeader, ""},
         AdmissionRow{"Nes20AsUsual", Head("NES\x1A\x08\x00\x10\x08"s), LayoutRequest::Usual, RomLayout::WithHeader, ""},
@@ -178,19 +179,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "game.nes is a UNIF image, not a ROM: convert it to an iNES .nes first"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The file's own first bytes decide, and a file shorter than the head is read whole.
-TEST(Admission, ReadsTheFilesFirstBytes) {
+// An editing session takes its file by the rule from the file's own first bytes, all of a file
+// shorter than the head, and names the file as its front end names it.
+TEST(AdmittedSession, TakesItsFileByTheRuleFromItsFirstBytes) {
   testing::TempFolder folder;
   const std::string dump = folder / "dump.bin";
   testing::WriteFile(dump, Bytes{0x78, 0xD8});
-  EXPECT_EQ(AdmittedRom(dump, LayoutRequest::Headerless, kWayOut).layout(), RomLayout::Headerless);
-  EXPECT_THROW(AdmittedRom(dump, LayoutRequest::Usual, kWayOut), NotAdmittedError);
-  const std::string rom = folder / "game.nes";
-  testing::WriteFile(rom, Head("NES\x1A"s, 40000));
-  const TeamTableFile file = AdmittedRom(rom, LayoutRequest::Usual, kWayOut);
-  EXPECT_EQ(file.path(), rom);
-  EXPECT_EQ(file.layout(), RomLayout::WithHeader);
-  EXPECT_THROW(AdmittedRom(folder / "absent.nes", LayoutRequest::Usual, kWayOut), RomIoError);
+  EXPECT_NO_THROW(EditingSession(TeamTableFile(dump, RomLayout::Headerless), Admission::InesSignature, kWayOut));
+  try {
+    EditingSession(TeamTableFile(dump), Admission::InesSignature, kWayOut, "game.nes");
+    ADD_FAILURE() << "admitted";
+  } catch (const NotAdmittedError& error) {
+    EXPECT_EQ(error.what(), kNoHeader);
+  }
+  const std::string zip = folder / "demo.zip";
+  testing::WriteFile(zip, Head("PK\x03\x04"s, 40000));
+  for (const RomLayout layout : {RomLayout::WithHeader, RomLayout::Headerless}) try {
+      EditingSession(TeamTableFile(zip, layout), Admission::RomImage, kWayOut);
+      ADD_FAILURE() << "admitted";
+    } catch (const NotAdmittedError& error) {
+      EXPECT_EQ(error.what(), zip + " is a ZIP archive, not a ROM: take the .nes out of it first");
+    }
+  EXPECT_NO_THROW(EditingSession(TeamTableFile(zip), Admission::AnyFile, kWayOut));
+  EXPECT_THROW(EditingSession(TeamTableFile(folder / "absent.nes"), Admission::InesSignature, kWayOut), RomIoError);
 }
 
 }  // namespace

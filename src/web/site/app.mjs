@@ -449,12 +449,9 @@ async function openRom(file) {
 // Save Team's rule; true when the values shown are in the ROM in memory.
 async function saveTeam() {
   const team = $('team').selectedIndex;
-  if (shownTeam !== team) {
-    say(rules.notShownTeam(team));
-    return false;
-  }
   const texts = fields.map((input) => input.value);
-  const saved = await ask('save', { team, texts, headerless: rom.headerless });
+  // The core refuses values that were not read from this team.
+  const saved = await ask('save', { team, shown: shownTeam ?? -1, texts, headerless: rom.headerless });
   if (!saved.ok) {
     say(saved.error);
     return false;

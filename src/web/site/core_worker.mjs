@@ -38,14 +38,12 @@ const operations = {
     return core.openRom(await readFile(file, id), file.name, team, headerless);
   },
   readTeam: ({ team, headerless }) => core.readTeam(team, headerless),
-  // Save Team's rule; says too whether any byte changed, and the count of changed values.
-  save({ team, texts, headerless }) {
-    const before = core.readTeam(team, headerless);
-    const written = core.writeTeam(team, texts, headerless);
-    if (!written.ok) return written;
-    const after = core.readTeam(team, headerless);
-    const changed = !before.ok || !after.ok || before.values.some((value, k) => value !== after.values[k]);
-    return { ok: true, changed, count: core.changedValues(headerless) };
+  // Save Team's rule, into the team shown; says too whether any byte changed, and the count of
+  // changed values.
+  save({ team, shown, texts, headerless }) {
+    const saved = core.saveTeam(team, shown, texts, headerless);
+    if (!saved.ok) return saved;
+    return { ok: true, changed: saved.changed, count: core.changedValues(headerless) };
   },
   changedValues: ({ headerless }) => core.changedValues(headerless),
   async applyPatch({ file }, id) { return core.applyPatch(await readFile(file, id)); },
