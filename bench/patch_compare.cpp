@@ -1,11 +1,13 @@
 // Our patches against the common patcher's on the same ROM pairs: the size of each patch, the
-// time to make it (both as processes that read two files and write one), and whether each
-// patcher's result, applied by the other one, gives the target.
-// Usage: patch_compare FLIPS MAKE_PATCH [RUNS]   (ZELVANO_ONLY_PAIR=TEXT, ZELVANO_ONLY_KIND=ips|bps
-// narrow it down; ZELVANO_KEEP_PAIRS=1 keeps the files.)
+// time and peak memory to make it and to apply it (each a process that reads two files and writes
+// one), and whether each patcher's result, applied by the other one, gives the target. Ours are
+// made by MAKE_PATCH and applied by zelvano-teams apply; both appliers apply our patch.
+// Usage: patch_compare FLIPS MAKE_PATCH TEAMS [RUNS]   (ZELVANO_ONLY_PAIR=TEXT,
+// ZELVANO_ONLY_KIND=ips|bps narrow it down; ZELVANO_KEEP_PAIRS=1 keeps the files.)
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,7 +70,7 @@ Bytes RomLike(std::size_t size, std::mt19937& random) {
 struct Pair {
   std::string name;
   Bytes source, target;
-  bool ips = true;  // IPS cannot express a change past 16 MiB
+  bool ips = true;  // IPS cannot express a file past 16 MiB
 };
 
 std::vector<Pair> Pairs() {
@@ -79,6 +81,8 @@ std::vector<Pair> Pairs() {
     Pair pair{std::move(name), RomLike(size, random), {}};
     pair.target = pair.source;
     edit(pair.target);
+    // Neither patcher makes an IPS of a file past 16 MiB: its offsets have three bytes.
+    pair.ips = pair.target.size() <= (std::size_t{16} << 20);
     pairs.push_back(std::move(pair));
   };
   add("team records: 12 values of 100", 262160, [&](Bytes& rom) {
@@ -119,6 +123,27 @@ std::vector<Pair> Pairs() {
     const Bytes more = RomLike(512 * 1024, random);
     rom.insert(rom.end(), more.begin() + 16, more.end());
   });
+  add("expanded hack: 256 KiB grown to 512 KiB, a few edits", 262160, [&](Bytes& rom) {
+    const Bytes more = RomLike(256 * 1024, random);
+    rom.insert(rom.end(), more.begin() + 16, more.end());
+    rom[4] = 16;  // the header's count of 16 KiB program banks
+    for (int i = 0; i < 40; ++i) rom[below(262160)] ^= static_cast<std::uint8_t>(1 + below(255));
+  });
+  const auto insert = [&](Bytes& rom) {
+    Bytes inserted(1000);
+    for (auto& byte : inserted) byte = static_cast<std::uint8_t>(random());
+    const std::size_t at = 16 + below(rom.size() - 16);
+    rom.insert(rom.begin() + static_cast<long>(at), inserted.begin(), inserted.end());
+  };
+  add("1,000 bytes inserted, 1 MiB", 1048592, insert);
+  add("300 edits, 16 MiB", 16 << 20, [&](Bytes& rom) {
+    for (int e = 0; e < 300; ++e) {
+      const std::size_t at = below(rom.size() - 16);
+      for (std::size_t i = 0, length = 1 + below(16); i < length; ++i)
+        rom[at + i] = static_cast<std::uint8_t>(random());
+    }
+  });
+  add("1,000 bytes inserted, 16 MiB", 16 << 20, insert);
   add("1% of the bytes, in blocks, 16 MiB", 16 << 20, [&](Bytes& rom) {
     for (int b = 0; b < 1700; ++b) {
       const std::size_t at = below(rom.size() - 100);
@@ -141,12 +166,14 @@ Bytes Read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs the program with its output and errors discarded; its time in milliseconds, or -1 when
-// it failed.
-double Timed(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
+// One run of a program: its time in milliseconds (-1 when it failed) and its peak resident size.
+struct Run {
+  double ms = -1;
+  double peakMib = 0;
+};
+
+// Runs the program with its output and errors discarded, from this process.
+Run RunHere(char** argv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -154,17 +181,76 @@ double Timed(const std::vector<std::string>& arguments) {
   const auto start = std::chrono::steady_clock::now();
   pid_t child = 0;
   int status = -1;
+  rusage usage{};
   const bool ran =
-      posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 && waitpid(child, &status, 0) == child;
+      posix_spawn(&child, argv[0], &actions, nullptr, argv, environ) == 0 && wait4(child, &status, 0, &usage) == child;
   const auto end = std::chrono::steady_clock::now();
   posix_spawn_file_actions_destroy(&actions);
-  if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double, std::milli>(end - start).count();
+  Run run;
+  if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
+  run.ms = std::chrono::duration<double, std::milli>(end - start).count();
+  run.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux gives KiB
+  return run;
 }
+
+std::string self;       // this program, for the runs through a small process
+std::string runReport;  // where that process writes what it measured
+
+// Runs the program through a fresh copy of this program that holds no ROM pairs: a child's peak
+// resident size counts its parent's memory until it starts its own program.
+Run Timed(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {self, "--run"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (const std::string& argument : all) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, runReport.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = 0;
+  int status = -1;
+  const bool ran = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+                   waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  Run run;
+  if (!ran) return run;
+  std::ifstream(runReport) >> run.ms >> run.peakMib;
+  return run;
+}
+
+// Medians of time and of peak memory over the runs; a failed run fails them all.
+struct Measured {
+  double ms = -1;
+  double peakMib = 0;
+};
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+Measured Summary(const std::vector<Run>& runs) {
+  std::vector<double> times, peaks;
+  for (const Run& run : runs) {
+    if (run.ms < 0) return {};
+    times.push_back(run.ms);
+    peaks.push_back(run.peakMib);
+  }
+  return {Median(times), Median(peaks)};
+}
+
+// Runs `ours` and `theirs` alternately, `runs` times each, `prepare` before every run.
+std::pair<Measured, Measured> Alternating(int runs, const std::vector<std::string>& ours,
+                                          const std::vector<std::string>& theirs,
+                                          const std::function<void()>& prepare) {
+  std::vector<Run> mine, other;
+  for (int run = 0; run < runs; ++run) {
+    prepare();
+    mine.push_back(Timed(ours));
+    prepare();
+    other.push_back(Timed(theirs));
+  }
+  return {Summary(mine), Summary(other)};
 }
 
 }  // namespace
@@ -176,13 +262,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "patch_compare: %s\n", error.what());
     return 1;
   }
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: patch_compare FLIPS MAKE_PATCH [RUNS]\n");
+  if (argc > 2 && std::string(argv[1]) == "--run") {
+    const Run run = RunHere(argv + 2);
+    std::printf("%.4f %.2f\n", run.ms, run.peakMib);
+    return run.ms < 0;
+  }
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: patch_compare FLIPS MAKE_PATCH TEAMS [RUNS]\n");
     return 2;
   }
   const std::string flips = fs::absolute(argv[1]).string();
   const std::string ours = fs::absolute(argv[2]).string();
-  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const std::string teams = fs::absolute(argv[3]).string();
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
   const fs::path folder = fs::temp_directory_path() / ("zelvano-patch-compare-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string source = (folder / "source.nes").string();
@@ -190,10 +282,14 @@ int main(int argc, char** argv) {
   const std::string mine = (folder / "ours").string();
   const std::string theirs = (folder / "theirs").string();
   const std::string applied = (folder / "applied.nes").string();
+  const auto removeApplied = [&] { fs::remove(applied); };
+  self = fs::canonical("/proc/self/exe").string();
+  runReport = (folder / "run.txt").string();
 
   int failures = 0;
-  std::printf("%-50s %4s %10s %10s %6s %9s %9s %6s  %s\n", "pair", "kind", "ours B", "Flips B", "size", "ours ms",
-              "Flips ms", "time", "cross-applied");
+  std::printf("%-52s %4s %10s %10s %5s | make: %8s %8s %5s %7s %7s | apply: %8s %8s %5s %7s %7s | %s\n", "pair", "kind",
+              "ours B", "Flips B", "size", "ours ms", "Flips ms", "time", "ours MB", "Flips MB", "ours ms", "Flips ms",
+              "time", "ours MB", "Flips MB", "cross-applied");
   for (const Pair& pair : Pairs()) {
     if (const char* only = std::getenv("ZELVANO_ONLY_PAIR"); only && pair.name.find(only) == std::string::npos)
       continue;
@@ -204,42 +300,46 @@ int main(int argc, char** argv) {
       if (const char* only = std::getenv("ZELVANO_ONLY_KIND"); only && std::string(only) != kind) continue;
       const std::string mineFile = mine + "." + kind;
       const std::string theirsFile = theirs + "." + kind;
-      std::vector<double> ourTimes, theirTimes;
-      // Making a BPS takes seconds on the largest pairs, and its time is not the question here.
+      // Making a BPS takes seconds on the largest pairs: fewer runs.
       const int kindRuns = std::string(kind) == "ips" ? runs : std::min(runs, 3);
-      for (int run = 0; run < kindRuns; ++run) {
-        ourTimes.push_back(Timed({ours, kind, source, target, mineFile}));
-        theirTimes.push_back(
-            Timed({flips, "--create", "--exact", std::string("--") + kind, source, target, theirsFile}));
-      }
-      if (*std::min_element(ourTimes.begin(), ourTimes.end()) < 0 ||
-          *std::min_element(theirTimes.begin(), theirTimes.end()) < 0) {
-        std::printf("%-50s %4s a patcher failed\n", pair.name.c_str(), kind);
+      const auto [makeOurs, makeTheirs] =
+          Alternating(kindRuns, {ours, kind, source, target, mineFile},
+                      {flips, "--create", "--exact", std::string("--") + kind, source, target, theirsFile}, [] {});
+      // Both apply our patch: zelvano-teams as a user runs it, Flips as its users do.
+      const auto [applyOurs, applyTheirs] =
+          Alternating(runs, {teams, "apply", source, mineFile, "--output", applied},
+                      {flips, "--apply", "--exact", mineFile, source, applied}, removeApplied);
+      if (makeOurs.ms < 0 || makeTheirs.ms < 0 || applyOurs.ms < 0 || applyTheirs.ms < 0) {
+        std::printf("%-52s %4s a patcher failed\n", pair.name.c_str(), kind);
         ++failures;
         continue;
       }
       const auto ourSize = fs::file_size(mineFile);
       const auto theirSize = fs::file_size(theirsFile);
       // Ours applied by Flips, and Flips's by ours, must both give the target.
-      fs::remove(applied);
+      removeApplied();
       const bool flipsTakesOurs =
-          Timed({flips, "--apply", "--exact", mineFile, source, applied}) >= 0 && Read(applied) == pair.target;
+          Timed({flips, "--apply", "--exact", mineFile, source, applied}).ms >= 0 && Read(applied) == pair.target;
       bool oursTakesFlips = false;
       try {
         oursTakesFlips = zelvano::patch::ApplyPatch(pair.source, Read(theirsFile)).target == pair.target;
       } catch (const std::exception&) {}
       failures += !flipsTakesOurs + !oursTakesFlips;
-      const double ourMs = Median(ourTimes);
-      const double theirMs = Median(theirTimes);
-      std::printf("%-50s %4s %10ju %10ju %6.2f %9.2f %9.2f %6.2f  %s\n", pair.name.c_str(), kind,
-                  static_cast<std::uintmax_t>(ourSize), static_cast<std::uintmax_t>(theirSize),
-                  static_cast<double>(ourSize) / static_cast<double>(theirSize), ourMs, theirMs, ourMs / theirMs,
-                  flipsTakesOurs && oursTakesFlips ? "both ok" : "MISMATCH");
+      std::printf(
+          "%-52s %4s %10ju %10ju %5.2f | make: %8.2f %8.2f %5.2f %7.1f %7.1f | apply: %8.2f %8.2f %5.2f %7.1f %7.1f | "
+          "%s\n",
+          pair.name.c_str(), kind, static_cast<std::uintmax_t>(ourSize), static_cast<std::uintmax_t>(theirSize),
+          static_cast<double>(ourSize) / static_cast<double>(theirSize), makeOurs.ms, makeTheirs.ms,
+          makeOurs.ms / makeTheirs.ms, makeOurs.peakMib, makeTheirs.peakMib, applyOurs.ms, applyTheirs.ms,
+          applyOurs.ms / applyTheirs.ms, applyOurs.peakMib, applyTheirs.peakMib,
+          flipsTakesOurs && oursTakesFlips ? "both ok" : "MISMATCH");
       std::fflush(stdout);
     }
   }
-  std::printf("size and time: ours / Flips; times are medians of %d runs each (BPS: %d), alternating; %u cores\n", runs,
-              std::min(runs, 3), std::thread::hardware_concurrency());
+  std::printf(
+      "size and time: ours / Flips; MB: peak resident size; medians of %d alternating runs each (making a BPS: %d); "
+      "%u cores\n",
+      runs, std::min(runs, 3), std::thread::hardware_concurrency());
   if (!std::getenv("ZELVANO_KEEP_PAIRS")) fs::remove_all(folder);
   return failures == 0 ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 
 #include "data_error.h"
 #include "in_place_write.h"
-#include "patch_kind.h"
+#include "standard_stream.h"
 #include "usage_error.h"
 
 namespace zelvano::cli {
@@ -17,17 +17,23 @@ ApplyCommand::ApplyCommand(CLI::App& program)
   parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
   output_.option()->type_name("OUT")->excludes(inPlace);
+  AddPatchLayoutOption(parser(), layout_);
   parser().footer(
       "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
       "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"
       "appears whole or not at all. --in-place refuses a patch that changes the file's size.\n\n"
+      "A patch made on a dump without the 16-byte iNES header is applied after ROM's header when\n"
+      "it proves it: a BPS by its source's CRC-32, an IPS when only that reading keeps its records\n"
+      "inside the team records. Standard error says so, and says when an IPS cannot tell;\n"
+      "--patch-layout says what the patch was made on.\n\n"
       "Examples:\n  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
       "  zelvano-teams apply game.nes undo.ips --in-place\n");
 }
 
 ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString& source) const {
+  StandardStream err(stderr, "standard error");
+  patch::Patched result = PlacePatch(source, patch::LayoutOfRom(source), patchBytes, patch_, layout_, err).patched;
   try {
-    patch::Patched result = patch::ApplyPatch(source, patchBytes);
     if (inPlace_ && result.cutTo)
       throw patch::PatchError("the patch cuts the file to " + std::to_string(*result.cutTo) +
                               " bytes; --in-place keeps the size, use --output");
@@ -44,7 +50,7 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString&
 int ApplyCommand::Run(StandardStream& out, Host& host) const {
   if (!inPlace_ && !output_.given()) throw UsageError("apply needs --output OUT or --in-place");
   output_.RequireWritable({rom_, patch_}, host);
-  const ByteString patchBytes = ReadWholeFile(patch_, host);
+  const ByteString patchBytes = ReadPatchFile(patch_, host);
   if (!inPlace_) {
     output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host)), out, host);
     return 0;

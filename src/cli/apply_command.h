@@ -2,6 +2,7 @@
 
 #include "command.h"
 #include "output_option.h"
+#include "patch_input.h"
 #include "whole_file.h"
 
 namespace zelvano::cli {
@@ -18,6 +19,7 @@ private:
 
   std::string rom_, patch_;
   OutputOption output_;
+  PatchLayoutOption layout_;
   bool inPlace_ = false;
 };
 

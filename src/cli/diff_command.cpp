@@ -2,22 +2,35 @@
 
 #include <CLI/CLI.hpp>
 
+#include "data_error.h"
+#include "patch_effect.h"
 #include "standard_stream.h"
 #include "table_edit.h"
+#include "value_change.h"
+#include "usage_error.h"
 
 namespace zelvano::cli {
 
 DiffCommand::DiffCommand(CLI::App& program)
-    : RomCommand(program, "diff", "List each team value that differs between two ROMs", RomUse::Compare,
-                 {"ROM_A", "The first ROM"}) {
-  parser().add_option("ROM_B", other_, "The second ROM")->required();
+    : RomCommand(program, "diff", "List each team value that differs between two ROMs, or that a patch would change",
+                 RomUse::Compare, {"ROM_A", "The first ROM"}) {
+  parser()
+      .add_option("ROM_B", other_, "The second ROM, or an IPS or BPS patch (told apart by its contents)")
+      ->required();
+  AddPatchLayoutOption(parser(), layout_);
   parser().footer(
-      "Exit status: 0 when the records are the same, 1 when they differ, 2 on trouble.\n\n"
-      "Example:\n  zelvano-teams diff game.nes edited.nes\n");
+      "Given a patch, lists what applying it to ROM_A would change: the team values, each run of\n"
+      "bytes outside the team records, the file's size, and for a BPS whether ROM_A is the file it\n"
+      "was made for. Nothing is written.\n\n"
+      "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
+      "2 on trouble.\n\n"
+      "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
 }
 
 int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
   const TeamTableFile& rom = session.file();
+  if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
+  if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
   RomOptions other = this->rom();
   other.rom = other_;
@@ -26,6 +39,30 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
   const std::vector<ValueChange> changes = ChangedValues(first, second.file().ReadTable());
   for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
   return changes.empty() ? 0 : 1;
+}
+
+int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const {
+  const ByteString bytes = ReadWholeFile(rom.path(), host);
+  const ByteString patchBytes = ReadPatchFile(other_, host);
+  // Without --headerless a file without the iNES signature is taken as a dump, as apply takes it.
+  const RomLayout layout = rom.layout() == RomLayout::Headerless ? RomLayout::Headerless : patch::LayoutOfRom(bytes);
+  StandardStream err(stderr, "standard error");
+  const patch::PlacedPatch placed = PlacePatch(bytes, layout, patchBytes, other_, layout_, err);
+  patch::PatchEffect effect;
+  try {
+    effect = patch::EffectOf(bytes, placed.patched.target, layout);
+  } catch (const patch::PatchError& error) {
+    throw DataError(rom.path() + ": " + error.what());
+  }
+  std::vector<std::string> lines;
+  for (const ValueChange& change : ChangedValues(effect.before, effect.after)) lines.push_back(ChangeText(change));
+  const bool changes = !lines.empty() || !effect.outside.empty() || effect.sizeBefore != effect.sizeAfter;
+  for (const patch::ByteRun& run : effect.outside) lines.push_back(patch::OutsideRunText(run));
+  if (const std::string size = patch::SizeChangeText(effect.sizeBefore, effect.sizeAfter); !size.empty())
+    lines.push_back(size);
+  if (const std::string source = patch::SourceText(placed, other_); !source.empty()) lines.push_back(source);
+  for (const std::string& line : lines) out.Write(line + "\n");
+  return changes ? 1 : 0;
 }
 
 }  // namespace zelvano::cli

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "patch_input.h"
 #include "rom_command.h"
 
 namespace zelvano::cli {
 
-// diff ROM_A ROM_B: each team value that differs; exits as diff(1) does.
+// diff ROM_A ROM_B: each team value that differs; ROM_B may be a patch, whose effect on ROM_A is
+// listed. Exits as diff(1) does.
 class DiffCommand : public RomCommand {
 public:
   explicit DiffCommand(CLI::App& program);
@@ -14,7 +16,11 @@ public:
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
 
+  // ROM_B is a patch: what applying it would change, nothing written.
+  int RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const;
+
   std::string other_;
+  PatchLayoutOption layout_;
 };
 
 }  // namespace zelvano::cli

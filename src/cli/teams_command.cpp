@@ -12,6 +12,7 @@
 #include "export_command.h"
 #include "import_command.h"
 #include "in_place_write.h"
+#include "merge_command.h"
 #include "message_text.h"
 #include "patch_command.h"
 #include "rom_admission.h"
@@ -49,7 +50,8 @@ std::string ProgramFooter() {
          " 1 hp 120\n"
          "  zelvano-teams diff game.nes edited.nes\n"
          "  zelvano-teams patch original.nes game.nes --output balance.bps\n"
-         "  zelvano-teams apply clean.nes balance.bps --output patched.nes\n\n"
+         "  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
+         "  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n\n"
          "Writing commands change only the team records, in place. Every command that reads them\n"
          "refuses a file without an iNES header unless given --headerless (a dump without it) or\n"
          "--force (the usual offsets anyway), refuses --headerless on a file with one, and names a\n"
@@ -78,8 +80,10 @@ std::string Bounded(std::string_view message) {
 class Program {
 public:
   Program()
-      : app_("Shows, exports, imports and compares the five team records of a ROM, and makes and applies patches.",
-             kProgram) {
+      : app_(
+            "Shows, exports, imports and compares the five team records of a ROM, and makes, applies and merges "
+            "patches.",
+            kProgram) {
     // Set before the commands are added, which copy it: on Windows CLI11 would otherwise take
     // "/headerless" for an option and refuse a path such as "/games/x.nes".
     app_.allow_windows_style_options(false);
@@ -93,6 +97,7 @@ public:
     commands_.push_back(std::make_unique<DiffCommand>(app_));
     commands_.push_back(std::make_unique<PatchCommand>(app_));
     commands_.push_back(std::make_unique<ApplyCommand>(app_));
+    commands_.push_back(std::make_unique<MergeCommand>(app_));
   }
 
   // The command the arguments name, parsed; nullptr when they asked for the help or the
@@ -138,7 +143,7 @@ private:
     }
     for (const CLI::App* command : app_.get_subcommands({}))
       if (command->check_name(first)) return;
-    throw UsageError(Quoted(first) + " is not a command (show, export, import, set, diff, patch, apply)\n" +
+    throw UsageError(Quoted(first) + " is not a command (show, export, import, set, diff, patch, apply, merge)\n" +
                      kUsageHint);
   }
 

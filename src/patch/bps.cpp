@@ -4,7 +4,10 @@
 #include "hex.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace zelvano::patch {
@@ -95,26 +98,48 @@ std::size_t NumberSize(std::uint64_t value) {
   return size;
 }
 
+// Zeroed memory whose pages become resident only once written: a table of positions of which
+// only a few are ever filled costs only those.
+class ZeroedTable {
+public:
+  explicit ZeroedTable(std::size_t size)
+      : entries_(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(size, 1), sizeof(std::uint32_t)))) {
+    if (!entries_) throw std::bad_alloc();
+  }
+  std::uint32_t& operator[](std::size_t at) { return entries_.get()[at]; }
+  std::uint32_t operator[](std::size_t at) const { return entries_.get()[at]; }
+
+private:
+  struct Free {
+    void operator()(std::uint32_t* entries) const { std::free(entries); }
+  };
+  std::unique_ptr<std::uint32_t[], Free> entries_;
+};
+
 // Where each four-byte string of a buffer occurs, latest first: a hash of the four bytes leads
-// to the latest position, and each position to the previous one with the same hash.
+// to the latest position, and each position to the previous one with the same hash. Entries hold
+// a position plus one, so an entry never written reads as none.
 class Positions {
 public:
   static constexpr std::size_t kGram = 4;
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-  explicit Positions(ByteView data) : data_(data), bits_(Bits(data.size())), head_(std::size_t{1} << bits_, kNone) {
-    previous_.resize(data.size() >= kGram ? data.size() - kGram + 1 : 0, kNone);
-  }
+  explicit Positions(ByteView data)
+      : data_(data),
+        bits_(Bits(data.size())),
+        indexed_(data.size() >= kGram ? data.size() - kGram + 1 : 0),
+        head_(std::size_t{1} << bits_),
+        previous_(indexed_) {}
   void Add(std::size_t at) {
-    if (at >= previous_.size()) return;
+    if (at >= indexed_) return;
     const std::uint32_t hash = Hash(at);
     previous_[at] = head_[hash];
-    head_[hash] = static_cast<std::uint32_t>(at);
+    head_[hash] = static_cast<std::uint32_t>(at + 1);
   }
   std::uint32_t First(ByteView of, std::size_t at) const {
-    return at + kGram <= of.size() && !previous_.empty() ? head_[Hash(of, at)] : kNone;
+    return at + kGram <= of.size() && indexed_ > 0 ? head_[Hash(of, at)] - 1 : kNone;
   }
-  std::uint32_t Next(std::uint32_t at) const { return previous_[at]; }
+  std::uint32_t Next(std::uint32_t at) const { return previous_[at] - 1; }
 
 private:
   static int Bits(std::size_t size) {
@@ -131,8 +156,9 @@ private:
   }
   ByteView data_;
   int bits_;
-  std::vector<std::uint32_t> head_;
-  std::vector<std::uint32_t> previous_;
+  std::size_t indexed_;
+  ZeroedTable head_;
+  ZeroedTable previous_;
 };
 
 // Writes the actions that build `target`, greedily: at each position the action that saves the
@@ -172,8 +198,13 @@ public:
       }
       const std::size_t heldCursor = best.action == kTargetCopy ? targetCursor_ : sourceCursor_;
       if (best.action == kSourceCopy) sourceCursor_ = best.from + best.length;
+      if (best.action == kSourceRead || best.action == kSourceCopy) sourceEnd_ = best.from + best.length;
       if (best.action == kTargetCopy) targetCursor_ = best.from + best.length;
-      for (std::size_t i = 0; i < best.length; ++i) targetPositions_.Add(at + i);
+      // Bytes read in place, or in a long stretch, from the source are found there: the target's
+      // table indexes the rest only, and stays mostly unwritten when most of the file is the
+      // source's, moved or not.
+      if (best.action == kTargetCopy || (best.action == kSourceCopy && best.length < kIndexedCopy))
+        for (std::size_t i = 0; i < best.length; ++i) targetPositions_.Add(at + i);
       if (!Merged(best, at)) {
         Put(held_);
         held_ = best;
@@ -182,6 +213,7 @@ public:
       }
       at += best.length;
       literalFrom = at;
+      actionEnd_ = at;
     }
     Put(held_);
     Literal(literalFrom, target_.size());
@@ -192,6 +224,8 @@ private:
   static constexpr std::int64_t kWorthIt = 2;
   static constexpr int kDepth = 64;
   static constexpr std::size_t kLongEnough = 64;
+  static constexpr std::size_t kIndexedCopy = 4096;
+  static constexpr std::size_t kDeletion = 256;
 
   struct Choice {
     std::uint64_t action = kTargetRead;
@@ -252,12 +286,21 @@ private:
     Choice best;
     const std::size_t inPlace = SameInPlace(at);
     best = {kSourceRead, inPlace, at, 0, Saving(kSourceRead, inPlace, 0)};
-    if (inPlace >= kLongEnough) return best;
     const auto consider = [&](std::uint64_t action, std::size_t from, std::size_t length, std::size_t cursor) {
       const std::uint64_t move = Move(cursor, from);
       const std::int64_t saving = Saving(action, length, move);
       if (saving > best.saving) best = {action, length, from, move, saving};
     };
+    // Bytes inserted after the last stretch taken from the source: the source goes on where that
+    // stretch ended, which a common string's chain may not reach, and which may go on far longer
+    // than the bytes that happen to match in place.
+    if (sourceEnd_ < source_.size() && sourceEnd_ != sourceCursor_)
+      consider(kSourceCopy, sourceEnd_, Common(source_, sourceEnd_, target_, at), sourceCursor_);
+    // Right after a stretch from the source, a few bytes of it may have been deleted.
+    if (at == actionEnd_)
+      for (std::size_t gap = 1; gap <= kDeletion && sourceEnd_ + gap < source_.size(); ++gap)
+        consider(kSourceCopy, sourceEnd_ + gap, Common(source_, sourceEnd_ + gap, target_, at), sourceCursor_);
+    if (best.length >= kLongEnough) return best;
     // Going on from where the last copy of each kind stopped costs the least, and the chains may
     // not reach that far back.
     if (sourceCursor_ < source_.size())
@@ -287,6 +330,8 @@ private:
   Positions sourcePositions_;
   Positions targetPositions_;
   std::size_t sourceCursor_ = 0;
+  std::size_t sourceEnd_ = 0;  // where the last read or copy from the source stopped
+  std::size_t actionEnd_ = 0;  // where in the target the last action stopped
   std::size_t targetCursor_ = 0;
   Choice held_;
 };
@@ -294,6 +339,19 @@ private:
 }  // namespace
 
 bool IsBps(ByteView patch) { return patch.size() >= 4 && std::equal(patch.begin(), patch.begin() + 4, "BPS1"); }
+
+BpsHeader ReadBpsHeader(ByteView patch) {
+  if (!IsBps(patch)) throw PatchError("not a BPS patch");
+  if (patch.size() < 4 + 3 + kFooter) throw PatchError("the patch is damaged: it is cut short");
+  const std::size_t footer = patch.size() - kFooter;
+  Reader reader(patch.subspan(4, footer - 4));
+  BpsHeader header{};
+  header.sourceSize = reader.Number();
+  header.targetSize = reader.Number();
+  header.sourceCrc = Little32(patch, footer);
+  header.targetCrc = Little32(patch, footer + 4);
+  return header;
+}
 
 Bytes ApplyBps(ByteView source, ByteView patch) {
   if (!IsBps(patch)) throw PatchError("not a BPS patch");

@@ -10,6 +10,19 @@ namespace zelvano::patch {
 // True when `patch` starts with BPS's signature.
 bool IsBps(ByteView patch);
 
+// What a BPS patch declares before its actions: the sizes and CRC-32s of the file it was made
+// for and of the file it makes.
+struct BpsHeader {
+  std::uint64_t sourceSize;
+  std::uint64_t targetSize;
+  std::uint32_t sourceCrc;
+  std::uint32_t targetCrc;
+};
+
+// Reads the sizes and the CRC-32s without checking the patch's own CRC-32 or doing any of its
+// work; throws PatchError when they cannot be read.
+BpsHeader ReadBpsHeader(ByteView patch);
+
 // Checks the patch's own CRC-32, then the source's size and CRC-32, builds the target with all
 // four actions and checks its CRC-32. Throws PatchError, saying which check failed.
 Bytes ApplyBps(ByteView source, ByteView patch);

@@ -147,6 +147,12 @@ private:
 
 bool IsIps(ByteView patch) { return patch.size() >= 5 && std::equal(patch.begin(), patch.begin() + 5, "PATCH"); }
 
+IpsReach ReadIpsReach(ByteView patch) {
+  IpsReach reach;
+  reach.cutTo = ReadRecords(patch, [&](const Record& record) { reach.spans.push_back({record.offset, record.end()}); });
+  return reach;
+}
+
 Patched ApplyIps(ByteView source, ByteView patch) {
   // First every record is checked and the result's size found, so nothing is allocated for a
   // patch that is refused, and never more than the result.
@@ -158,8 +164,9 @@ Patched ApplyIps(ByteView source, ByteView patch) {
     throw PatchError("the patch makes a file of " + std::to_string(size) + " bytes, more than 1 GiB");
 
   // The bytes past a cut are cut anyway, so each record is written only up to it.
-  Bytes target(static_cast<std::size_t>(size), 0);
-  std::copy_n(source.begin(), std::min<std::size_t>(source.size(), target.size()), target.begin());
+  // The source's bytes first, zeros only past its end: no byte of a large file is written twice.
+  Bytes target(source.begin(), source.begin() + static_cast<long>(std::min<std::uint64_t>(source.size(), size)));
+  target.resize(static_cast<std::size_t>(size), 0);
   ReadRecords(patch, [&](const Record& record) {
     if (record.offset >= size) return;
     const auto end = static_cast<std::size_t>(std::min(record.end(), size));

@@ -21,6 +21,23 @@ struct IpsRecord {
 // True when `patch` starts with IPS's signature.
 bool IsIps(ByteView patch);
 
+// The bytes one record writes: [offset, end).
+struct IpsSpan {
+  std::uint64_t offset;
+  std::uint64_t end;
+};
+
+// Where a patch writes, read without applying it: its records' spans in order, and the length it
+// cuts the file to, when it says one.
+struct IpsReach {
+  std::vector<IpsSpan> spans;
+  std::optional<std::uint32_t> cutTo;
+};
+
+// The spans of every record of `patch`, the whole patch checked as ApplyIps checks it; throws
+// PatchError for a truncated or malformed patch.
+IpsReach ReadIpsReach(ByteView patch);
+
 // Applies the records in order over a copy of `source`, each as it is read (a run is never
 // expanded on its own); one past the end extends the file, zeros between. The whole patch is
 // checked, and the result's size known, before the result is allocated: throws PatchError for a

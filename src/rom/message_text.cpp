@@ -63,4 +63,33 @@ std::string TooLargeForRomText(std::uint64_t limit) {
   return "The file is larger than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM";
 }
 
+std::string ValueNameText(int team, int member, int characteristic) {
+  return std::string(kTeamNames.at(static_cast<std::size_t>(team))) + " member " + std::to_string(member) + " " +
+         std::string(kCharacteristicNames.at(static_cast<std::size_t>(characteristic)));
+}
+
+std::string GroupedNumber(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string TooLargeForPatchText(std::uint64_t limit) {
+  return "The file is larger than " + std::to_string(limit >> 20) + " MiB, too large for a patch of an NES ROM";
+}
+
+std::string PatchResultTooLargeText(std::uint64_t size, std::uint64_t limit) {
+  return "The patch would make a file of " + GroupedNumber(size) + " bytes, larger than " +
+         std::to_string(limit >> 20) + " MiB, too large for an NES ROM";
+}
+
+std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit) {
+  return "The patch is for a file of " + GroupedNumber(size) + " bytes, larger than " + std::to_string(limit >> 20) +
+         " MiB, too large for an NES ROM";
+}
+
 }  // namespace zelvano

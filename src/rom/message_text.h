@@ -46,4 +46,22 @@ std::string LayoutInUseText(std::string_view name, bool headerless);
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);
 
+// One team value as messages name it: "Reihou member 2 SPEED" (team 0 to 4, member 1 to 5,
+// characteristic 0 HP to 3 DEFENSE).
+std::string ValueNameText(int team, int member, int characteristic);
+
+// A count as people read it: "1,073,741,824".
+std::string GroupedNumber(std::uint64_t value);
+
+// "The file is larger than <limit in MiB> MiB, too large for a patch of an NES ROM".
+std::string TooLargeForPatchText(std::uint64_t limit);
+
+// "The patch would make a file of <size> bytes, larger than <limit in MiB> MiB, too large for an
+// NES ROM".
+std::string PatchResultTooLargeText(std::uint64_t size, std::uint64_t limit);
+
+// "The patch is for a file of <size> bytes, larger than <limit in MiB> MiB, too large for an NES
+// ROM".
+std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit);
+
 }  // namespace zelvano

@@ -1,5 +1,6 @@
 #include "value_change.h"
 
+#include "message_text.h"
 #include "value_edit.h"
 
 namespace zelvano {
@@ -17,9 +18,8 @@ std::vector<ValueChange> ChangedValues(const TeamTable& before, const TeamTable&
 }
 
 std::string ChangeText(const ValueChange& change) {
-  return std::string(kTeamNames[static_cast<std::size_t>(change.team)]) + " member " + std::to_string(change.member) +
-         " " + std::string(kCharacteristicNames[static_cast<std::size_t>(change.characteristic)]) + ": " +
-         std::to_string(change.before) + " -> " + std::to_string(change.after);
+  return ValueNameText(change.team, change.member, change.characteristic) + ": " + std::to_string(change.before) +
+         " -> " + std::to_string(change.after);
 }
 
 }  // namespace zelvano

@@ -1,5 +1,6 @@
 #include "whole_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -104,11 +105,27 @@ void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, b
 }  // namespace
 
 ByteString ReadWholeFile(const std::string& path, Host& host) {
+  return ReadWholeFile(
+      path, [](std::uint64_t) {}, host);
+}
+
+ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host) {
   RomFileObject file(host);
   file.Bind(path);
   file.OpenForRead();
   const std::int64_t size = file.Size();
+  checkSize(static_cast<std::uint64_t>(size));
   ByteString bytes(static_cast<std::size_t>(size));
+  file.ReadExact(bytes);
+  file.Close();
+  return bytes;
+}
+
+ByteString ReadFileStart(const std::string& path, std::size_t size, Host& host) {
+  RomFileObject file(host);
+  file.Bind(path);
+  file.OpenForRead();
+  ByteString bytes(std::min<std::size_t>(size, static_cast<std::size_t>(file.Size())));
   file.ReadExact(bytes);
   file.Close();
   return bytes;

@@ -26,6 +26,13 @@ public:
 // Every byte of the regular file at `path`.
 ByteString ReadWholeFile(const std::string& path, Host& host = SystemHost());
 
+// The same, once `checkSize` has been given the file's size: it throws to refuse the file before
+// any of it is read.
+ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host = SystemHost());
+
+// The first `size` bytes of the regular file at `path`, or all of it when it is shorter.
+ByteString ReadFileStart(const std::string& path, std::size_t size, Host& host = SystemHost());
+
 // Every byte the stream at `path` (a pipe, a device: what is not a regular file) gives until it
 // ends, read through `host`; reading stops once more than `limit` bytes have come, so a longer
 // result says there was more. Failures name `path`.

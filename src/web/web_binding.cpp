@@ -19,6 +19,7 @@
 #include "hex.h"
 #include "message_text.h"
 #include "patch_kind.h"
+#include "patch_size_limit.h"
 #include "rom_admission.h"
 #include "rom_size_limit.h"
 #include "sha1.h"
@@ -262,11 +263,23 @@ bool IsPatch(const val& head) {
   return zelvano::patch::KindOfPatch(bytes).has_value();
 }
 
-// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory; a result too
-// large for a ROM is refused as an opened file would be.
+// Whether a patch file of `size` bytes may be read at all; asked before the page reads it.
+val CheckPatchSize(double size) {
+  try {
+    zelvano::patch::CheckPatchFileSize(static_cast<std::uint64_t>(size));
+    return Success();
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
+// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory; a patch that
+// declares sizes past the ROM limit is refused before any of its work, and a result too large
+// for a ROM as an opened file would be.
 val ApplyPatch(const val& patchBytes) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
+    zelvano::patch::CheckDeclaredSizes(patch);
     const auto now = zelvano::ReadWholeFile(kRomPath);
     const auto patched = zelvano::patch::ApplyPatch(now, patch).target;
     zelvano::CheckRomSize(patched.size());
@@ -294,5 +307,6 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("changedValues", &ChangedValues);
   emscripten::function("makePatch", &MakePatch);
   emscripten::function("isPatch", &IsPatch);
+  emscripten::function("checkPatchSize", &CheckPatchSize);
   emscripten::function("applyPatch", &ApplyPatch);
 }

@@ -17,7 +17,7 @@ protected:
   // The lines of the program's help and of each command's help that run the program.
   std::vector<std::string> Examples() {
     std::vector<std::string> examples;
-    for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply"}) {
+    for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply", "merge"}) {
       std::vector<std::string> arguments;
       if (*command) arguments.push_back(command);
       arguments.push_back("--help");
@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ(Run(input.made).status, 0) << input.name;
       }
     }
-    for (const char* name : {"teams.json", "patched.nes"}) std::filesystem::remove(At(name));
+    for (const char* name : {"teams.json", "patched.nes", "merged.nes"}) std::filesystem::remove(At(name));
   }
 };
 
@@ -60,7 +60,14 @@ TEST_F(HelpExamples, RunAsPrinted) {
     Prepare(example);
     const ProgramRun run = RunShell(example);
     EXPECT_EQ(run.status, example.starts_with("zelvano-teams diff ") ? 1 : 0) << example << "\n" << run.err;
-    EXPECT_EQ(run.err, "") << example;
+    // An IPS of an edit the two header layouts share cannot tell which it was made on: it is
+    // applied as written, and the user is told the way to the other reading.
+    const std::string cannotTell =
+        example.starts_with("zelvano-teams apply ") && example.find(".ips") != std::string::npos
+            ? "undo.ips: an IPS patch cannot tell which header it was made for; applied as written "
+              "(--patch-layout headerless reads it as made on a headerless dump)\n"
+            : "";
+    EXPECT_EQ(run.err, cannotTell) << example;
     if (example.starts_with("zelvano-teams set ")) {
       // The value the line means, as a person reads it, is the value written.
       std::string value = example.substr(example.rfind(' ') + 1);

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include "child_process.h"
+#include "common_patcher.h"
 #include "temp_folder.h"
 #endif
 
@@ -359,6 +360,33 @@ TEST(Bps, MadePatchesCopyWhatIsAlreadyThere) {
   }
 }
 
+TEST(Bps, MadePatchesGoOnInTheSourceAfterAnInsertionOrADeletion) {
+  // A fill follows the edit: its four-byte strings occur thousands of times, so only going on
+  // where the source stretch stopped finds the copy of everything after it.
+  std::mt19937 random(11);
+  const auto noise = [&](std::size_t size) {
+    Bytes bytes(size);
+    for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    return bytes;
+  };
+  const Bytes head = noise(4096), tail = noise(4096), inserted = noise(1000);
+  const Bytes source = Concat({head, Bytes(8192, 0), tail});
+  struct Row {
+    const char* name;
+    Bytes target;
+    std::size_t atMost;
+  };
+  const Row rows[] = {
+      {"InsertedBeforeAFill", Concat({head, inserted, Bytes(8192, 0), tail}), 1000 + 32},
+      {"DeletedBeforeAFill", Concat({Bytes(head.begin(), head.end() - 3), Bytes(8192, 0), tail}), 32},
+  };
+  for (const Row& row : rows) {
+    const Bytes patch = MakeBps(source, row.target);
+    EXPECT_EQ(ApplyBps(source, patch), row.target) << row.name;
+    EXPECT_LE(patch.size(), row.atMost) << row.name;
+  }
+}
+
 TEST(Bps, ADeclaredTargetOverOneGibibyteIsRefusedBeforeAllocating) {
   const Bytes source = B("A");
   zelvano::testing::PatchBytes patch = B("BPS1");
@@ -441,19 +469,10 @@ TEST(PatchKind, RandomPairsRoundTripInBothKinds) {
 // the checkout when it is there.
 #ifndef _WIN32
 TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
-  const std::filesystem::path script = std::filesystem::path(ZELVANO_PEERS_DIR) / "build-flips";
+  const std::filesystem::path script = zelvano::testing::CommonPatcherScript(ZELVANO_PEERS_DIR);
   if (!std::filesystem::exists(script)) GTEST_SKIP() << "no " << script.string() << ": nothing to compare with";
   const zelvano::testing::TempFolder folder;
-  std::string flips;
-  {
-    // Built once into the build tree, where the patch benchmark builds it too.
-    const std::string command = script.string() + " " ZELVANO_PEER_BUILD "/flips 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
-    ASSERT_TRUE(pipe);
-    char line[4096];
-    while (std::fgets(line, sizeof line, pipe.get())) flips = line;
-    while (!flips.empty() && flips.back() == '\n') flips.pop_back();
-  }
+  const std::string flips = zelvano::testing::BuildCommonPatcher(ZELVANO_PEERS_DIR, ZELVANO_PEER_BUILD "/flips");
   ASSERT_TRUE(std::filesystem::exists(flips)) << flips;
   const auto write = [](const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary)

@@ -412,6 +412,41 @@ test('the edited ROM survives every kind of file that cannot be opened', async (
   assert.deepEqual(rom.bytes, edited);
 });
 
+const littleCrc = (bytes) => { const c = crc32(bytes); return [c & 0xff, (c >>> 8) & 0xff, (c >>> 16) & 0xff, c >>> 24]; };
+
+test('a patch too large for any ROM is refused at once, by its size or by the size it declares', async () => {
+  // 38 bytes for the ROM as opened that would make 1 GiB: one byte stored, then copied 2^30 - 1 times.
+  const body = [...Buffer.from('BPS1'), ...bpsNumber(demo.length), ...bpsNumber(2 ** 30), ...bpsNumber(5), ...Buffer.from('notes'),
+    ...bpsNumber(1 | (0 << 2)), 0x42, ...bpsNumber(3 + (2 ** 30 - 2) * 4), ...bpsNumber(0), ...littleCrc(demo), 0, 0, 0, 0];
+  const hostile = Uint8Array.from([...body, ...littleCrc(Uint8Array.from(body))]);
+  assert.equal(hostile.length, 38);
+  const bigIps = join(folder, 'big.ips');
+  await writeFile(bigIps, 'PATCH');
+  await truncate(bigIps, 1.5 * 2 ** 30);  // sparse: never read
+  const edited = await openAndEdit('mine.nes');
+  // The page's timer runs throughout: the longest pause between its ticks shows any freeze.
+  await watchTimer();
+  const cases = [
+    { how: 'patch', name: 'hostile.bps', path: await fileOf(hostile, 'hostile.bps'),
+      alert: 'The patch would make a file of 1,073,741,824 bytes, larger than 64 MiB, too large for an NES ROM.' },
+    { how: 'drop', name: 'hostile.bps', bytes: hostile,
+      alert: 'The patch would make a file of 1,073,741,824 bytes, larger than 64 MiB, too large for an NES ROM.' },
+    { how: 'patch', name: 'big.ips', path: bigIps, alert: 'The file is larger than 128 MiB, too large for a patch of an NES ROM.' },
+  ];
+  for (const { how, name, bytes, path, alert } of cases) {
+    const what = `${how} ${name}`;
+    if (how === 'drop') await drop(bytes, name);
+    else await applyPatchFile(path);
+    assert.equal(await alertText(), `${name}: ${alert}`, what);
+    assert.equal(await field(1, 'HP').inputValue(), '7', what);
+    assert.equal(await changedText(), '1 value changed', what);
+  }
+  await page.waitForTimeout(200);  // a few more ticks after the last refusal
+  const longestGap = await page.evaluate(() => window.longestGap);
+  assert.ok(longestGap < 2000, `the page stopped answering for ${Math.round(longestGap)} ms`);
+  assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
+});
+
 test('another ROM replaces one with undownloaded changes only when the user agrees', async () => {
   const other = demo.slice();
   other[TABLE] = 42;

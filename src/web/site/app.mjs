@@ -508,6 +508,11 @@ async function applyPatch(file) {
     say(`${file.name}: open a ROM first; the patch is applied to it.`, file.name);
     return;
   }
+  const size = rules.checkPatchSize(file.size);
+  if (!size.ok) {
+    say(`${file.name}: ${size.error}`, file.name);
+    return;
+  }
   if (!letTypedGo(`Apply ${file.name}`)) return;
   const applied = await task(`Applying ${file.name}`, 'applyPatch', { file });
   if (!applied.ok) {

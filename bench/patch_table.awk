@@ -1,0 +1,35 @@
+# README's table of the patch benchmark: reads patch_compare's rows from several sets and prints
+# one Markdown row per pair and kind, each figure as the range over the sets, then the core count.
+function range(key,   lo, hi) {
+  lo = min[key]; hi = max[key]
+  return (sprintf("%.2f", lo) == sprintf("%.2f", hi)) ? sprintf("%.2f", lo) : sprintf("%.2f-%.2f", lo, hi)
+}
+function mbrange(key,   lo, hi) {
+  lo = min[key]; hi = max[key]
+  return (sprintf("%.1f", lo) == sprintf("%.1f", hi)) ? sprintf("%.1f", lo) : sprintf("%.1f-%.1f", lo, hi)
+}
+function note(key, value) {
+  if (!(key in min) || value < min[key]) min[key] = value
+  if (!(key in max) || value > max[key]) max[key] = value
+}
+BEGIN { FS = "|" }
+/ both ok$/ {
+  n = split($1, head, " ")
+  name = head[1]; for (i = 2; i <= n - 4; ++i) name = name " " head[i]
+  id = name " (" head[n - 3] ")"
+  if (!(id in seen)) { seen[id] = 1; order[++count] = id; bytes[id] = head[n - 2] " / " head[n - 1] }
+  split($2, make, " "); split($3, apply, " ")
+  note(id " make", make[4]); note(id " makeOurs", make[5]); note(id " makeTheirs", make[6])
+  note(id " apply", apply[4]); note(id " applyOurs", apply[5]); note(id " applyTheirs", apply[6])
+}
+/ cores$/ { n = split($0, words, " "); cores = words[n - 1]; ++sets }
+END {
+  print "| pair (kind) | bytes, ours / Flips | making, time ours / Flips | making, peak MB ours / Flips | applying, time ours / Flips | applying, peak MB ours / Flips |"
+  print "| --- | --- | --- | --- | --- | --- |"
+  for (i = 1; i <= count; ++i) {
+    id = order[i]
+    printf "| %s | %s | %s | %s / %s | %s | %s / %s |\n", id, bytes[id], range(id " make"), mbrange(id " makeOurs"),
+      mbrange(id " makeTheirs"), range(id " apply"), mbrange(id " applyOurs"), mbrange(id " applyTheirs")
+  }
+  printf "\nRanges over %d sets on a machine with %s cores.\n", sets, cores
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "command.h"
+#include "format_option.h"
+#include "output_option.h"
+#include "patch_input.h"
+
+namespace zelvano::cli {
+
+// What merge writes: the merged ROM, or a patch of BASE.
+enum class MergeFormat { Rom, Ips, Bps };
+
+// merge BASE INPUT... --output OUT: the team values and other bytes each input (a patch of BASE
+// or an edited copy of it) sets, made into one ROM or one patch of BASE; refused, with every
+// conflict listed, where two inputs disagree, unless --prefer last.
+class MergeCommand : public Command {
+public:
+  explicit MergeCommand(CLI::App& program);
+  int Run(StandardStream& out, Host& host) const override;
+
+private:
+  std::string base_, prefer_;
+  std::vector<std::string> inputs_;
+  OutputOption output_;
+  FormatOption<MergeFormat> format_;
+  PatchLayoutOption layout_;
+};
+
+}  // namespace zelvano::cli

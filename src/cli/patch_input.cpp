@@ -1,0 +1,56 @@
+#include "patch_input.h"
+
+#include <CLI/CLI.hpp>
+
+#include "data_error.h"
+#include "patch_kind.h"
+#include "patch_size_limit.h"
+#include "standard_stream.h"
+
+namespace zelvano::cli {
+
+std::optional<RomLayout> PatchLayoutOption::madeOn() const {
+  return name.empty() ? std::nullopt : patch::LayoutNamed(name);
+}
+
+void AddPatchLayoutOption(CLI::App& command, PatchLayoutOption& option) {
+  const std::string names = std::string(patch::LayoutName(RomLayout::Headerless)) + "|" +
+                            std::string(patch::LayoutName(RomLayout::WithHeader));
+  command
+      .add_option("--patch-layout", option.name,
+                  "What the patch was made on: " + names + "; else what the patch proves, or as written")
+      ->type_name("LAYOUT")
+      ->check(CLI::Validator(
+          [](std::string& name) {
+            return patch::LayoutNamed(name) ? std::string() : "'" + name + "' is neither headerless nor headered";
+          },
+          "", "patch layout"));
+}
+
+std::string PatchLayoutWay(RomLayout layout) { return "--patch-layout " + std::string(patch::LayoutName(layout)); }
+
+ByteString ReadPatchFile(const std::string& path, Host& host) {
+  try {
+    return ReadWholeFile(path, &patch::CheckPatchFileSize, host);
+  } catch (const patch::PatchError& error) {
+    throw DataError(path + ": " + error.what());
+  }
+}
+
+bool IsPatchFile(const std::string& path, Host& host) {
+  return patch::KindOfPatch(ReadFileStart(path, 8, host)).has_value();
+}
+
+patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
+                              const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {
+  try {
+    patch::PlacedPatch placed = patch::ApplyToRom(rom, romLayout, patch, layout.madeOn());
+    const std::string line = patch::PlacementText(placed, patchPath, PatchLayoutWay(placed.otherReading));
+    if (!line.empty()) err.Write(line + "\n");
+    return placed;
+  } catch (const patch::PatchError& error) {
+    throw DataError(patchPath + ": " + error.what());
+  }
+}
+
+}  // namespace zelvano::cli

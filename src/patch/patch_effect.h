@@ -1,0 +1,42 @@
+#pragma once
+
+// What a patch does to a ROM, in the game's terms: the team values it changes, the runs of bytes
+// it changes outside the team records, and the file's size before and after.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "patch_error.h"
+#include "team_table_file.h"
+
+namespace zelvano::patch {
+
+// Bytes [first, end) of a file.
+struct ByteRun {
+  std::uint64_t first;
+  std::uint64_t end;
+};
+
+// Two whole files compared, as the team records of `layout` see them.
+struct PatchEffect {
+  TeamTable before{};
+  TeamTable after{};
+  std::vector<ByteRun> outside;  // changed runs outside the team records, within both files
+  std::uint64_t sizeBefore = 0;
+  std::uint64_t sizeAfter = 0;
+};
+
+// The five records held in `rom` in `layout`; throws PatchError when it is too short to hold them.
+TeamTable TableOfBytes(ByteView rom, RomLayout layout);
+
+// What turning `before` into `after` changes.
+PatchEffect EffectOf(ByteView before, ByteView after, RomLayout layout);
+
+// "also changes 0x10-0x8F, 128 bytes outside the team records" (one byte: "0x10, 1 byte").
+std::string OutsideRunText(const ByteRun& run);
+
+// "the file grows from 262,160 to 524,304 bytes", or shrinks; "" when the size stays.
+std::string SizeChangeText(std::uint64_t before, std::uint64_t after);
+
+}  // namespace zelvano::patch

@@ -1,0 +1,67 @@
+#pragma once
+
+// Where a patch goes in a ROM whose header differs from the copy the patch was made on: a patch
+// made on a dump without the 16-byte iNES header, given a ROM with one, or the other way round.
+// A BPS proves its layout by the CRC-32 of its source; an IPS by where its records lie against
+// the team records; the user may say it. A patch is never placed other than as written on a
+// guess.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "patch_error.h"
+#include "patch_kind.h"
+#include "team_table_file.h"
+
+namespace zelvano::patch {
+
+// "headerless" or "headered": the layout's name on a command line and on the page.
+std::string_view LayoutName(RomLayout layout);
+
+// The layout called `name` ("headerless", "headered", any case); nothing for another name.
+std::optional<RomLayout> LayoutNamed(std::string_view name);
+
+// The layout a ROM's bytes show: WithHeader when they start with the iNES signature.
+RomLayout LayoutOfRom(ByteView rom);
+
+// How a patch was put into the ROM.
+enum class Placement {
+  AsWritten,      // at the offsets the patch holds
+  AfterHeader,    // made on a headerless dump: applied to the data after this ROM's header
+  WithoutHeader,  // made on a copy with its header: applied 16 bytes earlier in this headerless dump
+};
+
+// Why it was put there.
+enum class PlacementReason {
+  Proven,    // the patch shows it: a BPS's source CRC-32, an IPS's records against the team records
+  Told,      // the user said what the patch was made on
+  Unproven,  // an IPS that fits both readings or neither: as written, and the user is told
+};
+
+// A patch applied to a whole ROM, and how it was placed.
+struct PlacedPatch {
+  Patched patched;
+  PatchKind kind = PatchKind::Ips;
+  Placement placement = Placement::AsWritten;
+  PlacementReason reason = PlacementReason::Proven;
+  RomLayout otherReading = RomLayout::Headerless;  // what the patch would be read as made on otherwise
+};
+
+// Applies `patch` (IPS or BPS, by its signature) to `rom`, whose own layout is `romLayout`. With
+// `madeOn` the patch is placed as the user says; without it, where the patch proves it belongs,
+// else as written. Every size it declares is checked first (CheckDeclaredSizes). Throws
+// PatchError for a patch that cannot be placed, saying why (a BPS made with a header the dump
+// lacks), and each kind's own refusals.
+PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn);
+
+// The line the user is given about how `placed` was placed, or "" when it went as written and
+// proved so. `patchName` names the patch; `otherWay` is the front end's way to the other reading
+// ("--patch-layout headerless"), said when an IPS could not tell.
+std::string PlacementText(const PlacedPatch& placed, std::string_view patchName, std::string_view otherWay);
+
+// For a BPS, which file it was made for: "<name> was made for this file", or "... for this
+// ROM's data after its 16-byte header"; "" for an IPS, which does not say.
+std::string SourceText(const PlacedPatch& placed, std::string_view patchName);
+
+}  // namespace zelvano::patch

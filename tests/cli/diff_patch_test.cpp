@@ -1,0 +1,107 @@
+// diff ROM PATCH: what applying a patch would change, in the game's terms, with nothing written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli_fixture.h"
+
+namespace zelvano::testing {
+namespace {
+
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// An IPS of plain records: (offset, bytes).
+Bytes Ips(const std::vector<std::pair<std::size_t, Bytes>>& records) {
+  Bytes patch = Text("PATCH");
+  for (const auto& [offset, bytes] : records) {
+    patch.insert(patch.end(), {static_cast<std::uint8_t>(offset >> 16), static_cast<std::uint8_t>(offset >> 8),
+                               static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(bytes.size() >> 8),
+                               static_cast<std::uint8_t>(bytes.size())});
+    patch.insert(patch.end(), bytes.begin(), bytes.end());
+  }
+  const Bytes eof = Text("EOF");
+  patch.insert(patch.end(), eof.begin(), eof.end());
+  return patch;
+}
+
+// The files in `folder`, but the test runner's own captures of the program's output.
+std::vector<std::string> Files(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (!entry.path().filename().string().starts_with(".run.")) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+using DiffPatch = EditedRomProgram;
+
+TEST_F(DiffPatch, ListsTheValuesTheRunsOutsideAndTheNewSize) {
+  const Bytes rom = SampleRom();
+  const std::size_t end = rom.size();
+  WriteFile(At("hack.ips"), Ips({{0x10, Bytes(128, 0xAA)},
+                                 {StatOffset(2, 2, 1), {60}},
+                                 {0x8000, {static_cast<std::uint8_t>(rom[0x8000] ^ 1)}},
+                                 {end, Bytes(1000, 0x55)}}));
+  const auto before = Files(folder_.path());
+  const ProgramRun run = Run({"diff", "game.nes", "hack.ips"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "Reihou member 2 SPEED: " + std::to_string(rom[StatOffset(2, 2, 1)]) +
+                         " -> 60\n"
+                         "also changes 0x10-0x8F, 128 bytes outside the team records\n"
+                         "also changes 0x8000, 1 byte outside the team records\n"
+                         "the file grows from 109,865 to 110,865 bytes\n");
+  // Neither reading keeps it inside the team records, so it is read as written, and the user told.
+  EXPECT_EQ(run.err,
+            "hack.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout "
+            "headerless reads it as made on a headerless dump)\n");
+  EXPECT_EQ(ReadFile(rom_), rom);
+  EXPECT_EQ(Files(folder_.path()), before);
+}
+
+TEST_F(DiffPatch, SaysWhichFileABpsWasMadeFor) {
+  ASSERT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "change.bps"}).status, 0);
+  const std::string values = Run({"diff", "clean.nes", "edited.nes"}).out;
+  ASSERT_FALSE(values.empty());
+
+  const ProgramRun made = Run({"diff", "clean.nes", "change.bps"});
+  EXPECT_EQ(made.status, 1);
+  EXPECT_EQ(made.out, values + "change.bps was made for this file\n");
+  EXPECT_EQ(made.err, "");
+
+  // Made on a headerless dump of the same data: it goes after this ROM's header.
+  const Bytes clean = SampleRom();
+  WriteFile(At("clean.dump"), Bytes(clean.begin() + 16, clean.end()));
+  WriteFile(At("edited.dump"), Bytes(edited_.begin() + 16, edited_.end()));
+  ASSERT_EQ(Run({"patch", "clean.dump", "edited.dump", "--headerless", "--output", "dump.bps"}).status, 0);
+  const ProgramRun dump = Run({"diff", "clean.nes", "dump.bps"});
+  EXPECT_EQ(dump.status, 1);
+  EXPECT_EQ(dump.out, values + "dump.bps was made for this ROM's data after its 16-byte header\n");
+  EXPECT_EQ(dump.err, "dump.bps was made for a headerless dump; applied after this ROM's header\n");
+
+  // Another file: what it was made for, and trouble.
+  const ProgramRun other = Run({"diff", "edited.nes", "change.bps"});
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.out, "");
+  EXPECT_TRUE(other.err.starts_with("zelvano-teams: change.bps: the patch was made for another file: CRC-32 "))
+      << other.err;
+
+  // Told how it was made, it is still checked by its CRC-32.
+  EXPECT_EQ(Run({"diff", "edited.nes", "change.bps", "--patch-layout", "headered"}).status, 2);
+
+  // A patch that changes nothing the ROM does not already hold.
+  WriteFile(At("noop.ips"), Ips({{StatOffset(0, 1, 0), {200}}}));
+  const ProgramRun nothing = Run({"diff", "edited.nes", "noop.ips"});
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.out, "");
+  EXPECT_EQ(ReadFile(At("edited.nes")), edited_);
+}
+
+TEST_F(DiffPatch, PatchLayoutIsForPatchesOnly) {
+  const ProgramRun run = Run({"diff", "clean.nes", "edited.nes", "--patch-layout", "headerless"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "zelvano-teams: --patch-layout is for a patch, and edited.nes is not one\n");
+}
+
+}  // namespace
+}  // namespace zelvano::testing

@@ -1,0 +1,206 @@
+// Where a patch goes in a ROM whose header differs from the copy it was made on, and the sizes a
+// patch may have and declare.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bps.h"
+#include "bps_by_hand.h"
+#include "crc32.h"
+#include "hex.h"
+#include "ips.h"
+#include "message_text.h"
+#include "patch_layout.h"
+#include "patch_size_limit.h"
+
+namespace zelvano::patch {
+namespace {
+
+constexpr std::size_t kHeader = 16;
+constexpr std::size_t kFirstRecord = 0x1AC85;  // Nekketsu's, in a ROM with its header
+constexpr std::size_t kRecordsEnd = kFirstRecord + 100;
+
+// A ROM with its iNES header, bytes whose neighbours differ, and the records a little before the end.
+Bytes HeaderedRom() {
+  Bytes rom(kRecordsEnd + 64);
+  for (std::size_t i = 0; i < rom.size(); ++i) rom[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+  rom[0] = 'N', rom[1] = 'E', rom[2] = 'S', rom[3] = 0x1A;
+  return rom;
+}
+
+Bytes WithoutHeader(const Bytes& rom) { return Bytes(rom.begin() + kHeader, rom.end()); }
+
+// An IPS of plain records: (offset, bytes).
+Bytes Ips(const std::vector<IpsRecord>& records) { return WriteIps(records); }
+
+std::string Failure(const std::function<void()>& step) {
+  try {
+    step();
+    return "accepted";
+  } catch (const PatchError& error) {
+    return error.what();
+  }
+}
+
+constexpr const char* kWay = "--patch-layout headerless";
+
+TEST(PatchLayout, ABpsMadeOnTheHeaderlessDataIsAppliedAfterTheHeader) {
+  const Bytes rom = HeaderedRom();
+  Bytes edited = rom;
+  edited[kFirstRecord + 5] = 99;
+  // Made on a dump without the header: its source is the data after it.
+  const Bytes patch = MakeBps(WithoutHeader(rom), WithoutHeader(edited));
+  const PlacedPatch placed = ApplyToRom(rom, RomLayout::WithHeader, patch, std::nullopt);
+  EXPECT_EQ(placed.patched.target, edited);
+  EXPECT_EQ(placed.placement, Placement::AfterHeader);
+  EXPECT_EQ(PlacementText(placed, "balance.bps", kWay),
+            "balance.bps was made for a headerless dump; applied after this ROM's header");
+
+  // As written when it was made on this very file: nothing to say.
+  const PlacedPatch same = ApplyToRom(rom, RomLayout::WithHeader, MakeBps(rom, edited), std::nullopt);
+  EXPECT_EQ(same.patched.target, edited);
+  EXPECT_EQ(same.placement, Placement::AsWritten);
+  EXPECT_EQ(PlacementText(same, "balance.bps", kWay), "");
+}
+
+TEST(PatchLayout, ABpsMadeOnAHeaderedCopyIsRefusedForAHeaderlessDump) {
+  const Bytes rom = HeaderedRom();
+  Bytes edited = rom;
+  edited[kFirstRecord] = 1;
+  const Bytes patch = MakeBps(rom, edited);
+  const std::string why = "the patch was made for a copy with its 16-byte iNES header (109,865 bytes, CRC-32 " +
+                          CrcText(Crc32(rom)) + "); this dump has none, and the header's 16 bytes are not known";
+  EXPECT_EQ(Failure([&] { ApplyToRom(WithoutHeader(rom), RomLayout::Headerless, patch, std::nullopt); }), why);
+  // Told so, it is refused for the same reason.
+  EXPECT_EQ(Failure([&] { ApplyToRom(WithoutHeader(rom), RomLayout::Headerless, patch, RomLayout::WithHeader); }), why);
+  // A BPS for another file altogether is still refused by its checksum.
+  Bytes other = rom;
+  other[100] ^= 1;
+  EXPECT_EQ(Failure([&] { ApplyToRom(other, RomLayout::WithHeader, patch, std::nullopt); }).substr(0, 43),
+            "the patch was made for another file: CRC-32");
+}
+
+TEST(PatchLayout, AnIpsGoesWhereOnlyOneReadingKeepsItInsideTheTeamRecords) {
+  const Bytes rom = HeaderedRom();
+  struct Row {
+    const char* name;
+    Bytes rom;
+    RomLayout layout;
+    std::size_t offset, size;  // the record the patch holds
+    Placement placement;
+    std::size_t landsAt;
+    const char* text;
+  };
+  const Row rows[] = {
+      // Nekketsu's first members in a headerless patch: before the records as written.
+      {"headerless patch, headered ROM", rom, RomLayout::WithHeader, kFirstRecord - kHeader, 16, Placement::AfterHeader,
+       kFirstRecord, "p.ips was made for a headerless dump; applied after this ROM's header"},
+      // Oklahoma's last members in a headered patch: past a dump's records as written.
+      {"headered patch, headerless dump", WithoutHeader(rom), RomLayout::Headerless, kRecordsEnd - 16, 16,
+       Placement::WithoutHeader, kRecordsEnd - 32,
+       "p.ips was made for a copy with its 16-byte iNES header; applied 16 bytes earlier in this headerless dump"},
+      {"in the 84 bytes both share", rom, RomLayout::WithHeader, kFirstRecord + 40, 4, Placement::AsWritten,
+       kFirstRecord + 40,
+       "p.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout headerless "
+       "reads it as made on a headerless dump)"},
+      {"outside the records either way", rom, RomLayout::WithHeader, 0x8000, 4, Placement::AsWritten, 0x8000,
+       "p.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout headerless "
+       "reads it as made on a headerless dump)"},
+      {"a dump's edit in both readings", WithoutHeader(rom), RomLayout::Headerless, kFirstRecord, 4,
+       Placement::AsWritten, kFirstRecord,
+       "p.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout headered "
+       "reads it as made on a copy with its 16-byte iNES header)"},
+  };
+  for (const Row& row : rows) {
+    const Bytes bytes(row.size, 0xEE);
+    const PlacedPatch placed =
+        ApplyToRom(row.rom, row.layout, Ips({{static_cast<std::uint32_t>(row.offset), bytes}}), std::nullopt);
+    Bytes expected = row.rom;
+    std::fill_n(expected.begin() + static_cast<long>(row.landsAt), row.size, 0xEE);
+    EXPECT_EQ(placed.patched.target, expected) << row.name;
+    EXPECT_EQ(placed.placement, row.placement) << row.name;
+    const std::string way = "--patch-layout " + std::string(LayoutName(placed.otherReading));
+    EXPECT_EQ(PlacementText(placed, "p.ips", way), row.text) << row.name;
+  }
+}
+
+TEST(PatchLayout, TheUsersWordPlacesAPatchThatCannotTell) {
+  const Bytes rom = HeaderedRom();
+  const Bytes patch = Ips({{static_cast<std::uint32_t>(kFirstRecord + 40), {1, 2, 3, 4}}});
+  Bytes after = rom;
+  std::copy_n(Bytes{1, 2, 3, 4}.begin(), 4, after.begin() + static_cast<long>(kFirstRecord + 56));
+  const PlacedPatch told = ApplyToRom(rom, RomLayout::WithHeader, patch, RomLayout::Headerless);
+  EXPECT_EQ(told.patched.target, after);
+  EXPECT_EQ(told.reason, PlacementReason::Told);
+  EXPECT_EQ(PlacementText(told, "p.ips", kWay),
+            "p.ips was made for a headerless dump; applied after this ROM's header");
+  // The layout the ROM has: as written, and nothing to say.
+  const PlacedPatch same = ApplyToRom(rom, RomLayout::WithHeader, patch, RomLayout::WithHeader);
+  EXPECT_EQ(PlacementText(same, "p.ips", kWay), "");
+  EXPECT_EQ(same.patched.target[kFirstRecord + 40], 1);
+  // A patch that writes the header cannot be moved into a dump that has none.
+  EXPECT_EQ(Failure([&] {
+              ApplyToRom(WithoutHeader(rom), RomLayout::Headerless, Ips({{4, {0}}}), RomLayout::WithHeader);
+            }),
+            "the patch changes the 16-byte iNES header at 0x4, which this dump lacks");
+  EXPECT_EQ(LayoutNamed("HeaderLess"), RomLayout::Headerless);
+  EXPECT_EQ(LayoutNamed("headered"), RomLayout::WithHeader);
+  EXPECT_EQ(LayoutNamed("header"), std::nullopt);
+}
+
+// --- Sizes ----------------------------------------------------------------------------------------
+
+TEST(PatchSizes, DeclaredSizesPastTheRomLimitAreRefusedBeforeAnyWork) {
+  using zelvano::testing::Action;
+  using zelvano::testing::Number;
+  const Bytes rom = HeaderedRom();
+  // A few bytes that would make 1 GiB: one byte stored, then copied over and over.
+  zelvano::testing::PatchBytes huge{'B', 'P', 'S', '1'};
+  Number(huge, rom.size());
+  Number(huge, std::uint64_t{1} << 30);
+  Number(huge, 0);
+  for (const Bytes& part : {Action(1, 1), Bytes{0x42}, Action(3, (std::uint64_t{1} << 30) - 1), Bytes{0x80}})
+    huge.insert(huge.end(), part.begin(), part.end());
+  zelvano::testing::Crc(huge, rom);
+  huge.insert(huge.end(), {0, 0, 0, 0});  // the target's CRC-32: never reached
+  zelvano::testing::Crc(huge, huge);
+  EXPECT_LT(huge.size(), 40u);
+  EXPECT_EQ(Failure([&] { ApplyToRom(rom, RomLayout::WithHeader, huge, std::nullopt); }),
+            "The patch would make a file of 1,073,741,824 bytes, larger than 64 MiB, too large for an NES ROM");
+
+  // Refused by what it declares although its own checksum is wrong: nothing else was looked at.
+  zelvano::testing::PatchBytes forSource{'B', 'P', 'S', '1'};
+  Number(forSource, (std::uint64_t{64} << 20) + 1);
+  Number(forSource, 1);
+  Number(forSource, 0);
+  forSource.insert(forSource.end(), 12, 0);
+  EXPECT_EQ(Failure([&] { ApplyToRom(rom, RomLayout::WithHeader, forSource, std::nullopt); }),
+            "The patch is for a file of 67,108,865 bytes, larger than 64 MiB, too large for an NES ROM");
+  EXPECT_EQ(Failure([&] { CheckDeclaredSizes(forSource); }),
+            "The patch is for a file of 67,108,865 bytes, larger than 64 MiB, too large for an NES ROM");
+
+  // At the limit both are taken as far as the sizes go.
+  zelvano::testing::PatchBytes atLimit{'B', 'P', 'S', '1'};
+  Number(atLimit, std::uint64_t{64} << 20);
+  Number(atLimit, std::uint64_t{64} << 20);
+  Number(atLimit, 0);
+  atLimit.insert(atLimit.end(), 12, 0);
+  EXPECT_EQ(Failure([&] { CheckDeclaredSizes(atLimit); }), "accepted");
+}
+
+TEST(PatchSizes, APatchFileLargerThanAnyPatchOfARomIsRefusedByItsSize) {
+  EXPECT_EQ(Failure([] { CheckPatchFileSize(std::uint64_t{128} << 20); }), "accepted");
+  EXPECT_EQ(Failure([] { CheckPatchFileSize((std::uint64_t{128} << 20) + 1); }),
+            "The file is larger than 128 MiB, too large for a patch of an NES ROM");
+  // The largest IPS without overlapping records: a one-byte record for every byte it can reach.
+  EXPECT_LE(5 + 6 * (kIpsReach + 0xFFFF) + 3, kMaxPatchSize);
+}
+
+TEST(PatchSizes, CountsAreGroupedByThousands) {
+  for (const auto& [value, text] : std::initializer_list<std::pair<std::uint64_t, const char*>>{
+           {0, "0"}, {999, "999"}, {1000, "1,000"}, {262160, "262,160"}, {1073741824, "1,073,741,824"}})
+    EXPECT_EQ(GroupedNumber(value), text);
+}
+
+}  // namespace
+}  // namespace zelvano::patch

@@ -1,0 +1,31 @@
+#pragma once
+
+// The common IPS/BPS patcher, built by the shared peers folder's script beside the checkout, for
+// tests that check it applies what we write. POSIX only: the script is a shell script.
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace zelvano::testing {
+
+// The peers' build script; the test is skipped, with its path said, when it is absent.
+inline std::filesystem::path CommonPatcherScript(const std::string& peersFolder) {
+  return std::filesystem::path(peersFolder) / "build-flips";
+}
+
+// Builds the patcher into `buildFolder` once (the patch benchmark builds it there too) and
+// returns the program's path: the script's last line of output.
+inline std::string BuildCommonPatcher(const std::string& peersFolder, const std::string& buildFolder) {
+  const std::string command = CommonPatcherScript(peersFolder).string() + " " + buildFolder + " 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
+  std::string program;
+  if (!pipe) return program;
+  char line[4096];
+  while (std::fgets(line, sizeof line, pipe.get())) program = line;
+  while (!program.empty() && program.back() == '\n') program.pop_back();
+  return program;
+}
+
+}  // namespace zelvano::testing
