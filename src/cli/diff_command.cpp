@@ -54,12 +54,8 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& h
   } catch (const patch::PatchError& error) {
     throw DataError(rom.path() + ": " + error.what());
   }
-  std::vector<std::string> lines;
-  for (const ValueChange& change : ChangedValues(effect.before, effect.after)) lines.push_back(ChangeText(change));
-  const bool changes = !lines.empty() || !effect.outside.empty() || effect.sizeBefore != effect.sizeAfter;
-  for (const patch::ByteRun& run : effect.outside) lines.push_back(patch::OutsideRunText(run));
-  if (const std::string size = patch::SizeChangeText(effect.sizeBefore, effect.sizeAfter); !size.empty())
-    lines.push_back(size);
+  std::vector<std::string> lines = patch::EffectLines(effect);
+  const bool changes = !lines.empty();
   if (const std::string source = patch::SourceText(placed, other_); !source.empty()) lines.push_back(source);
   for (const std::string& line : lines) out.Write(line + "\n");
   return changes ? 1 : 0;

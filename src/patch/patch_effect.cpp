@@ -4,6 +4,7 @@
 
 #include "hex.h"
 #include "message_text.h"
+#include "value_change.h"
 
 namespace zelvano::patch {
 
@@ -60,6 +61,15 @@ std::string SizeChangeText(std::uint64_t before, std::uint64_t after) {
   if (before == after) return "";
   return std::string("the file ") + (after > before ? "grows" : "shrinks") + " from " + GroupedNumber(before) + " to " +
          GroupedNumber(after) + " bytes";
+}
+
+std::vector<std::string> EffectLines(const PatchEffect& effect) {
+  std::vector<std::string> lines;
+  for (const ValueChange& change : ChangedValues(effect.before, effect.after)) lines.push_back(ChangeText(change));
+  for (const ByteRun& run : effect.outside) lines.push_back(OutsideRunText(run));
+  if (std::string size = SizeChangeText(effect.sizeBefore, effect.sizeAfter); !size.empty())
+    lines.push_back(std::move(size));
+  return lines;
 }
 
 }  // namespace zelvano::patch

@@ -39,4 +39,11 @@ std::string OutsideRunText(const ByteRun& run);
 // "the file grows from 262,160 to 524,304 bytes", or shrinks; "" when the size stays.
 std::string SizeChangeText(std::uint64_t before, std::uint64_t after);
 
+// What `effect` changes, one line each, as listed before a patch is applied: each team value
+// ("Reihou member 2 SPEED: 54 -> 60"), each run of bytes outside the team records, the size.
+std::vector<std::string> EffectLines(const PatchEffect& effect);
+
+// What a patch that changes nothing is listed as, where a list is shown.
+inline constexpr std::string_view kNoEffectText = "nothing changes";
+
 }  // namespace zelvano::patch

@@ -180,4 +180,8 @@ std::string SourceText(const PlacedPatch& placed, std::string_view patchName) {
                                        : " was made for this ROM's data after its 16-byte header");
 }
 
+std::string ReadingText(std::optional<RomLayout> madeOn) {
+  return madeOn ? "made on " + LayoutWords(*madeOn) : "as written";
+}
+
 }  // namespace zelvano::patch

@@ -64,4 +64,8 @@ std::string PlacementText(const PlacedPatch& placed, std::string_view patchName,
 // ROM's data after its 16-byte header"; "" for an IPS, which does not say.
 std::string SourceText(const PlacedPatch& placed, std::string_view patchName);
 
+// How a reading of a patch is named where the user chooses one: "as written" without `madeOn`,
+// else "made on a headerless dump" or "made on a copy with its 16-byte iNES header".
+std::string ReadingText(std::optional<RomLayout> madeOn);
+
 }  // namespace zelvano::patch

@@ -18,7 +18,9 @@
 #include "editing_session.h"
 #include "hex.h"
 #include "message_text.h"
+#include "patch_effect.h"
 #include "patch_kind.h"
+#include "patch_layout.h"
 #include "patch_size_limit.h"
 #include "rom_admission.h"
 #include "rom_size_limit.h"
@@ -273,17 +275,91 @@ val CheckPatchSize(double size) {
   }
 }
 
-// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory; a patch that
-// declares sizes past the ROM limit is refused before any of its work, and a result too large
-// for a ROM as an opened file would be.
-val ApplyPatch(const val& patchBytes) {
+val Lines(const std::vector<std::string>& lines) {
+  val list = val::array();
+  for (const std::string& line : lines) list.call<void>("push", line);
+  return list;
+}
+
+// `patch` put into the ROM in memory as made on `madeOn` (or where it proves it belongs), with
+// the result's size checked as an opened file's would be.
+zelvano::patch::PlacedPatch Placed(const zelvano::ByteString& rom, bool headerless,
+                                   const zelvano::patch::ByteView patch, std::optional<RomLayout> madeOn) {
+  zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, Layout(headerless), patch, madeOn);
+  zelvano::CheckRomSize(placed.patched.target.size());
+  return placed;
+}
+
+// One way of reading a patch, for the user to look at: its name, what it would change, what it
+// says of the file it was made for, and "madeOn" to hand back to ApplyPatch ("" as written).
+// A reading that cannot be applied carries its failure's text instead.
+val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patch::ByteView patch,
+            std::optional<RomLayout> madeOn, const std::string& patchName) {
+  val reading = val::object();
+  reading.set("name", zelvano::patch::ReadingText(madeOn));
+  reading.set("madeOn", madeOn ? std::string(zelvano::patch::LayoutName(*madeOn)) : std::string());
+  try {
+    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, madeOn);
+    try {
+      std::vector<std::string> lines =
+          zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, placed.patched.target, Layout(headerless)));
+      if (lines.empty()) lines.emplace_back(zelvano::patch::kNoEffectText);
+      reading.set("lines", Lines(lines));
+    } catch (const zelvano::patch::PatchError& error) {
+      // A ROM too short for every record still takes the patch; the user is told why no list.
+      reading.set("lines", Lines({zelvano::WithFinalPeriod(error.what())}));
+    }
+    std::vector<std::string> about;
+    // Where the user chose the reading, its name says what it was made on.
+    if (placed.reason == zelvano::patch::PlacementReason::Proven)
+      if (std::string text = zelvano::patch::PlacementText(placed, patchName, ""); !text.empty())
+        about.push_back(std::move(text));
+    if (std::string text = zelvano::patch::SourceText(placed, patchName); !text.empty())
+      about.push_back(std::move(text));
+    reading.set("about", Lines(about));
+  } catch (const std::exception& error) {
+    reading.set("error", zelvano::WithFinalPeriod(error.what()));
+  }
+  return reading;
+}
+
+// What applying a patch (IPS or BPS, by its signature) to the ROM in memory would do, nothing
+// written: "readings" holds one reading where the patch proves where it belongs, and two (as
+// written first, then on the other header) where it cannot tell, for the user to choose. A patch
+// that cannot be applied at all, or declares sizes past the ROM limit, is a failure.
+val PreviewPatch(const val& patchBytes, bool headerless, const std::string& patchName) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
-    zelvano::patch::CheckDeclaredSizes(patch);
+    const auto rom = zelvano::ReadWholeFile(kRomPath);
+    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, std::nullopt);
+    val readings = val::array();
+    if (placed.reason == zelvano::patch::PlacementReason::Unproven) {
+      readings.call<void>("push", Reading(rom, headerless, patch, Layout(headerless), patchName));
+      readings.call<void>("push", Reading(rom, headerless, patch, placed.otherReading, patchName));
+      // The reading as written is the one applied without a word; named so, not as a header.
+      readings[0].set("name", zelvano::patch::ReadingText(std::nullopt));
+      readings[0].set("madeOn", std::string());
+    } else {
+      readings.call<void>("push", Reading(rom, headerless, patch, std::nullopt, patchName));
+    }
+    val result = Success();
+    result.set("readings", readings);
+    return result;
+  } catch (const std::exception& error) {
+    return Failure(error);
+  }
+}
+
+// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory, placed by the
+// core's rule: as made on `madeOn` ("headerless", "headered"), or for "" where it proves it
+// belongs, else as written. A patch that declares sizes past the ROM limit is refused before any
+// of its work, and a result too large for a ROM as an opened file would be.
+val ApplyPatch(const val& patchBytes, bool headerless, const std::string& madeOn) {
+  try {
+    const std::vector<std::uint8_t> patch = Bytes(patchBytes);
     const auto now = zelvano::ReadWholeFile(kRomPath);
-    const auto patched = zelvano::patch::ApplyPatch(now, patch).target;
-    zelvano::CheckRomSize(patched.size());
-    Store(kRomPath, patched);
+    const auto placed = Placed(now, headerless, patch, zelvano::patch::LayoutNamed(madeOn));
+    Store(kRomPath, placed.patched.target);
     return Success();
   } catch (const std::exception& error) {
     return Failure(error);
@@ -308,5 +384,6 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("makePatch", &MakePatch);
   emscripten::function("isPatch", &IsPatch);
   emscripten::function("checkPatchSize", &CheckPatchSize);
+  emscripten::function("previewPatch", &PreviewPatch);
   emscripten::function("applyPatch", &ApplyPatch);
 }

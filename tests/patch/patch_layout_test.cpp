@@ -146,6 +146,10 @@ TEST(PatchLayout, TheUsersWordPlacesAPatchThatCannotTell) {
   EXPECT_EQ(LayoutNamed("HeaderLess"), RomLayout::Headerless);
   EXPECT_EQ(LayoutNamed("headered"), RomLayout::WithHeader);
   EXPECT_EQ(LayoutNamed("header"), std::nullopt);
+  // The readings a user chooses between, by name.
+  EXPECT_EQ(ReadingText(std::nullopt), "as written");
+  EXPECT_EQ(ReadingText(RomLayout::Headerless), "made on a headerless dump");
+  EXPECT_EQ(ReadingText(RomLayout::WithHeader), "made on a copy with its 16-byte iNES header");
 }
 
 // --- Sizes ----------------------------------------------------------------------------------------

@@ -64,8 +64,17 @@ const alertText = () => page.locator('[role="alert"]').textContent();
 const changedText = () => page.locator('#changed').textContent();
 const layoutText = () => page.locator('#layout').textContent();
 
-// Waits until the page has run every action asked of it (files are read asynchronously).
-const settled = () => page.waitForSelector('body[data-pending="0"]', { state: 'attached' });
+// Waits until the page has run every action asked of it (files are read asynchronously), or
+// until it shows what a patch would change and waits for Apply or Cancel.
+const settled = () => page.waitForSelector('body[data-pending="0"], #preview[open]', { state: 'attached' });
+const preview = () => page.getByRole('dialog');
+
+// Answers a patch's preview, when one is shown, with its button `answer`; null leaves it open.
+async function answerPreview(answer) {
+  if (answer === null || !(await page.locator('#preview[open]').count())) return;
+  await preview().getByRole('button', { name: answer, exact: true }).click();
+  await settled();
+}
 
 async function fileOf(bytes, name) {
   const path = join(folder, name);
@@ -79,16 +88,21 @@ async function choose(label, path) {
 }
 
 const openRom = async (bytes, name = 'game.nes') => choose('Open ROM', await fileOf(bytes, name));
-const applyPatchFile = (path) => choose('Apply patch', path);
+async function applyPatchFile(path, answer = 'Apply') {
+  await choose('Apply patch', path);
+  await answerPreview(answer);
+}
 
 // Drops a file on the page as a person's drag would; the bytes go through the page as an array.
-async function drop(bytes, name) {
+// A patch's preview is answered with `answer`.
+async function drop(bytes, name, answer = 'Apply') {
   await page.evaluate(([data, fileName]) => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([new Uint8Array(data)], fileName));
     document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   }, [Array.from(bytes), name]);
   await settled();
+  await answerPreview(answer);
 }
 
 // Clicks Save Team, or picks a team, and waits for the page to have done it.
@@ -840,7 +854,7 @@ test('a hostile patch is refused without freezing the page, which answers input 
   await page.getByLabel('Apply patch').setInputFiles(bps);
   // While the core works, the page shows it and takes typing and the arrows at once.
   await page.locator('#busy').waitFor({ state: 'visible' });
-  assert.equal(await page.locator('#busy-label').textContent(), 'Applying hostile.bps');
+  assert.equal(await page.locator('#busy-label').textContent(), 'Reading hostile.bps');
   await field(2, 'HP').fill('12');
   await field(2, 'HP').press('ArrowUp');
   assert.equal(await field(2, 'HP').inputValue(), '13');
@@ -865,11 +879,11 @@ test('a long task shows its progress and can be cancelled; the ROM in memory sta
   const bps = await fileOf(repeatingBps(edited, 64 * 2 ** 20), 'slow.bps');
   await page.getByLabel('Apply patch').setInputFiles(bps);
   await page.locator('#busy').waitFor({ state: 'visible' });
-  assert.equal(await page.getByRole('progressbar', { name: 'Applying slow.bps' }).count(), 1);
+  assert.equal(await page.getByRole('progressbar', { name: 'Reading slow.bps' }).count(), 1);
   await page.getByRole('button', { name: 'Cancel' }).click();
   await settled();
   assert.ok(await page.locator('#busy').isHidden());
-  assert.equal(await alertText(), 'Applying slow.bps: cancelled. The ROM in memory is as it was.');
+  assert.equal(await alertText(), 'Reading slow.bps: cancelled. The ROM in memory is as it was.');
   assert.equal(await field(1, 'HP').inputValue(), '7');
   assert.equal(await changedText(), '1 value changed');
   // The new core goes on from the ROM as it was: a save and every download work on it.
@@ -880,3 +894,146 @@ test('a long task shows its progress and can be cancelled; the ROM in memory sta
   assert.deepEqual(applyBps(demo, (await downloaded('Download BPS patch')).bytes), edited);
   lateRequests = workerFiles();
 });
+
+// --- A patch shown before it is applied. ---
+
+const word = (v) => [v & 255, (v >>> 8) & 255, (v >>> 16) & 255, v >>> 24];
+
+// A BPS that turns `source` into `target` by writing every byte of the target.
+function bpsOf(source, target) {
+  const head = Uint8Array.from([...Buffer.from('BPS1'), ...bpsNumber(source.length), ...bpsNumber(target.length), ...bpsNumber(0),
+    ...bpsNumber((target.length - 1) * 4 + 1)]);
+  const body = Buffer.concat([head, target, Uint8Array.from([...word(crc32(source)), ...word(crc32(target))])]);
+  return new Uint8Array(Buffer.concat([body, Uint8Array.from(word(crc32(body)))]));
+}
+
+// What the preview shows: its title, then each reading's name (when there is a choice) and lines.
+const previewText = () => page.evaluate(() => {
+  const dialog = document.getElementById('preview');
+  const readings = [...dialog.querySelectorAll('#preview-readings > *')];
+  const linesOf = (element) => [...element.querySelectorAll('li, p')].map((line) => line.textContent);
+  const choice = dialog.querySelector('fieldset');
+  return {
+    title: dialog.querySelector('h2').textContent,
+    readings: choice
+      ? [...choice.querySelectorAll(':scope > div')].map((item) => [item.querySelector('label').textContent.trim(), ...linesOf(item)])
+      : [linesOf(readings[0].parentElement)],
+  };
+});
+
+test('a patch first lists what it changes: team values, bytes outside the records, the size, the file it was made for', async () => {
+  const edited = await openAndEdit('mine.nes');
+  const power = edited[TABLE + 90];  // Oklahoma member 3 POWER
+  const outside = edited.slice();
+  outside.set([1, 2, 3, 4], 0x10);
+  outside[TABLE + 90] = 60;
+  const grown = new Uint8Array(16 * 2 ** 20);
+  grown.set(edited);
+  const cases = [
+    { name: 'power.ips', bytes: ipsOf([0x01, 0xac, 0xdf, 0x00, 0x01, 60]),
+      lines: [`Oklahoma member 3 POWER: ${power} -> 60`] },
+    { name: 'outside.bps', bytes: bpsOf(edited, outside),
+      lines: [`Oklahoma member 3 POWER: ${power} -> 60`, 'also changes 0x10-0x13, 4 bytes outside the team records',
+        'outside.bps was made for this file'] },
+    { name: 'none.ips', bytes: ipsOf(), lines: ['nothing changes'] },
+    { name: 'grow.bps', bytes: bpsOf(edited, grown),
+      lines: [`the file grows from ${edited.length.toLocaleString('en')} to 16,777,216 bytes`, 'grow.bps was made for this file'] },
+  ];
+  for (const { name, bytes, lines } of cases) {
+    await applyPatchFile(await fileOf(bytes, name), null);
+    assert.ok(await preview().isVisible(), name);
+    assert.deepEqual(await previewText(), { title: `Apply ${name}?`, readings: [lines] }, name);
+    // Cancel leaves the ROM in memory as it was.
+    await preview().getByRole('button', { name: 'Cancel', exact: true }).click();
+    await settled();
+    assert.ok(await preview().isHidden(), name);
+    assert.equal(await changedText(), '1 value changed', name);
+  }
+  assert.deepEqual((await downloaded('Download ROM')).bytes, edited, 'nothing was applied');
+  // Applied, the grown file is the ROM in memory.
+  await applyPatchFile(await fileOf(cases[3].bytes, 'grow.bps'));
+  assert.equal(await alertText(), '');
+  const rom = await downloaded('Download ROM');
+  assert.equal(rom.bytes.length, 16 * 2 ** 20);
+  assert.deepEqual(differences(rom.bytes, grown), []);
+});
+
+test('a BPS made on a headerless dump, and an IPS that shows it was, are shown and applied after the header of a headered ROM', async () => {
+  await openRom(demo);
+  const data = demo.slice(16);
+  const target = data.slice();
+  target[TABLE - 16 + 45] = 60;  // Reihou member 2 SPEED
+  await drop(bpsOf(data, target), 'balance.bps', null);
+  assert.deepEqual((await previewText()).readings, [[`Reihou member 2 SPEED: ${demo[TABLE + 45]} -> 60`,
+    "balance.bps was made for a headerless dump; applied after this ROM's header",
+    "balance.bps was made for this ROM's data after its 16-byte header"]]);
+  await answerPreview('Apply');
+  assert.equal(await alertText(), '');
+  const expected = demo.slice();
+  expected[TABLE + 45] = 60;
+  assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), [], 'the header is kept');
+  // Nekketsu's first member, 16 bytes before the records of a headered ROM.
+  await drop(ipsOf([0x01, 0xac, 0x75, 0x00, 0x01, 61]), 'first.ips', null);
+  assert.deepEqual((await previewText()).readings, [[`Nekketsu member 1 HP: ${demo[TABLE]} -> 61`,
+    "first.ips was made for a headerless dump; applied after this ROM's header"]]);
+  await answerPreview('Apply');
+  expected[TABLE] = 61;
+  assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), []);
+});
+
+test('an IPS that cannot tell its header shows the changes under each reading, and the one chosen is applied', async () => {
+  await openRom(demo);
+  const patch = await fileOf(ipsOf([0x01, 0xac, 0xb2, 0x00, 0x01, 60]), 'speed.ips');  // Reihou member 2 SPEED as written
+  await applyPatchFile(patch, null);
+  assert.deepEqual((await previewText()).readings, [
+    ['as written:', `Reihou member 2 SPEED: ${demo[TABLE + 45]} -> 60`],
+    ['made on a headerless dump:', `Rengou member 1 SPEED: ${demo[TABLE + 61]} -> 60`],
+  ]);
+  assert.ok(await preview().getByRole('radio', { name: 'as written:' }).isChecked(), 'as written unless the user says');
+  await preview().getByRole('radio', { name: 'made on a headerless dump:' }).check();
+  await answerPreview('Apply');
+  const expected = demo.slice();
+  expected[TABLE + 61] = 60;
+  assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), []);
+  assert.equal(await changedText(), '1 value changed');
+  // Applied as written, with nothing chosen.
+  await openRom(demo);
+  await applyPatchFile(patch);
+  expected.set(demo);
+  expected[TABLE + 45] = 60;
+  assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), []);
+});
+
+test('the preview takes the focus, and gives it back on Cancel, Escape and Apply', async () => {
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label') ?? document.activeElement.id);
+  await openRom(demo);
+  const patch = await fileOf(ipsOf([0x01, 0xac, 0xdf, 0x00, 0x01, 60]), 'power.ips');
+  for (const close of ['Cancel', 'Escape', 'Apply']) {
+    await page.getByLabel('Apply patch').focus();
+    await applyPatchFile(patch, null);
+    assert.equal(await focused(), 'preview-apply', close);
+    if (close === 'Escape') await page.keyboard.press('Escape');
+    else await preview().getByRole('button', { name: close, exact: true }).click();
+    await settled();
+    assert.ok(await preview().isHidden(), close);
+    assert.equal(await focused(), 'apply-patch', close);
+  }
+  assert.equal(await changedText(), '1 value changed', 'only Apply applied it');
+  // Dropped, the patch's preview takes the focus and leaves it where a drop found it.
+  await page.evaluate(() => document.activeElement.blur());
+  await drop(ipsOf([0x01, 0xac, 0xdf, 0x00, 0x01, 61]), 'drop.ips', null);
+  assert.equal(await focused(), 'preview-apply');
+  await answerPreview('Cancel');
+  assert.equal(await page.evaluate(() => document.activeElement === document.body), true);
+});
+
+for (const colorScheme of ['light', 'dark']) {
+  test(`axe-core finds no violation in a patch's preview with a choice, in the ${colorScheme} scheme`, async () => {
+    await context.close();
+    await openPage({ bypassCSP: true, colorScheme });
+    await openRom(demo);
+    await applyPatchFile(await fileOf(ipsOf([0x01, 0xac, 0xb2, 0x00, 0x01, 60]), 'speed.ips'), null);
+    assert.ok(await preview().isVisible());
+    assert.deepEqual(await axeViolations(), []);
+  });
+}

@@ -501,8 +501,89 @@ async function downloadPatch(format) {
   download(made.bytes, `${stem(rom.name)}.${format}`);
 }
 
+// One reading of a patch as the preview lists it: what it would change, then what it says of
+// the file it was made for; or why it cannot be applied that way.
+function readingList(reading) {
+  const parts = [];
+  if (reading.error) {
+    const failed = document.createElement('p');
+    failed.className = 'failed';
+    failed.textContent = reading.error;
+    return [failed];
+  }
+  const list = document.createElement('ul');
+  for (const line of reading.lines) {
+    const item = document.createElement('li');
+    item.textContent = line;
+    list.append(item);
+  }
+  parts.push(list);
+  for (const line of reading.about) {
+    const about = document.createElement('p');
+    about.textContent = line;
+    parts.push(about);
+  }
+  return parts;
+}
+
+// Shows what the patch `name` would do, as the core read it, and waits for the user: resolves
+// to the chosen reading's `madeOn` on Apply, or null on Cancel (or Escape). Where the patch
+// cannot tell which header it was made for, each reading is listed to choose from. The focus
+// goes to the preview, and back to where it was once it closes.
+function askToApply(name, readings) {
+  const dialog = $('preview');
+  const back = document.activeElement;  // the body after a drop
+  $('preview-title').replaceChildren('Apply ', nameOf(name), '?');
+  const shown = $('preview-readings');
+  if (readings.length === 1) {
+    shown.replaceChildren(...readingList(readings[0]));
+  } else {
+    const choice = document.createElement('fieldset');
+    const legend = document.createElement('legend');
+    legend.textContent = 'Which header was the patch made for?';
+    choice.append(legend);
+    readings.forEach((reading, k) => {
+      const label = document.createElement('label');
+      const radio = document.createElement('input');
+      radio.type = 'radio';
+      radio.name = 'reading';
+      radio.value = String(k);
+      radio.checked = k === 0;
+      radio.disabled = Boolean(reading.error);
+      label.append(radio, ` ${reading.name}:`);
+      const item = document.createElement('div');
+      item.append(label, ...readingList(reading));
+      choice.append(item);
+    });
+    shown.replaceChildren(choice);
+  }
+  return new Promise((resolve) => {
+    const close = (madeOn) => {
+      dialog.removeEventListener('cancel', cancelled);
+      $('preview-apply').onclick = null;
+      $('preview-cancel').onclick = null;
+      dialog.close();
+      if (back?.isConnected && back !== document.body) back.focus({ preventScroll: true });
+      else document.activeElement?.blur();
+      resolve(madeOn);
+    };
+    const cancelled = (event) => {
+      event.preventDefault();
+      close(null);
+    };
+    dialog.addEventListener('cancel', cancelled);
+    $('preview-apply').onclick = () => {
+      const chosen = shown.querySelector('input[name="reading"]:checked');
+      close(readings[chosen ? Number(chosen.value) : 0].madeOn);
+    };
+    $('preview-cancel').onclick = () => close(null);
+    dialog.showModal();
+    $('preview-apply').focus();
+  });
+}
+
 // Applies the patch in `file` to the ROM in memory: the one way a patch reaches it, chosen or
-// dropped, so any step before it (a look at what it changes, say) goes here.
+// dropped. What it would change is shown first, and only what the user applies is applied.
 async function applyPatch(file) {
   if (!rom) {
     say(`${file.name}: open a ROM first; the patch is applied to it.`, file.name);
@@ -514,14 +595,21 @@ async function applyPatch(file) {
     return;
   }
   if (!letTypedGo(`Apply ${file.name}`)) return;
-  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file });
+  const previewed = await task(`Reading ${file.name}`, 'previewPatch', { file, headerless: rom.headerless });
+  if (!previewed.ok) {
+    say(`${file.name}: ${previewed.error}`, file.name);
+    return;
+  }
+  say('');
+  const madeOn = await askToApply(file.name, previewed.readings);
+  if (madeOn === null) return;
+  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file, headerless: rom.headerless, madeOn });
   if (!applied.ok) {
     say(`${file.name}: ${applied.error}`, file.name);
     return;
   }
   undownloaded = true;
   rom.keptNow = false;
-  say('');
   await loadCurrentTeam();
   await showChanged();
 }
