@@ -7,6 +7,7 @@
 #include <string>
 
 #include "patch_kind.h"
+#include "standard_descriptors.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ Contents Slurp(const char* path) {
 
 int main(int argc, char** argv) {
   try {
+    zelvano::OpenStandardDescriptors();
     const auto kind = argc == 5 ? zelvano::patch::KindNamed(argv[1]) : std::nullopt;
     if (!kind) {
       std::cerr << "usage: make_patch ips|bps SOURCE TARGET OUT\n";

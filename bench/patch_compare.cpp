@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "patch_kind.h"
+#include "standard_descriptors.h"
 
 extern char** environ;
 
@@ -254,6 +256,12 @@ std::pair<Measured, Measured> Alternating(int runs, const std::vector<std::strin
 }  // namespace
 
 int main(int argc, char** argv) {
+  try {
+    zelvano::OpenStandardDescriptors();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "patch_compare: %s\n", error.what());
+    return 1;
+  }
   if (argc > 2 && std::string(argv[1]) == "--run") {
     const Run run = RunHere(argv + 2);
     std::printf("%.4f %.2f\n", run.ms, run.peakMib);

@@ -1,4 +1,4 @@
-// What zelvano-teams reads of a ROM (the signature and the five records), on a 110 KiB ROM and
+// What zelvano-teams reads of a ROM (its first bytes, to tell what it is, and the five records), on a 110 KiB ROM and
 // on a 1 GiB sparse one: the cost should not grow with the file.
 
 #include <benchmark/benchmark.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "team_table_file.h"
+#include "editing_session.h"
 
 namespace {
 
@@ -27,9 +27,8 @@ std::string MakeRom(std::uintmax_t size) {
 void ReadAllFiveRecords(benchmark::State& state) {
   const std::string rom = MakeRom(static_cast<std::uintmax_t>(state.range(0)));
   for (auto _ : state) {
-    const zelvano::TeamTableFile file(rom);
-    benchmark::DoNotOptimize(file.HasInesSignature());
-    benchmark::DoNotOptimize(file.ReadTable());
+    const zelvano::EditingSession session(zelvano::TeamTableFile(rom), zelvano::Admission::InesSignature);
+    benchmark::DoNotOptimize(session.TableAsOpened());
   }
   fs::remove(rom);
 }

@@ -7,9 +7,16 @@
 #include <fstream>
 #include <vector>
 
+#include "standard_descriptors.h"
 #include "team_table.h"
 
 int main(int argc, char* argv[]) {
+  try {
+    zelvano::OpenStandardDescriptors();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "make_demo_rom: %s\n", error.what());
+    return 1;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_demo_rom OUTPUT_FILE\n");
     return 2;

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "standard_descriptors.h"
+
 namespace {
 
 constexpr int kGrid = 64;  // the shapes are laid out on a 64 x 64 grid
@@ -101,6 +103,12 @@ bool WriteIco(const QString& path, const QList<QPair<int, QByteArray>>& pngs) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  try {
+    zelvano::OpenStandardDescriptors();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "make_icon: %s\n", error.what());
+    return 1;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_icon OUTPUT_FOLDER\n");
     return 2;

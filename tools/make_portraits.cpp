@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "portrait_path.h"
+#include "standard_descriptors.h"
 #include "team_table.h"
 
 namespace {
@@ -102,6 +103,12 @@ QImage Portrait(int team, int member) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  try {
+    zelvano::OpenStandardDescriptors();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "make_portraits: %s\n", error.what());
+    return 1;
+  }
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: make_portraits OUTPUT_FOLDER [BUNDLE_FILE]\n");
     return 2;

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "standard_descriptors.h"
+
 namespace zelvano::man {
 
 namespace {
@@ -148,6 +150,7 @@ std::string FilledTemplate(std::string_view page, const Parts& parts) {
 
 int WritePage(int argc, char** argv, const std::function<Parts()>& makeParts) {
   try {
+    OpenStandardDescriptors();
     if (argc != 3) throw std::runtime_error("usage: " + std::string(argv[0]) + " TEMPLATE OUTPUT");
     std::ifstream in(argv[1], std::ios::binary);
     if (!in) throw std::runtime_error(std::string("cannot read ") + argv[1]);

@@ -1,12 +1,14 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "command_line.h"
 #include "editor_application.h"
 #include "failure_guard.h"
 #include "main_form.h"
+#include "standard_descriptors.h"
 
 namespace {
 
@@ -25,6 +27,13 @@ int Answer(const zelvano::EditorRequest& request) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before Qt or the ROM opens anything, so that no file takes the place of a closed stream.
+  try {
+    zelvano::OpenStandardDescriptors();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "zelvano_editor: %s\n", error.what());
+    return 1;
+  }
   // --help, --version and usage errors answer before Qt starts, so they need no display at all.
   if (const auto early = zelvano::ReadRawArguments(argc, argv); early.kind != zelvano::EditorRequest::Kind::Run)
     return Answer(early);

@@ -31,8 +31,12 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
   const TeamTableFile& rom = session.file();
   if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
   if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
+  // The second ROM is taken under the first one's options, as the first was.
+  RomOptions other = this->rom();
+  other.rom = other_;
+  const EditingSession second(other.file(host), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
   const TeamTable first = rom.ReadTable();
-  const std::vector<ValueChange> changes = ChangedValues(first, TeamTableFile(other_, rom.layout(), host).ReadTable());
+  const std::vector<ValueChange> changes = ChangedValues(first, second.file().ReadTable());
   for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
   return changes.empty() ? 0 : 1;
 }

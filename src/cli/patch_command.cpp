@@ -38,7 +38,7 @@ FormatFamily<patch::PatchKind> PatchFormats() {
 }  // namespace
 
 PatchCommand::PatchCommand(CLI::App& program)
-    : RomCommand(program, "patch", "Make an IPS or BPS patch that turns ORIGINAL into EDITED", RomUse::Compare,
+    : RomCommand(program, "patch", "Make an IPS or BPS patch that turns ORIGINAL into EDITED", RomUse::Patch,
                  {"ORIGINAL", "The file as it was"}),
       output_(parser(), "--output", "The patch to write ('-' is standard output)", "Replace an existing patch file"),
       format_(parser(), PatchFormats(), "ips or bps; else from --output's extension") {

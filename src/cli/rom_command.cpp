@@ -9,7 +9,7 @@ RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::st
 }
 
 int RomCommand::Run(StandardStream& out, Host& host) const {
-  const EditingSession session(rom_.file(host), RomAdmission(rom_, use_), NoInesHeaderRefusal(rom_));
+  const EditingSession session(rom_.file(host), RomAdmission(rom_, use_), CommandLineWayOut());
   return RunOnRom(session, out, host);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // A command that works on a ROM: its ROM argument and layout options are declared once here,
-// and the ROM is admitted (a writing command refuses a file without the iNES signature) before
-// the command's own work runs on it.
+// and the ROM is admitted (refused when it is not opened as a ROM as asked) before the command's
+// own work runs on it.
 
 #include "command.h"
 #include "editing_session.h"

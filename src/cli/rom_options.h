@@ -1,7 +1,7 @@
 #pragma once
 
-// What every command that names a ROM shares: the path, its layout, and the refusal to write a
-// file that does not look like a ROM.
+// What every command that names a ROM shares: the path, its layout, and the refusal to work on a
+// file that is not opened as a ROM as asked.
 
 #include <string>
 
@@ -17,7 +17,7 @@ namespace zelvano::cli {
 struct RomOptions {
   std::string rom;
   bool headerless = false;
-  bool force = false;  // write at the usual offsets although the file has no iNES signature
+  bool force = false;  // read and write at the usual offsets whatever the file is
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
@@ -25,9 +25,10 @@ struct RomOptions {
   TeamTableFile file(Host& host) const { return TeamTableFile(rom, layout(), host); }
 };
 
-// Read: the command reads one ROM. Write: it writes one. Compare: it reads two of one layout,
-// the first declared here and the second by the command.
-enum class RomUse { Read, Write, Compare };
+// Read: the command reads one ROM's records. Write: it writes them. Compare: it reads two of one
+// layout, the first declared here and the second by the command. Patch: it works on two files'
+// bytes, whose layout only says where the records lie, so neither is admitted as a ROM.
+enum class RomUse { Read, Write, Compare, Patch };
 
 // How a command's help names its (first) ROM.
 struct RomArgument {
@@ -35,14 +36,16 @@ struct RomArgument {
   std::string description = "The ROM image (.nes)";
 };
 
-// Declares the ROM and --headerless on `command`, and --force where the command writes the ROM.
+// Declares the ROM and --headerless on `command`, and --force where the command reads or writes
+// the records.
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
 
-// What a command takes as its ROM: a writing command refuses a file without the iNES signature
-// unless it is told the file is a dump without one or --force; a reading command takes any file.
+// What a command takes as its ROM: any file with --force, or for a command that works on the
+// files' bytes alone (patch); otherwise what the core's rule admits (no file without the iNES
+// signature unless --headerless, none with it and --headerless, no file of another kind).
 Admission RomAdmission(const RomOptions& rom, RomUse use);
 
-// The command line's refusal of a file without the iNES signature, naming its way out.
-std::string NoInesHeaderRefusal(const RomOptions& rom);
+// The command line's ways out of the core's refusals, naming its flags.
+LayoutWayOut CommandLineWayOut();
 
 }  // namespace zelvano::cli

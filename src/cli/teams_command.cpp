@@ -15,9 +15,11 @@
 #include "merge_command.h"
 #include "message_text.h"
 #include "patch_command.h"
+#include "rom_admission.h"
 #include "set_command.h"
 #include "shown_text.h"
 #include "show_command.h"
+#include "standard_descriptors.h"
 #include "standard_stream.h"
 #include "typed_value.h"
 #include "usage_error.h"
@@ -52,9 +54,12 @@ std::string ProgramFooter() {
          "  zelvano-teams patch original.nes game.nes --output balance.bps\n"
          "  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
          "  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n\n"
-         "Writing commands change only the team records, in place, and refuse a file without an iNES\n"
-         "header unless given --headerless or --force. A file the command creates (an export, a\n"
-         "patch, an undo patch, apply's --output) is never written over unless given --overwrite.\n\n"
+         "Writing commands change only the team records, in place. Every command that reads them\n"
+         "refuses a file without an iNES header unless given --headerless (a dump without it) or\n"
+         "--force (the usual offsets anyway), refuses --headerless on a file with one, and names a\n"
+         "file of another kind (an archive, a patch, a picture). A file the command creates (an\n"
+         "export, a patch, an undo patch, apply's --output) is never written over unless given\n"
+         "--overwrite.\n\n"
          "Exit status: 0 success, 1 failure (a ROM or data error), 2 usage error.\n"
          "diff: 0 when the records are the same, 1 when they differ, 2 on trouble.\n"
          "Run 'zelvano-teams COMMAND --help' for a command's options.\n";
@@ -170,6 +175,8 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   StandardStream err(stderr, "standard error");
   int failureStatus = 1;
   try {
+    // Before anything is opened, so that no file takes the place of a closed stream.
+    OpenStandardDescriptors();
     Program program;
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
@@ -186,6 +193,9 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
     return Report(out, err, error.path() + ": " + error.what(), failureStatus);
+  } catch (const NotAdmittedError& error) {
+    // The core's refusal names the file; shown as the core's messages are.
+    return Report(out, err, WithFinalPeriod(error.what()), failureStatus);
   } catch (const std::exception& error) {
     return Report(out, err, error.what(), failureStatus);
   }

@@ -7,12 +7,14 @@
 
 namespace zelvano {
 
-EditingSession::EditingSession(TeamTableFile file, Admission admission, const std::string& noHeaderText)
+EditingSession::EditingSession(TeamTableFile file, Admission admission, const LayoutWayOut& wayOut,
+                               const std::string& name)
     : file_(std::move(file)) {
   if (admission == Admission::AnyFile) return;
   FileOpening opening = file_.ReadOpening();
   if (admission == Admission::RomImage) CheckRomSize(static_cast<std::uint64_t>(opening.size));
-  if (file_.layout() == RomLayout::WithHeader && !opening.inesSignature) throw NotAdmittedError(noHeaderText);
+  AdmittedLayout(name.empty() ? file_.path() : name, opening.head,
+                 file_.layout() == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual, wayOut);
   asOpened_ = std::move(opening.table);
 }
 

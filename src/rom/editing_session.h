@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rom_admission.h"
 #include "team_table.h"
 #include "team_table_file.h"
 #include "value_change.h"
@@ -21,15 +22,10 @@ namespace zelvano {
 
 // What a file must be to be taken as the ROM.
 enum class Admission {
-  AnyFile,        // anything: read at the layout's offsets (the window, the command line's readers, --force)
-  InesSignature,  // the iNES signature, unless the layout is headerless (the command line's writers)
+  AnyFile,        // anything: read at the layout's offsets (the window, the command line's --force)
+  InesSignature,  // rom_admission.h's rule: an iNES ROM, or a dump without its header when the
+                  // layout says so; never another kind of file (the command line)
   RomImage,       // InesSignature, and no larger than kMaxRomSize (the page)
-};
-
-// A file refused by its admission; what() is the refusal's text.
-class NotAdmittedError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
 };
 
 // A record as it was before an update, where it lies in the file: what an undo patch puts back.
@@ -51,10 +47,11 @@ public:
   EditingSession() = default;
 
   // Takes `file` under `admission`. AnyFile touches no file; the others look at it once, keep its
-  // records as opened when it holds them all, and throw NotAdmittedError with `noHeaderText` for
-  // a file without the iNES signature (the way out is the front end's), or the size limit's own
-  // RomSizeError for a file too large.
-  EditingSession(TeamTableFile file, Admission admission, const std::string& noHeaderText = {});
+  // records as opened when it holds them all, and throw NotAdmittedError with the rule's text
+  // (naming the file `name`, or its path when empty; the ways out are the front end's), or the
+  // size limit's own RomSizeError for a file too large.
+  EditingSession(TeamTableFile file, Admission admission, const LayoutWayOut& wayOut = {},
+                 const std::string& name = {});
 
   // Goes on, a call later, with the ROM `file` taken before: `shownTeam` is the team whose values
   // are shown from it, `asOpened` its records as they were when it was taken (read when asked

@@ -78,6 +78,15 @@ void InPlaceFile::WriteRegions(const std::vector<ByteRegion>& regions) {
 }
 
 void InPlaceFile::WriteAndCheck(const std::vector<ByteRegion>& regions) {
+  // A program that takes no lock may have cut the file since it was read; a region past the new
+  // end would be written into a hole, so nothing is written.
+  const std::int64_t size = Size();
+  std::vector<std::size_t> outside;
+  for (std::size_t i = 0; i < regions.size(); ++i)
+    if (regions[i].offset + static_cast<std::int64_t>(regions[i].after.size()) > size) outside.push_back(i);
+  if (!outside.empty())
+    throw InPlaceError(path_, "the file was cut to " + std::to_string(size) + " bytes after it was read, leaving " +
+                                  Names(regions, outside) + " outside it; nothing was written");
   std::size_t written = 0;
   try {
     for (; written < regions.size(); ++written) WriteAt(regions[written].offset, regions[written].after);
@@ -100,6 +109,10 @@ void InPlaceFile::WriteAndCheck(const std::vector<ByteRegion>& regions) {
   if (!readBack)
     // Someone who takes no lock wrote here meanwhile; putting back would undo their write too.
     throw InPlaceError(path_, "the bytes read back differ from what was written");
+  if (const std::int64_t now = Size(); now != size)
+    // Cut meanwhile, and grown again by the write into what was cut off.
+    throw InPlaceError(path_, "the file's size changed from " + std::to_string(size) + " to " + std::to_string(now) +
+                                  " bytes while it was written: another program changed it");
   const host::Handle closing = handle_;
   handle_ = host::kNoHandle;
   try {

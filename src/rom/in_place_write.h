@@ -66,9 +66,11 @@ public:
   // Fills `into` from `offset`; a short read fails with "Read beyond end of file".
   void ReadAt(std::int64_t offset, std::span<std::uint8_t> into);
 
-  // Writes each region's `after`, flushes it to disk, reads it back and closes the file. When a
-  // step fails, every region written gets its `before` back and is read again: RomIoError when
-  // the first write failed and nothing changed, PartialWriteError otherwise.
+  // Writes each region's `after`, flushes it to disk, reads it back (and the file's size) and
+  // closes the file. A region that no longer lies inside the file is refused before anything is
+  // written (InPlaceError). When a step fails, every region written gets its `before` back and is
+  // read again: RomIoError when the first write failed and nothing changed, PartialWriteError
+  // otherwise.
   void WriteRegions(const std::vector<ByteRegion>& regions);
 
 private:

@@ -28,9 +28,20 @@ std::string NotAValueText(std::string_view value);
 // "Nothing saved: the values shown were not read from <team> in this ROM".
 std::string NotShownTeamText(std::string_view team);
 
-// "This file has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is
-// the front end's own (a flag, a box to tick).
-std::string NoInesHeaderText(std::string_view wayOut);
+// "<name> has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is the
+// front end's own (a flag, a box to tick).
+std::string NoInesHeaderText(std::string_view name, std::string_view wayOut);
+
+// "<name> has an iNES header, so it is not a dump without one. <wayOut>".
+std::string HasInesHeaderText(std::string_view name, std::string_view wayOut);
+
+// "<name> is <kind>, not a ROM: <advice>", as "demo.zip is a ZIP archive, not a ROM: take the
+// .nes out of it first" (file_kind.h's description and advice).
+std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
+
+// "<name> is read with its 16-byte iNES header", or "<name> is read as a dump without its 16-byte
+// header: every record lies 16 bytes earlier": the layout in use, as a front end shows it.
+std::string LayoutInUseText(std::string_view name, bool headerless);
 
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);

@@ -1,5 +1,6 @@
 #include "team_table_file.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -14,27 +15,6 @@ std::int64_t TeamOffset(int index, RomLayout layout) {
 
 TeamTableFile::TeamTableFile(std::string path, RomLayout layout, Host& host)
     : path_(std::move(path)), layout_(layout), host_(&host) {}
-
-namespace {
-
-constexpr std::array<std::uint8_t, 4> kInesSignature{'N', 'E', 'S', 0x1A};
-
-}  // namespace
-
-bool TeamTableFile::HasInesSignature() const {
-  RomFileObject file(*host_);  // drops its handle whatever step fails
-  file.Bind(path_);
-  file.OpenForRead();
-  std::array<std::uint8_t, 4> signature{};
-  try {
-    file.ReadExact(signature);
-  } catch (const RomIoError& error) {
-    if (error.kind() == RomIoErrorKind::ReadBeyondEnd) return false;
-    throw;
-  }
-  file.Close();
-  return signature == kInesSignature;
-}
 
 TeamRecordBytes TeamTableFile::ReadTeam(int index) const {
   TeamRecordBytes record{};
@@ -77,11 +57,9 @@ FileOpening TeamTableFile::ReadOpening() const {
   file.Bind(path_);
   file.OpenForRead();
   opening.size = file.Size();
-  std::array<std::uint8_t, 4> signature{};
-  if (opening.size >= static_cast<std::int64_t>(signature.size())) {
-    file.ReadExact(signature);
-    opening.inesSignature = signature == kInesSignature;
-  }
+  opening.head.resize(
+      static_cast<std::size_t>(std::min<std::int64_t>(opening.size, static_cast<std::int64_t>(kFileKindHeadSize))));
+  file.ReadExact(opening.head);
   bool holdsTable = true;
   for (int index = 0; index < kTeamCount; ++index)
     holdsTable = holdsTable && TeamOffset(index, layout_) + kTeamRecordSize <= opening.size;

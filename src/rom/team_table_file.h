@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "file_kind.h"
 #include "host_file.h"
 #include "team_table.h"
 
@@ -30,10 +32,11 @@ std::int64_t TeamOffset(int index, RomLayout layout);
 // Puts the team's values into `record` (all zeros on entry); may throw to abandon the write.
 using TeamRecordFill = std::function<void(TeamRecordBytes& record)>;
 
-// What one look at a file tells: its size, its signature, and its records when it holds them all.
+// What one look at a file tells: its size, its first bytes (what kind of file it is), and its
+// records when it holds them all.
 struct FileOpening {
   std::int64_t size = 0;
-  bool inesSignature = false;
+  std::vector<std::uint8_t> head;  // the first kFileKindHeadSize bytes, or all of a shorter file
   std::optional<TeamTable> table;  // empty when the file ends before the last record does
 };
 
@@ -50,9 +53,6 @@ public:
   const std::string& path() const noexcept { return path_; }
   RomLayout layout() const noexcept { return layout_; }
 
-  // True when the file starts with "NES" and 0x1A; a file shorter than that has none.
-  bool HasInesSignature() const;
-
   // Team `index`'s 20 bytes, and nothing else of the file.
   TeamRecordBytes ReadTeam(int index) const;
 
@@ -63,7 +63,7 @@ public:
   // The five records, and nothing else of the file.
   TeamTable ReadTable() const;
 
-  // The file's size, its first four bytes and its five records, through one opening; a file too
+  // The file's size, its first bytes and its five records, through one opening; a file too
   // short for a record is no failure here.
   FileOpening ReadOpening() const;
 

@@ -22,6 +22,7 @@
 #include "patch_kind.h"
 #include "patch_layout.h"
 #include "patch_size_limit.h"
+#include "rom_admission.h"
 #include "rom_size_limit.h"
 #include "sha1.h"
 #include "team_table.h"
@@ -117,22 +118,25 @@ val CheckSize(double size) {
   }
 }
 
-// Takes the file the user opened as the ROM when it can be opened for team `team`: it must be
-// admitted as a ROM image (small enough, an iNES header unless `headerless`) and hold that
-// team's record. Otherwise the ROM in memory stays as it was and the failure's text is returned.
-// On success: the team's values and the file's sums (the whole file, and the data after the
-// header).
-val OpenRom(const val& bytes, int team, bool headerless) {
+// Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it must
+// be admitted as a ROM image (small enough, and by the core's rule a ROM with its header or, when
+// `headerless`, a dump without one) and hold that team's record. Otherwise the ROM in memory
+// stays as it was and the failure's text, naming the file, is returned. On success: the team's
+// values, the layout in use in words, and the file's sums (the whole file, and the data after
+// the header).
+val OpenRom(const val& bytes, const std::string& name, int team, bool headerless) {
   try {
     zelvano::CheckRomSize(bytes["length"].as<double>());
     StoreOwned(kCandidatePath, bytes);
     zelvano::EditingSession candidate(
         Rom(kCandidatePath, headerless), zelvano::Admission::RomImage,
-        zelvano::NoInesHeaderText(
-            "If it is a dump without its 16-byte header, tick Headerless dump and open it again"));
+        {"If it is a dump without its 16-byte header, tick Headerless dump and open it again",
+         "Untick Headerless dump and open it again"},
+        name);
     const zelvano::TeamRecordBytes record = candidate.ShowTeam(team);
     val result = Success();
     result.set("values", Values(record));
+    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, headerless)));
     result.set("file", Sums(kCandidatePath, 0));
     if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
     // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.
@@ -141,9 +145,13 @@ val OpenRom(const val& bytes, int team, bool headerless) {
     std::rename(kCandidatePath, kOpenedPath);
     StoreOwned(kRomPath, FileSystem().call<val>("readFile", std::string(kOpenedPath)));
     return result;
-  } catch (const std::exception& error) {
+  } catch (const zelvano::NotAdmittedError& error) {
     std::remove(kCandidatePath);
     return Failure(error);
+  } catch (const std::exception& error) {
+    // The core's file messages are the window's; the page names the file first.
+    std::remove(kCandidatePath);
+    return Failure(std::runtime_error(name + ": " + error.what()));
   }
 }
 

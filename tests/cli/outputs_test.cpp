@@ -84,7 +84,8 @@ TEST_F(Outputs, OverwriteNeverStandsInForForce) {
   const ProgramRun refused = Run({"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "u.ips", "--overwrite"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err,
-            "zelvano-teams: game.nes does not look like an NES ROM (no iNES header); --headerless or --force\n");
+            "zelvano-teams: game.nes has no iNES header, so it is not opened as an NES ROM. If it is a dump without "
+            "its 16-byte header, give --headerless; --force reads it at the usual offsets anyway.\n");
   EXPECT_EQ(ReadFile(rom_), plain);
   EXPECT_FALSE(std::filesystem::exists(At("u.ips")));
   // Neither flag is offered where it means nothing.
@@ -182,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The change is printed first: output that fails stops it before the ROM is written.
         BrokenOutput{"Set", "zelvano-teams set game.nes 1 1 hp 1 --undo-patch u.ips > /dev/full", 1, kFull},
         BrokenOutput{"StandardErrorToo", "zelvano-teams show game.nes > /dev/full 2> /dev/full", 1, ""},
-        BrokenOutput{"Closed", "zelvano-teams show game.nes >&-", 1, "zelvano-teams: standard output: I/O error 9.\n"}),
+        // A closed standard output is the null device, as if sent to /dev/null.
+        BrokenOutput{"Closed", "zelvano-teams show game.nes >&-", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Outputs, DashReadsTheImportFromStandardInput) {

@@ -8,7 +8,15 @@
 #include <thread>
 
 #include "cli_fixture.h"
+#include "named_row.h"
 #include "in_place_write.h"
+#include "run_program.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "started_program.h"
+#endif
 
 namespace zelvano::testing {
 namespace {
@@ -53,6 +61,67 @@ TEST_F(RomLock, TwoWritersAtOnceBothLand) {
   EXPECT_EQ(Differences(SampleRom(), ReadFile(rom_)),
             (std::map<std::size_t, int>{{StatOffset(0, 1, 0), 1}, {StatOffset(0, 2, 1), 2}}));
 }
+
+#ifndef _WIN32
+// A ROM cut short by a program that takes no lock, while a writer holds the lock and waits for
+// the reader of its undo patch (a FIFO): records past the new end are not written into a hole.
+struct Cut {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::size_t cutTo;
+  int status;
+  std::string err;
+  std::map<std::size_t, int> changed;  // against the file as it was cut
+};
+
+class RomCutWhileLocked : public TeamsProgram, public ::testing::WithParamInterface<Cut> {};
+
+TEST_P(RomCutWhileLocked, WritesOnlyWhatStillLiesInsideTheFile) {
+  const Cut& row = GetParam();
+  const std::string edit = "team,member,speed\nReihou,2,61\nRengou,1,62\n";
+  WriteFile(At("edit.csv"), Bytes(edit.begin(), edit.end()));
+  ASSERT_EQ(::mkfifo(At("undo.ips").c_str(), 0600), 0);
+  std::vector<std::string> arguments = row.arguments;
+  for (const char* extra : {"--undo-patch", "undo.ips"}) arguments.push_back(extra);
+  StartedProgram program(program_, arguments, folder_.path(), {}, {}, At("err.txt"));
+  ASSERT_TRUE(program.started());
+  // The change lines are flushed once the records are read under the lock, before the undo patch.
+  ASSERT_NE(program.ReadOutputUntil("Reihou member 2 SPEED:").find("Reihou member 2 SPEED:"), std::string::npos);
+  std::filesystem::resize_file(rom_, row.cutTo);
+  const Bytes cut = ReadFile(rom_);
+  ReadFile(At("undo.ips"));  // lets the writer go on
+  EXPECT_EQ(program.Wait(), row.status);
+  EXPECT_EQ(SlurpText(At("err.txt")), row.err);
+  EXPECT_EQ(Differences(cut, ReadFile(rom_)), row.changed);
+}
+
+using testing::PrintTo;
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RomCutWhileLocked,
+    ::testing::Values(Cut{"SetRecordCutOff",
+                          {"set", "game.nes", "reihou", "2", "speed", "60"},
+                          kTableStart + 2 * kTeamRecordSize + 5,
+                          1,
+                          "zelvano-teams: game.nes: the file was cut to " +
+                              std::to_string(kTableStart + 2 * kTeamRecordSize + 5) +
+                              " bytes after it was read, leaving Reihou outside it; nothing was written\n",
+                          {}},
+                      Cut{"ImportRecordsCutOff",
+                          {"import", "game.nes", "edit.csv"},
+                          kTableStart,
+                          1,
+                          "zelvano-teams: game.nes: the file was cut to " + std::to_string(kTableStart) +
+                              " bytes after it was read, leaving Reihou, Rengou outside it; nothing was written\n",
+                          {}},
+                      Cut{"CutPastTheRecordsStillWritten",
+                          {"set", "game.nes", "reihou", "2", "speed", "60"},
+                          kTableEnd,
+                          0,
+                          "",
+                          {{StatOffset(2, 2, 1), 60}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 }  // namespace
 }  // namespace zelvano::testing

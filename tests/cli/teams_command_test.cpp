@@ -377,7 +377,8 @@ TEST_F(TeamsProgram, WritingCommandsRefuseAFileWithoutTheInesSignatureFirst) {
   WriteFile(rom_, plain);
   WriteFile(At("bad.csv"), Bytes{'x'});
   const std::string refusal =
-      "zelvano-teams: game.nes does not look like an NES ROM (no iNES header); --headerless or --force\n";
+      "zelvano-teams: game.nes has no iNES header, so it is not opened as an NES ROM. If it is a dump without its "
+      "16-byte header, give --headerless; --force reads it at the usual offsets anyway.\n";
   // Refused before the broken input file is even read.
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"set", "game.nes", "1", "1", "hp", "999"},
@@ -388,7 +389,7 @@ TEST_F(TeamsProgram, WritingCommandsRefuseAFileWithoutTheInesSignatureFirst) {
     EXPECT_EQ(run.err, refusal) << command[0];
   }
   EXPECT_EQ(ReadFile(rom_), plain);
-  EXPECT_EQ(Run({"show", "game.nes"}).status, 0);
+  EXPECT_EQ(Run({"show", "game.nes"}).err, refusal);
 
   ASSERT_EQ(Run({"set", "game.nes", "1", "1", "hp", "9", "--force"}).status, 0);
   EXPECT_EQ(Differences(plain, ReadFile(rom_)), (std::map<std::size_t, int>{{StatOffset(0, 1, 0), 9}}));
@@ -453,10 +454,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"export", "game.nes", "--output", "out.csv"},
                   {{"ZELVANO_FAIL_FLUSH", "1"}},
                   "zelvano-teams: out.csv: I/O error 5.\n"},
-        // The first close is the ROM's, after its records were read.
+        // The first two closes are the ROM's, after its first bytes and then its records were read.
         HostFault{"ExportClose",
                   {"export", "game.nes", "--output", "out.csv"},
-                  {{"ZELVANO_FAIL_CLOSE", "2"}},
+                  {{"ZELVANO_FAIL_CLOSE", "3"}},
                   "zelvano-teams: out.csv: I/O error 5.\n"},
         HostFault{"ExportRename",
                   {"export", "game.nes", "--output", "out.csv"},

@@ -23,6 +23,7 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 constexpr const char* kNoHeader = "no header here";
+const LayoutWayOut kWayOut{kNoHeader, "a header here"};
 
 // A ROM of `size` bytes, the pattern after an iNES signature (or none).
 Bytes RomBytes(std::size_t size, bool signature) {
@@ -34,7 +35,7 @@ Bytes RomBytes(std::size_t size, bool signature) {
 // The session's outcome on being opened: "ok", or the refusal's text, named by its kind.
 std::string OpenOutcome(const std::string& path, RomLayout layout, Admission admission) {
   try {
-    EditingSession session(TeamTableFile(path, layout), admission, kNoHeader);
+    EditingSession session(TeamTableFile(path, layout), admission, kWayOut, "game.nes");
     return "ok";
   } catch (const NotAdmittedError& error) {
     return std::string("not admitted: ") + error.what();
@@ -67,7 +68,8 @@ TEST_P(SessionAdmission, TakesOrRefusesTheFile) {
   }
 }
 
-const std::string kRefused = std::string("not admitted: ") + kNoHeader;
+const std::string kRefused =
+    std::string("not admitted: game.nes has no iNES header, so it is not opened as an NES ROM. ") + kNoHeader;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SessionAdmission,
@@ -191,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Session, ChangesAreCountedAgainstTheFileAsOpened) {
-  EditingSession session(TeamTableFile(romPath_), Admission::InesSignature, kNoHeader);
+  EditingSession session(TeamTableFile(romPath_), Admission::InesSignature, kWayOut);
   EXPECT_TRUE(session.Changes().empty());
   TeamRecordTexts texts;
   const TeamRecordBytes was = session.ShowTeam(4);
@@ -214,13 +216,15 @@ TEST_F(Session, ChangesAreCountedAgainstTheFileAsOpened) {
 
 TEST_F(Session, UpdateWritesOnlyTheEditAndSaysWhatItChanges) {
   for (const RomLayout layout : {RomLayout::WithHeader, RomLayout::Headerless}) {
-    WriteFile(romPath_, rom_);
-    const EditingSession session(TeamTableFile(romPath_, layout), Admission::InesSignature, kNoHeader);
+    // A dump without its header has no signature, or it is not taken as one.
+    const Bytes file = layout == RomLayout::Headerless ? RomBytes(kTableEnd + 16, false) : rom_;
+    WriteFile(romPath_, file);
+    const EditingSession session(TeamTableFile(romPath_, layout), Admission::InesSignature, kWayOut);
     const int was = FileByte(2, PositionOf(2, 1), layout);
     const TableEdit edit = {{2, 2, 1, static_cast<std::uint8_t>(was ^ 0x55)},
                             {0, 1, 0, static_cast<std::uint8_t>(FileByte(0, 1, layout))}};  // the same value
     EXPECT_EQ(session.Preview(edit).changes.size(), 1u);
-    EXPECT_EQ(ReadFile(romPath_), rom_);
+    EXPECT_EQ(ReadFile(romPath_), file);
 
     std::vector<ValueChange> seen;
     const TableUpdate update = session.Update(edit, [&](const TableUpdate& u) { seen = u.changes; });
@@ -228,7 +232,7 @@ TEST_F(Session, UpdateWritesOnlyTheEditAndSaysWhatItChanges) {
     ASSERT_EQ(update.changes.size(), 1u);
     EXPECT_EQ(update.changes[0],
               (ValueChange{2, 2, 1, static_cast<std::uint8_t>(was), static_cast<std::uint8_t>(was ^ 0x55)}));
-    Bytes expected = rom_;
+    Bytes expected = file;
     expected[static_cast<std::size_t>(TeamOffset(2, layout) + PositionOf(2, 1) - 1)] ^= 0x55;
     EXPECT_EQ(ReadFile(romPath_), expected);
 
@@ -241,7 +245,7 @@ TEST_F(Session, UpdateWritesOnlyTheEditAndSaysWhatItChanges) {
 }
 
 TEST_F(Session, UpdateRefusedBeforeTheWriteLeavesTheFile) {
-  const EditingSession session(TeamTableFile(romPath_), Admission::InesSignature, kNoHeader);
+  const EditingSession session(TeamTableFile(romPath_), Admission::InesSignature, kWayOut);
   EXPECT_THROW(session.Update({{1, 1, 1, 0}, {1, 1, 2, 0}}, [](const TableUpdate&) { throw std::runtime_error("no"); }),
                std::runtime_error);
   EXPECT_EQ(ReadFile(romPath_), rom_);
@@ -255,8 +259,7 @@ TEST_F(Session, UpdateRefusedBeforeTheWriteLeavesTheFile) {
 
 TEST_F(Session, ASaveOpensTheFileOnceToTakeItAndOnceUnderTheLock) {
   testing::FaultyHost host;
-  const EditingSession session(TeamTableFile(romPath_, RomLayout::WithHeader, host), Admission::InesSignature,
-                               kNoHeader);
+  const EditingSession session(TeamTableFile(romPath_, RomLayout::WithHeader, host), Admission::InesSignature, kWayOut);
   EXPECT_EQ(host.Calls(testing::HostCall::Open), 1);
   const TableEdit edit = {{3, 4, 2, static_cast<std::uint8_t>(FileByte(3, PositionOf(4, 2)) + 1)}};
   EXPECT_EQ(session.Preview(edit).changes.size(), 1u);  // from the records as taken: no second look

@@ -62,6 +62,7 @@ const field = (member, stat) => page.getByLabel(`Member ${member} ${stat}`, { ex
 // The alert is read by its role's attribute: while empty it is hidden, so not in the accessibility tree.
 const alertText = () => page.locator('[role="alert"]').textContent();
 const changedText = () => page.locator('#changed').textContent();
+const layoutText = () => page.locator('#layout').textContent();
 
 // Waits until the page has run every action asked of it (files are read asynchronously), or
 // until it shows what a patch would change and waits for Apply or Cancel.
@@ -384,7 +385,8 @@ test('a dropped ROM is opened; a dropped IPS or BPS patch is applied to the ROM 
 
 test('the edited ROM survives every kind of file that cannot be opened', async () => {
   const png = await readFile(new URL('../../build/icons/32x32/apps/org.zelvano.editor.png', import.meta.url));
-  const noHeader = 'This file has no iNES header, so it is not opened as an NES ROM. If it is a dump without its 16-byte header, tick Headerless dump and open it again.';
+  const noHeader = (name) => `${name} has no iNES header, so it is not opened as an NES ROM. If it is a dump without its 16-byte header, tick Headerless dump and open it again.`;
+  const picture = 'picture.png is a PNG image, not a ROM: open the game\'s .nes file instead.';
   const huge = join(folder, 'huge.nes');
   await writeFile(huge, '');
   await truncate(huge, 2 ** 30);  // sparse: a 1 GiB file, never read
@@ -392,24 +394,24 @@ test('the edited ROM survives every kind of file that cannot be opened', async (
   await writeFile(limit, '');
   await truncate(limit, 64 * 2 ** 20 + 1);
   const cases = [
-    { how: 'open', name: 'empty.nes', bytes: new Uint8Array(0), alert: noHeader },
-    { how: 'open', name: 'ten.nes', bytes: Uint8Array.from([0x4e, 0x45, 0x53, 0x1a, 0, 0, 0, 0, 0, 0]), alert: 'Read beyond end of file.' },
-    { how: 'open', name: 'picture.png', bytes: png, alert: noHeader },
-    { how: 'open', name: 'short.nes', bytes: demo.slice(0, TABLE + 10), alert: 'Read beyond end of file.' },
-    { how: 'open', name: 'huge.nes', path: huge, alert: 'The file is larger than 64 MiB, too large for an NES ROM.' },
-    { how: 'open', name: 'limit.nes', path: limit, alert: 'The file is larger than 64 MiB, too large for an NES ROM.' },
-    { how: 'drop', name: 'empty.nes', bytes: new Uint8Array(0), alert: noHeader },
-    { how: 'drop', name: 'picture.png', bytes: png, alert: noHeader },
-    { how: 'drop', name: 'cut.ips', bytes: Uint8Array.from(Buffer.from('PATCH\x01\xac')), alert: 'the IPS patch is cut short: it has no EOF.' },
-    { how: 'drop', name: 'cut.bps', bytes: Uint8Array.from(Buffer.from('BPS1\x01')), alert: 'the patch is damaged: it is cut short.' },
-    { how: 'patch', name: 'picture.png', bytes: png, alert: 'not an IPS or BPS patch.' },
+    { how: 'open', name: 'empty.nes', bytes: new Uint8Array(0), alert: noHeader('empty.nes') },
+    { how: 'open', name: 'ten.nes', bytes: Uint8Array.from([0x4e, 0x45, 0x53, 0x1a, 0, 0, 0, 0, 0, 0]), alert: 'ten.nes: Read beyond end of file.' },
+    { how: 'open', name: 'picture.png', bytes: png, alert: picture },
+    { how: 'open', name: 'short.nes', bytes: demo.slice(0, TABLE + 10), alert: 'short.nes: Read beyond end of file.' },
+    { how: 'open', name: 'huge.nes', path: huge, alert: 'huge.nes: The file is larger than 64 MiB, too large for an NES ROM.' },
+    { how: 'open', name: 'limit.nes', path: limit, alert: 'limit.nes: The file is larger than 64 MiB, too large for an NES ROM.' },
+    { how: 'drop', name: 'empty.nes', bytes: new Uint8Array(0), alert: noHeader('empty.nes') },
+    { how: 'drop', name: 'picture.png', bytes: png, alert: picture },
+    { how: 'drop', name: 'cut.ips', bytes: Uint8Array.from(Buffer.from('PATCH\x01\xac')), alert: 'cut.ips: the IPS patch is cut short: it has no EOF.' },
+    { how: 'drop', name: 'cut.bps', bytes: Uint8Array.from(Buffer.from('BPS1\x01')), alert: 'cut.bps: the patch is damaged: it is cut short.' },
+    { how: 'patch', name: 'picture.png', bytes: png, alert: 'picture.png: not an IPS or BPS patch.' },
   ];
   const edited = await openAndEdit('mine.nes');
   for (const { how, name, bytes, path, alert } of cases) {
     const what = `${how} ${name}`;
     if (how === 'drop') await drop(bytes, name);
     else await choose(how === 'open' ? 'Open ROM' : 'Apply patch', path ?? await fileOf(bytes, name));
-    assert.equal(await alertText(), `${name}: ${alert}`, what);
+    assert.equal(await alertText(), alert, what);
     assert.equal(await field(1, 'HP').inputValue(), '7', what);
     assert.equal(await changedText(), '1 value changed', what);
     assert.equal(await page.locator('#sums-caption').textContent(), 'mine.nes as opened', what);
@@ -701,11 +703,12 @@ test('the downloaded ROM is named apart from the original, and the name can be c
 test('a dump without its header is refused, then edited at the right bytes with Headerless dump ticked', async () => {
   const dump = demo.slice(16);
   await openRom(dump, 'dump.nes');
-  assert.match(await alertText(), /^dump\.nes: This file has no iNES header.*tick Headerless dump and open it again\.$/);
+  assert.match(await alertText(), /^dump\.nes has no iNES header.*tick Headerless dump and open it again\.$/);
   assert.ok(await page.getByRole('button', { name: 'Download ROM' }).isDisabled(), 'nothing was opened');
   await page.getByLabel('Headerless dump').check();
   await openRom(dump, 'dump.nes');
   assert.equal(await alertText(), '');
+  assert.equal(await layoutText(), 'dump.nes is read as a dump without its 16-byte header: every record lies 16 bytes earlier.');
   const table = TABLE - 16;
   for (let team = 0; team < TEAMS.length; ++team) {
     await selectTeam(TEAMS[team]);
@@ -718,10 +721,67 @@ test('a dump without its header is refused, then edited at the right bytes with 
   const power = table + 20 * 4 + 4 * 2 + 2;
   assert.deepEqual(differences(dump, rom.bytes), [power]);
   assert.equal(rom.bytes[power], 201);
-  // The box is read when a file is opened: a ROM with its header still needs it cleared.
+  // The box is read when a file is opened: a ROM with its header is refused while it is ticked,
+  // and the dump stays as it was.
+  await openRom(demo);
+  assert.equal(await alertText(), 'game.nes has an iNES header, so it is not a dump without one. Untick Headerless dump and open it again.');
+  assert.deepEqual(await shownValues(), recordOf(rom.bytes, 4, table));
+  assert.equal(await layoutText(), 'dump.nes is read as a dump without its 16-byte header: every record lies 16 bytes earlier.');
   await page.getByLabel('Headerless dump').uncheck();
   await openRom(demo);
   assert.deepEqual(await shownValues(), recordOf(demo, 4));
+  assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
+});
+
+test('a file of another kind is named as that kind, never sent to Headerless dump, box ticked or not', async () => {
+  const kinds = [
+    { name: 'demo.zip', head: [0x50, 0x4b, 0x03, 0x04], is: 'a ZIP archive, not a ROM: take the .nes out of it first' },
+    { name: 'demo.7z', head: [0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c], is: 'a 7z archive, not a ROM: take the .nes out of it first' },
+    { name: 'balance.ups', head: [...Buffer.from('UPS1')], is: 'a UPS patch, not a ROM: apply it to the ROM it was made for, then open the result' },
+    { name: 'balance.xdelta', head: [0xd6, 0xc3, 0xc4, 0x00], is: 'an xdelta (VCDIFF) patch, not a ROM: apply it to the ROM it was made for, then open the result' },
+    { name: 'balance.aps', head: [...Buffer.from('APS10')], is: 'an APS patch, not a ROM: apply it to the ROM it was made for, then open the result' },
+    { name: 'balance.ppf', head: [...Buffer.from('PPF30')], is: 'a PPF patch, not a ROM: apply it to the ROM it was made for, then open the result' },
+  ];
+  for (const { name, head, is } of kinds) {
+    // The rest of the file is the demo's, so the records are there to be read if it were opened.
+    const bytes = demo.slice();
+    bytes.set(head, 0);
+    for (const ticked of [false, true]) {
+      await page.getByLabel('Headerless dump').setChecked(ticked);
+      await openRom(bytes, name);
+      assert.equal(await alertText(), `${name} is ${is}.`, `${name}, box ticked: ${ticked}`);
+      assert.ok(await page.getByRole('button', { name: 'Download ROM' }).isDisabled(), `${name} was not opened`);
+      assert.ok(await field(1, 'HP').isDisabled(), `${name} shows no values`);
+    }
+    await drop(bytes, name);
+    assert.equal(await alertText(), `${name} is ${is}.`, `${name} dropped`);
+  }
+});
+
+test('an NES 2.0 header is an iNES header', async () => {
+  const nes20 = demo.slice();
+  nes20[7] = 0x08;
+  await page.getByLabel('Headerless dump').check();
+  await openRom(nes20, 'new.nes');
+  assert.equal(await alertText(), 'new.nes has an iNES header, so it is not a dump without one. Untick Headerless dump and open it again.');
+  await page.getByLabel('Headerless dump').uncheck();
+  await openRom(nes20, 'new.nes');
+  assert.equal(await alertText(), '');
+  assert.deepEqual(await shownValues(), recordOf(nes20, 0));
+  assert.equal(await layoutText(), 'new.nes is read with its 16-byte iNES header.');
+});
+
+test('ticking Headerless dump after opening changes nothing until the next open, and the layout in use stays shown', async () => {
+  await openRom(demo);
+  assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
+  await page.getByLabel('Headerless dump').check();
+  assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
+  await page.getByLabel('Select Team').selectOption(TEAMS[1]);
+  assert.deepEqual(await shownValues(), recordOf(demo, 1));
+  await field(1, 'HP').fill('9');
+  await page.getByRole('button', { name: 'Save Team' }).click();
+  const rom = await downloaded('Download ROM');
+  assert.deepEqual(differences(demo, rom.bytes), [TABLE + 20]);
 });
 
 test('the sums shown are those of the file as opened, and of its data after the header', async () => {

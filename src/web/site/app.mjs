@@ -30,7 +30,8 @@ const MOMENT_MS = 250;
 // Says `text`; a file name at its start is drawn cut to the width, whole in its tooltip.
 function say(text, name = null) {
   const alert = $('alert');
-  if (name === null || !text.startsWith(`${name}: `)) {
+  // The core's texts name the file first: "game.nes: Read beyond end of file.", "demo.zip is ...".
+  if (name === null || !(text.startsWith(`${name}: `) || text.startsWith(`${name} `))) {
     alert.textContent = text;
     return;
   }
@@ -422,11 +423,11 @@ async function openRom(file) {
   if (!letTypedGo(`Open ${file.name}`)) return;
   if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${file.name} and lose them?`)) return;
   const team = $('team').selectedIndex;
-  const headerless = $('headerless').checked;
+  const headerless = $('headerless').checked;  // read at each open: the layout this file is opened in
   const focusWasHere = document.activeElement === $('open-rom') || document.activeElement === document.body;
   const opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless });
   if (!opened.ok) {
-    say(`${file.name}: ${opened.error}`, file.name);
+    say(opened.error, file.name);
     return;
   }
   say('');
@@ -437,6 +438,7 @@ async function openRom(file) {
   $('rom-name').value = editedName(file.name);
   $('sums').hidden = false;
   $('sums-caption').replaceChildren(nameOf(file.name), ' as opened');
+  $('layout').replaceChildren(nameOf(file.name), opened.layout.slice(file.name.length));
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
   await showChanged();

@@ -35,7 +35,7 @@ const operations = {
   async open({ file, team, headerless }, id) {
     const size = core.checkSize(file.size);
     if (!size.ok) return size;
-    return core.openRom(await readFile(file, id), team, headerless);
+    return core.openRom(await readFile(file, id), file.name, team, headerless);
   },
   readTeam: ({ team, headerless }) => core.readTeam(team, headerless),
   // Save Team's rule, into the team shown; says too whether any byte changed, and the count of

@@ -1,0 +1,148 @@
+// What a file is decides whether a command reads or writes its records: the real zelvano-teams
+// on real files of each kind.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "named_row.h"
+
+namespace zelvano::testing {
+namespace {
+
+using namespace std::string_literals;
+
+class FileKinds : public EditedRomProgram {
+protected:
+  // The sample ROM without its 16-byte header: every record 16 bytes earlier.
+  static Bytes Dump() {
+    Bytes dump = SampleRom();
+    dump.erase(dump.begin(), dump.begin() + 16);
+    return dump;
+  }
+};
+
+// Every command that reads the records, on the file `rom`, with `extra` options.
+std::vector<std::vector<std::string>> RecordCommands(const std::string& rom, const std::string& extra = "") {
+  std::vector<std::vector<std::string>> commands = {{"show", rom},
+                                                    {"export", rom, "--format", "csv"},
+                                                    {"diff", rom, "clean.nes"},
+                                                    {"set", rom, "reihou", "2", "speed", "60"},
+                                                    {"import", rom, "edit.csv"}};
+  if (!extra.empty())
+    for (auto& command : commands) command.push_back(extra);
+  return commands;
+}
+
+const std::string kDumpRefusal =
+    "zelvano-teams: dump.bin has no iNES header, so it is not opened as an NES ROM. If it is a dump without its "
+    "16-byte header, give --headerless; --force reads it at the usual offsets anyway.\n";
+
+TEST_F(FileKinds, ReadingCommandsRefuseAFileWithoutTheInesSignatureAsWritingOnesDo) {
+  WriteFile(At("dump.bin"), Dump());
+  WriteFile(At("edit.csv"), {'x'});
+  for (const auto& command : RecordCommands("dump.bin")) {
+    const ProgramRun run = Run(command);
+    EXPECT_EQ(run.status, command[0] == "diff" ? 2 : 1) << command[0];
+    EXPECT_EQ(run.out, "") << command[0];
+    EXPECT_EQ(run.err, kDumpRefusal) << command[0];
+  }
+  // The second file of diff is admitted by the same rule.
+  EXPECT_EQ(Run({"diff", "clean.nes", "dump.bin"}).err, kDumpRefusal);
+  EXPECT_EQ(ReadFile(At("dump.bin")), Dump());
+}
+
+TEST_F(FileKinds, HeaderlessReadsTheDumpSixteenBytesEarlierAndForceAtTheUsualOffsets) {
+  WriteFile(At("dump.bin"), Dump());
+  const ProgramRun headerless = Run({"export", "dump.bin", "--headerless", "--format", "csv"});
+  ASSERT_EQ(headerless.status, 0) << headerless.err;
+  EXPECT_EQ(headerless.out, Run({"export", "game.nes", "--format", "csv"}).out);
+  // Forced, the dump is read where a ROM with its header holds the records.
+  Bytes signedDump = Dump();
+  std::copy_n("NES\x1A", 4, signedDump.begin());
+  WriteFile(At("signed.nes"), signedDump);
+  const ProgramRun forced = Run({"export", "dump.bin", "--force", "--format", "csv"});
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(forced.out, Run({"export", "signed.nes", "--format", "csv"}).out);
+  EXPECT_NE(forced.out, headerless.out);
+  EXPECT_EQ(Run({"diff", "dump.bin", "signed.nes", "--force"}).status, 0);
+  EXPECT_EQ(Run({"show", "dump.bin", "--headerless", "--force"}).status, 2);
+}
+
+TEST_F(FileKinds, HeaderlessIsRefusedOnAFileWithTheInesSignature) {
+  // NES 2.0 marks byte 7; it is an iNES header all the same.
+  Bytes nes20 = SampleRom();
+  nes20[7] = 0x08;
+  WriteFile(At("nes20.nes"), nes20);
+  WriteFile(At("edit.csv"), {'t', 'e', 'a', 'm', ',', 'm', 'e', 'm', 'b', 'e', 'r', ',', 'h', 'p', '\n'});
+  for (const std::string rom : {"game.nes", "nes20.nes"}) {
+    const Bytes before = ReadFile(At(rom));
+    for (const auto& command : RecordCommands(rom, "--headerless")) {
+      const ProgramRun run = Run(command);
+      EXPECT_EQ(run.status, command[0] == "diff" ? 2 : 1) << rom << " " << command[0];
+      EXPECT_EQ(run.err, "zelvano-teams: " + rom +
+                             " has an iNES header, so it is not a dump without one. Leave out --headerless.\n")
+          << command[0];
+    }
+    EXPECT_EQ(ReadFile(At(rom)), before);
+    const ProgramRun usual = Run({"set", rom, "reihou", "2", "speed", "60"});
+    EXPECT_EQ(usual.status, 0) << usual.err;
+    EXPECT_EQ(Differences(before, ReadFile(At(rom))), (std::map<std::size_t, int>{{StatOffset(2, 2, 1), 60}}));
+  }
+}
+
+struct OtherKind {
+  const char* name;
+  std::string file;
+  std::string signature;
+  std::string message;  // after "zelvano-teams: <file> is "
+};
+using testing::PrintTo;
+
+class AFileOfAnotherKind : public FileKinds, public ::testing::WithParamInterface<OtherKind> {};
+
+// Named as what it is, with or without --headerless, and never sent to --headerless; --force
+// still reads and writes it at the usual offsets.
+TEST_P(AFileOfAnotherKind, IsNamedAndNotOpened) {
+  const OtherKind& row = GetParam();
+  Bytes file = Dump();
+  std::copy(row.signature.begin(), row.signature.end(), file.begin());
+  WriteFile(At(row.file), file);
+  WriteFile(At("edit.csv"), {'x'});
+  const std::string refusal = "zelvano-teams: " + row.file + " is " + row.message + ".\n";
+  for (const std::string extra : {"", "--headerless"})
+    for (const auto& command : RecordCommands(row.file, extra)) {
+      const ProgramRun run = Run(command);
+      EXPECT_EQ(run.status, command[0] == "diff" ? 2 : 1) << command[0] << " " << extra;
+      EXPECT_EQ(run.err, refusal) << command[0] << " " << extra;
+    }
+  EXPECT_EQ(ReadFile(At(row.file)), file);
+  const ProgramRun forced = Run({"set", row.file, "reihou", "2", "speed", "60", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(Differences(file, ReadFile(At(row.file))), (std::map<std::size_t, int>{{StatOffset(2, 2, 1), 60}}));
+}
+
+const std::string kApply = ", not a ROM: apply it to the ROM it was made for, then open the result";
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AFileOfAnotherKind,
+                         ::testing::Values(OtherKind{"Zip", "demo.zip", "PK\x03\x04"s,
+                                                     "a ZIP archive, not a ROM: take the .nes out of it first"},
+                                           OtherKind{"SevenZip", "demo.7z", "7z\xBC\xAF\x27\x1C"s,
+                                                     "a 7z archive, not a ROM: take the .nes out of it first"},
+                                           OtherKind{"Gzip", "demo.nes.gz", "\x1F\x8B\x08"s,
+                                                     "a gzip-compressed file, not a ROM: decompress it first"},
+                                           OtherKind{"Ips", "balance.ips", "PATCH"s, "an IPS patch" + kApply},
+                                           OtherKind{"Bps", "balance.bps", "BPS1"s, "a BPS patch" + kApply},
+                                           OtherKind{"Ups", "balance.ups", "UPS1"s, "a UPS patch" + kApply},
+                                           OtherKind{"Xdelta", "balance.xdelta", "\xD6\xC3\xC4\0"s,
+                                                     "an xdelta (VCDIFF) patch" + kApply},
+                                           OtherKind{"Ppf", "balance.ppf", "PPF30"s, "a PPF patch" + kApply},
+                                           OtherKind{"Aps", "balance.aps", "APS10"s, "an APS patch" + kApply},
+                                           OtherKind{"Png", "picture.png", "\x89PNG\r\n\x1A\n"s,
+                                                     "a PNG image, not a ROM: open the game's .nes file instead"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zelvano::testing
