@@ -16,9 +16,13 @@ inline std::filesystem::path CommonPatcherScript(const std::string& peersFolder)
 }
 
 // Builds the patcher into `buildFolder` once (the patch benchmark builds it there too) and
-// returns the program's path: the script's last line of output.
+// returns the program's path: the script's last line of output. Tests of several programs run at
+// once and the script starts by emptying the folder, so the build is taken under a lock beside it.
 inline std::string BuildCommonPatcher(const std::string& peersFolder, const std::string& buildFolder) {
-  const std::string command = CommonPatcherScript(peersFolder).string() + " " + buildFolder + " 2>&1";
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(buildFolder).parent_path(), ignored);
+  const std::string command = "flock '" + buildFolder + ".lock' '" + CommonPatcherScript(peersFolder).string() +
+                              "' '" + buildFolder + "' 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
   std::string program;
   if (!pipe) return program;
