@@ -4,7 +4,9 @@
 #include "hex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -99,31 +101,48 @@ std::size_t NumberSize(std::uint64_t value) {
 }
 
 // Zeroed memory whose pages become resident only once written: a table of positions of which
-// only a few are ever filled costs only those.
+// only a few are ever filled costs only those. Entries are `Width` bytes of a little-endian word:
+// three where every value held fits (files up to 16 MiB), which takes a quarter off the longest
+// table. An entry is read as a whole word, so the table has a byte to spare.
+template <std::size_t Width>
 class ZeroedTable {
 public:
   explicit ZeroedTable(std::size_t size)
-      : entries_(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(size, 1), sizeof(std::uint32_t)))) {
-    if (!entries_) throw std::bad_alloc();
+      : bytes_(static_cast<std::uint8_t*>(std::calloc(std::max<std::size_t>(size, 1) * Width + 1, 1))) {
+    if (!bytes_) throw std::bad_alloc();
   }
-  std::uint32_t& operator[](std::size_t at) { return entries_.get()[at]; }
-  std::uint32_t operator[](std::size_t at) const { return entries_.get()[at]; }
+  std::uint32_t Get(std::size_t at) const { return Word(at) & kMask; }
+  // Stores just the entry's bytes: reading the word back first would wait on the store before it,
+  // which overlaps it when the table is filled in order.
+  void Set(std::size_t at, std::uint32_t value) { std::memcpy(bytes_.get() + at * Width, &value, Width); }
 
 private:
+  static_assert(Width == 3 || Width == 4);
+  static_assert(std::endian::native == std::endian::little, "an entry is the low bytes of a word");
+  static constexpr std::uint32_t kMask = Width == 3 ? 0xFFFFFFu : 0xFFFFFFFFu;
+  std::uint32_t Word(std::size_t at) const {
+    std::uint32_t word;
+    std::memcpy(&word, bytes_.get() + at * Width, sizeof word);
+    return word;
+  }
   struct Free {
-    void operator()(std::uint32_t* entries) const { std::free(entries); }
+    void operator()(std::uint8_t* bytes) const { std::free(bytes); }
   };
-  std::unique_ptr<std::uint32_t[], Free> entries_;
+  std::unique_ptr<std::uint8_t[], Free> bytes_;
 };
+
+constexpr std::size_t kGram = 4;  // the length of the strings the tables find
+constexpr std::uint32_t kNoPosition = 0xFFFFFFFF;
+
+// Whether every entry of the tables of a `size`-byte buffer (a position plus one) fits in three bytes.
+constexpr bool PositionsFitThreeBytes(std::size_t size) { return size < kGram || size - kGram + 1 <= 0xFFFFFF; }
 
 // Where each four-byte string of a buffer occurs, latest first: a hash of the four bytes leads
 // to the latest position, and each position to the previous one with the same hash. Entries hold
 // a position plus one, so an entry never written reads as none.
+template <std::size_t Width>
 class Positions {
 public:
-  static constexpr std::size_t kGram = 4;
-  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-
   explicit Positions(ByteView data)
       : data_(data),
         bits_(Bits(data.size())),
@@ -133,13 +152,13 @@ public:
   void Add(std::size_t at) {
     if (at >= indexed_) return;
     const std::uint32_t hash = Hash(at);
-    previous_[at] = head_[hash];
-    head_[hash] = static_cast<std::uint32_t>(at + 1);
+    previous_.Set(at, head_.Get(hash));
+    head_.Set(hash, static_cast<std::uint32_t>(at + 1));
   }
   std::uint32_t First(ByteView of, std::size_t at) const {
-    return at + kGram <= of.size() && indexed_ > 0 ? head_[Hash(of, at)] - 1 : kNone;
+    return at + kGram <= of.size() && indexed_ > 0 ? head_.Get(Hash(of, at)) - 1 : kNoPosition;
   }
-  std::uint32_t Next(std::uint32_t at) const { return previous_[at] - 1; }
+  std::uint32_t Next(std::uint32_t at) const { return previous_.Get(at) - 1; }
 
 private:
   static int Bits(std::size_t size) {
@@ -157,13 +176,14 @@ private:
   ByteView data_;
   int bits_;
   std::size_t indexed_;
-  ZeroedTable head_;
-  ZeroedTable previous_;
+  ZeroedTable<4> head_;  // small beside the chain, and read at random
+  ZeroedTable<Width> previous_;
 };
 
 // Writes the actions that build `target`, greedily: at each position the action that saves the
 // most bytes over storing them (reading the source in place, copying from elsewhere in the
 // source or from the target made so far), else the byte itself, gathered into TargetReads.
+template <std::size_t Width>
 class DeltaWriter {
 public:
   DeltaWriter(Bytes& out, ByteView source, ByteView target)
@@ -308,11 +328,11 @@ private:
     if (targetCursor_ < at)
       consider(kTargetCopy, targetCursor_, Common(target_, targetCursor_, target_, at), targetCursor_);
     int depth = 0;
-    for (std::uint32_t from = sourcePositions_.First(target_, at); from != Positions::kNone && depth < kDepth;
+    for (std::uint32_t from = sourcePositions_.First(target_, at); from != kNoPosition && depth < kDepth;
          from = sourcePositions_.Next(from), ++depth)
       consider(kSourceCopy, from, Common(source_, from, target_, at), sourceCursor_);
     depth = 0;
-    for (std::uint32_t from = targetPositions_.First(target_, at); from != Positions::kNone && depth < kDepth;
+    for (std::uint32_t from = targetPositions_.First(target_, at); from != kNoPosition && depth < kDepth;
          from = targetPositions_.Next(from), ++depth)
       consider(kTargetCopy, from, Common(target_, from, target_, at), targetCursor_);
     return best;
@@ -327,8 +347,8 @@ private:
   Bytes& out_;
   ByteView source_;
   ByteView target_;
-  Positions sourcePositions_;
-  Positions targetPositions_;
+  Positions<Width> sourcePositions_;
+  Positions<Width> targetPositions_;
   std::size_t sourceCursor_ = 0;
   std::size_t sourceEnd_ = 0;  // where the last read or copy from the source stopped
   std::size_t actionEnd_ = 0;  // where in the target the last action stopped
@@ -424,7 +444,10 @@ Bytes MakeBps(ByteView source, ByteView target) {
   PutNumber(out, source.size());
   PutNumber(out, target.size());
   PutNumber(out, 0);  // no metadata
-  DeltaWriter(out, source, target).Write();
+  if (PositionsFitThreeBytes(std::max(source.size(), target.size())))
+    DeltaWriter<3>(out, source, target).Write();
+  else
+    DeltaWriter<4>(out, source, target).Write();
   PutLittle32(out, Crc32(source));
   PutLittle32(out, Crc32(target));
   PutLittle32(out, Crc32(out));

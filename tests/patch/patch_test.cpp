@@ -360,6 +360,26 @@ TEST(Bps, MadePatchesCopyWhatIsAlreadyThere) {
   }
 }
 
+// The maker's position tables hold three-byte entries up to 16 MiB and four-byte ones above: on
+// either side of that size, the end of a file moved to its start is found where it lies, near the
+// end, and taken as one copy, though its first kilobyte occurs once more after it (so it is
+// reached along the table's chain of earlier positions, not as the latest).
+TEST(Bps, LargeFilesOnEitherSideOfSixteenMebibytesAreCopiedFromFar) {
+  std::mt19937 random(11);
+  for (const std::size_t size : {std::size_t{16} << 20, (std::size_t{16} << 20) + 4096}) {
+    Bytes source(size);
+    for (auto& byte : source) byte = static_cast<std::uint8_t>(random());
+    const auto moved = source.end() - 5000;
+    std::copy(moved, moved + 1000, source.end() - 1500);
+    const Bytes target = Concat({Bytes(moved, source.end()), Bytes(source.begin(), moved)});
+    const Bytes patch = MakeBps(source, target);
+    EXPECT_EQ(ApplyBps(source, patch), target) << size;
+    // Two source copies: 13 bytes of header, two actions of some 8 bytes each and the footer's 12;
+    // taking the later occurrence of the first kilobyte would cost a third action.
+    EXPECT_LE(patch.size(), 43u) << size;
+  }
+}
+
 TEST(Bps, MadePatchesGoOnInTheSourceAfterAnInsertionOrADeletion) {
   // A fill follows the edit: its four-byte strings occur thousands of times, so only going on
   // where the source stretch stopped finds the copy of everything after it.
