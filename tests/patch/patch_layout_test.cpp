@@ -12,6 +12,7 @@
 #include "message_text.h"
 #include "patch_layout.h"
 #include "patch_size_limit.h"
+#include "patch_failure.h"
 
 namespace zelvano::patch {
 namespace {
@@ -32,15 +33,6 @@ Bytes WithoutHeader(const Bytes& rom) { return Bytes(rom.begin() + kHeader, rom.
 
 // An IPS of plain records: (offset, bytes).
 Bytes Ips(const std::vector<IpsRecord>& records) { return WriteIps(records); }
-
-std::string Failure(const std::function<void()>& step) {
-  try {
-    step();
-    return "accepted";
-  } catch (const PatchError& error) {
-    return error.what();
-  }
-}
 
 constexpr const char* kWay = "--patch-layout headerless";
 

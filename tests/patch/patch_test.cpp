@@ -23,6 +23,7 @@
 #include "patch_kind.h"
 #include "bps_by_hand.h"
 #include "named_row.h"
+#include "patch_failure.h"
 
 namespace zelvano::patch {
 namespace {
@@ -33,15 +34,6 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
   return out;
-}
-
-std::string Failure(const std::function<void()>& step) {
-  try {
-    step();
-    return "accepted";
-  } catch (const PatchError& error) {
-    return error.what();
-  }
 }
 
 // --- IPS -------------------------------------------------------------------------------------
