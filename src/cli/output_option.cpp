@@ -4,13 +4,12 @@
 
 #include "data_error.h"
 #include "standard_stream.h"
-#include "whole_file.h"
 
 namespace zelvano::cli {
 
 OutputOption::OutputOption(CLI::App& command, const std::string& name, const std::string& description,
-                           const std::string& overwriteDescription, Dash dash)
-    : dash_(dash), option_(command.add_option(name, path_, description)) {
+                           const std::string& overwriteDescription, Dash dash, Flush flush)
+    : dash_(dash), flush_(flush), option_(command.add_option(name, path_, description)) {
   command.add_flag("--overwrite", overwrite_, overwriteDescription)->needs(option_);
 }
 
@@ -23,7 +22,7 @@ void OutputOption::RequireWritable(const std::vector<std::string>& inputs, Host&
 
 void OutputOption::Write(std::span<const std::uint8_t> bytes, StandardStream& out, Host& host) const {
   if (ToStandardOutput()) return out.Write(bytes);
-  WriteWholeFile(path_, bytes, overwrite_, host);
+  WriteWholeFile(path_, bytes, overwrite_, host, flush_);
 }
 
 }  // namespace zelvano::cli

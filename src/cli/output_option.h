@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_file.h"
+#include "whole_file.h"
 
 namespace CLI {
 class App;
@@ -24,9 +25,11 @@ public:
   // Where "-" names standard output, and where it is a file's name like any other.
   enum class Dash { StandardOutput, FileName };
 
-  // Declares `name` (--output, --undo-patch) and --overwrite, which needs it, on `command`.
+  // Declares `name` (--output, --undo-patch) and --overwrite, which needs it, on `command`; the
+  // file is flushed before it is renamed into place as `flush` says.
   OutputOption(CLI::App& command, const std::string& name, const std::string& description,
-               const std::string& overwriteDescription, Dash dash = Dash::StandardOutput);
+               const std::string& overwriteDescription, Dash dash = Dash::StandardOutput,
+               Flush flush = Flush::WhenReplacing);
   OutputOption(const OutputOption&) = delete;
   OutputOption& operator=(const OutputOption&) = delete;
 
@@ -53,6 +56,7 @@ private:
   std::string path_;
   bool overwrite_ = false;
   Dash dash_;
+  Flush flush_;
   CLI::Option* option_;
 };
 

@@ -53,7 +53,7 @@ void WriteThrough(const std::string& path, std::span<const std::uint8_t> bytes, 
 }
 
 void WriteByRename(const std::string& target, std::span<const std::uint8_t> bytes, bool replacing, bool replace,
-                   Host& host) {
+                   Flush flush, Host& host) {
   const SplitPath parts = Split(target);
   RemoveLeftovers(parts, host);
   const host::DeferredInterrupts deferred;
@@ -72,7 +72,7 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
   try {
     if (replacing) host.CopyPermissions(target, handle);
     if (host.Write(handle, bytes) < bytes.size()) throw RomIoError::Known(RomIoError::kDiskFull);
-    host.Flush(handle);
+    if (replacing || flush == Flush::Always) host.Flush(handle);
     const host::Handle closing = handle;
     handle = host::kNoHandle;
     host.Close(closing);
@@ -84,7 +84,8 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
   }
 }
 
-void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Host& host) {
+void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Flush flush,
+                 Host& host) {
   if (const auto device = HostDeviceOf(path)) {
     // Windows keeps the name in every folder: "NUL" means the device, "nul.csv" meant a file.
     if (!NamesDeviceAlone(path)) throw OutputError(DeviceNameText(path, *device));
@@ -106,11 +107,11 @@ void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, b
     case host::Kind::Link:
       throw OutputError(path + " is a link; name the file it points to");
     case host::Kind::Regular:
-      return WriteByRename(target, bytes, true, replace, host);
+      return WriteByRename(target, bytes, true, replace, flush, host);
     case host::Kind::Missing:
       break;
   }
-  WriteByRename(target, bytes, false, replace, host);
+  WriteByRename(target, bytes, false, replace, flush, host);
 }
 
 }  // namespace
@@ -177,9 +178,10 @@ void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::s
   }
 }
 
-void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Host& host) {
+void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Host& host,
+                    Flush flush) {
   // A failure names the file as the caller did, not the temporary file or a link's target.
-  OnFile(path, [&] { WriteFileAt(path, bytes, replace, host); });
+  OnFile(path, [&] { WriteFileAt(path, bytes, replace, flush, host); });
 }
 
 }  // namespace zelvano

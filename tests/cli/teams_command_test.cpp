@@ -450,10 +450,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"set", "game.nes", "1", "1", "hp", "1"},
                   {{"ZELVANO_FAIL_WRITE", "1"}},
                   "zelvano-teams: game.nes: I/O error 5.\n"},
-        HostFault{"ExportFlush",
-                  {"export", "game.nes", "--output", "out.csv"},
-                  {{"ZELVANO_FAIL_FLUSH", "1"}},
-                  "zelvano-teams: out.csv: I/O error 5.\n"},
         // The first two closes are the ROM's, after its first bytes and then its records were read.
         HostFault{"ExportClose",
                   {"export", "game.nes", "--output", "out.csv"},
@@ -464,6 +460,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"ZELVANO_FAIL_RENAME", "1"}},
                   "zelvano-teams: out.csv: I/O error 5.\n"},
         // The undo patch is written before the ROM: when it cannot be, the ROM is not touched.
+        HostFault{"UndoPatchFlush",
+                  {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "undo.ips"},
+                  {{"ZELVANO_FAIL_FLUSH", "1"}},
+                  "zelvano-teams: undo.ips: I/O error 5.\n"},
         HostFault{"UndoPatchRename",
                   {"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "undo.ips"},
                   {{"ZELVANO_FAIL_RENAME", "1"}},

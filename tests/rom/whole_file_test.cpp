@@ -44,11 +44,12 @@ void PrintTo(const WholeFault& fault, std::ostream* out) { *out << fault.name; }
 
 class WholeFileFault : public ::testing::TestWithParam<WholeFault> {
 protected:
-  // Writes the new bytes over `path_` with the chosen call failing; the failure's message.
+  // Writes the new bytes over `path_` with the chosen call failing; the failure's message. The
+  // write is always flushed, so that a new output meets a failing flush too.
   std::string FailedWrite() {
     host_.Fail(GetParam().call, 1, RomIoError::Other(5), GetParam().landing);
     try {
-      WriteWholeFile(path_, testing::Pattern(4096), true, host_);
+      WriteWholeFile(path_, testing::Pattern(4096), true, host_, Flush::Always);
     } catch (const RomIoError& error) {
       return error.what();
     }
@@ -120,6 +121,29 @@ TEST(WholeFile, ReplacesAnOutputWholeKeepingItsPermissions) {
   EXPECT_EQ(host.Calls(HostCall::Flush), 1);
   EXPECT_EQ(host.Calls(HostCall::Rename), 1);
   EXPECT_EQ(host.OpenHandles(), 0u);
+}
+
+// A power cut must not lose a file that is replaced, nor an undo patch the ROM's change relies on;
+// a new output made from files still there is not waited for.
+TEST(WholeFile, WaitsForTheDiskWhenReplacingOrAsked) {
+  struct Case {
+    bool existing;
+    Flush flush;
+    int flushes;
+  };
+  for (const Case& c : {Case{false, Flush::WhenReplacing, 0}, Case{true, Flush::WhenReplacing, 1},
+                        Case{false, Flush::Always, 1}, Case{true, Flush::Always, 1}}) {
+    SCOPED_TRACE(std::string(c.existing ? "replacing, " : "new, ") +
+                 (c.flush == Flush::Always ? "always" : "when replacing"));
+    testing::TempFolder folder;
+    const std::string path = folder / "out.bin";
+    if (c.existing) testing::WriteFile(path, Bytes(100, 0x5A));
+    FaultyHost host;
+    WriteWholeFile(path, testing::Pattern(4096), true, host, c.flush);
+    EXPECT_EQ(testing::ReadFile(path), testing::Pattern(4096));
+    EXPECT_EQ(host.Calls(HostCall::Flush), c.flushes);
+    EXPECT_EQ(host.Calls(HostCall::Rename), 1);
+  }
 }
 
 TEST(WholeFile, AFailingReadLeavesNoHandleOpen) {
