@@ -30,15 +30,17 @@ ApplyCommand::ApplyCommand(CLI::App& program)
       "  zelvano-teams apply game.nes undo.ips --in-place\n");
 }
 
-ByteString ApplyCommand::Patched(const ByteString& patchBytes, const ByteString& source) const {
+ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source) const {
   StandardStream err(stderr, "standard error");
-  patch::Patched result = PlacePatch(source, patch::LayoutOfRom(source), patchBytes, patch_, layout_, err).patched;
+  const std::size_t sourceSize = source.size();
+  const RomLayout layout = patch::LayoutOfRom(source);
+  patch::Patched result = PlacePatch(std::move(source), layout, patchBytes, patch_, layout_, err).patched;
   try {
     if (inPlace_ && result.cutTo)
       throw patch::PatchError("the patch cuts the file to " + std::to_string(*result.cutTo) +
                               " bytes; --in-place keeps the size, use --output");
-    if (inPlace_ && result.target.size() != source.size())
-      throw patch::PatchError("the patch changes the file's size (" + std::to_string(source.size()) + " to " +
+    if (inPlace_ && result.target.size() != sourceSize)
+      throw patch::PatchError("the patch changes the file's size (" + std::to_string(sourceSize) + " to " +
                               std::to_string(result.target.size()) +
                               " bytes); --in-place keeps the size, use --output");
     return std::move(result.target);

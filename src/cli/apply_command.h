@@ -15,7 +15,7 @@ public:
 
 private:
   // `source` with the patch applied; every check of the patch is made here, before any write.
-  ByteString Patched(const ByteString& patchBytes, const ByteString& source) const;
+  ByteString Patched(const ByteString& patchBytes, ByteString source) const;
 
   std::string rom_, patch_;
   OutputOption output_;

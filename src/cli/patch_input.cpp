@@ -41,10 +41,10 @@ bool IsPatchFile(const std::string& path, Host& host) {
   return patch::KindOfPatch(ReadFileStart(path, 8, host)).has_value();
 }
 
-patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
+patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteString& patch,
                               const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {
   try {
-    patch::PlacedPatch placed = patch::ApplyToRom(rom, romLayout, patch, layout.madeOn());
+    patch::PlacedPatch placed = patch::ApplyToRom(std::move(rom), romLayout, patch, layout.madeOn());
     const std::string line = patch::PlacementText(placed, patchPath, PatchLayoutWay(placed.otherReading));
     if (!line.empty()) err.Write(line + "\n");
     return placed;

@@ -38,8 +38,8 @@ bool IsPatchFile(const std::string& path, Host& host);
 
 // `patch` (read from `patchPath`) applied to `rom`, a file of `romLayout`, where it belongs; a
 // placement other than as written, or an IPS that cannot tell, is said on `err`. Throws
-// DataError "<patchPath>: <why>".
-patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
+// DataError "<patchPath>: <why>". `rom` is taken by value: an IPS as written patches its bytes.
+patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteString& patch,
                               const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err);
 
 }  // namespace zelvano::cli

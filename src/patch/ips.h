@@ -44,6 +44,9 @@ IpsReach ReadIpsReach(ByteView patch);
 // truncated or malformed patch, or a result over kMaxTarget.
 Patched ApplyIps(ByteView source, ByteView patch);
 
+// The same, over `source`'s own bytes, so that a large file is not copied.
+Patched ApplyIps(Bytes&& source, ByteView patch);
+
 // The shortest patch that turns `source` into `target`, record by record: every byte that differs
 // or lies past the source's end is in a plain record or a run record, unchanged bytes between
 // are taken in where that is shorter, and a cut follows when the target is shorter. Throws

@@ -127,7 +127,10 @@ RomLayout LayoutOfRom(ByteView rom) {
                                                                                               : RomLayout::Headerless;
 }
 
-PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn) {
+namespace {
+
+// Where `patch` goes on `rom`, and why; every size it declares checked first.
+PlacedPatch Place(ByteView rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn) {
   CheckDeclaredSizes(patch);
   const std::optional<PatchKind> kind = KindOfPatch(patch);
   if (!kind) throw PatchError("not an IPS or BPS patch");
@@ -142,18 +145,36 @@ PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::o
   } else {
     placed.reason = IpsPlacement(patch, romLayout, placed.placement);
   }
+  if (placed.placement == Placement::WithoutHeader && *kind == PatchKind::Bps) RefuseHeaderedBps(ReadBpsHeader(patch));
+  return placed;
+}
+
+Patched ApplyPlaced(const PlacedPatch& placed, ByteView rom, ByteView patch) {
   switch (placed.placement) {
-    case Placement::AsWritten:
-      placed.patched = ApplyPatch(rom, patch);
-      break;
     case Placement::AfterHeader:
-      placed.patched = ApplyAfterHeader(rom, patch);
-      break;
+      return ApplyAfterHeader(rom, patch);
     case Placement::WithoutHeader:
-      if (*kind == PatchKind::Bps) RefuseHeaderedBps(ReadBpsHeader(patch));
-      placed.patched = ApplyWithoutHeader(rom, patch);
+      return ApplyWithoutHeader(rom, patch);
+    case Placement::AsWritten:
       break;
   }
+  return ApplyPatch(rom, patch);
+}
+
+}  // namespace
+
+PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn) {
+  PlacedPatch placed = Place(rom, romLayout, patch, madeOn);
+  placed.patched = ApplyPlaced(placed, rom, patch);
+  return placed;
+}
+
+PlacedPatch ApplyToRom(Bytes&& rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn) {
+  PlacedPatch placed = Place(rom, romLayout, patch, madeOn);
+  // An IPS as written changes the ROM's bytes where they are; any other is read from them.
+  placed.patched = placed.kind == PatchKind::Ips && placed.placement == Placement::AsWritten
+                       ? ApplyIps(std::move(rom), patch)
+                       : ApplyPlaced(placed, rom, patch);
   return placed;
 }
 

@@ -55,6 +55,9 @@ struct PlacedPatch {
 // lacks), and each kind's own refusals.
 PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn);
 
+// The same, patching `rom`'s own bytes where it can, so that a large ROM is not copied.
+PlacedPatch ApplyToRom(Bytes&& rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn);
+
 // The line the user is given about how `placed` was placed, or "" when it went as written and
 // proved so. `patchName` names the patch; `otherWay` is the front end's way to the other reading
 // ("--patch-layout headerless"), said when an IPS could not tell.
