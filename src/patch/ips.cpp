@@ -155,20 +155,21 @@ IpsReach ReadIpsReach(ByteView patch) {
 
 namespace {
 
-// The result's size, every record checked first, so nothing is allocated for a patch that is
-// refused, and never more than the result.
-std::uint64_t ResultSize(std::size_t sourceSize, ByteView patch, std::optional<std::uint32_t>& cut) {
+// The records of `patch` applied over the bytes `start(size)` gives, once every record has been
+// checked and the result's size found: nothing is allocated for a patch that is refused, and
+// never more than the result.
+template <class Start>
+Patched ApplyRecords(std::size_t sourceSize, ByteView patch, Start start) {
   std::uint64_t grown = sourceSize;
-  cut = ReadRecords(patch, [&](const Record& record) { grown = std::max(grown, record.end()); });
+  const std::optional<std::uint32_t> cut =
+      ReadRecords(patch, [&](const Record& record) { grown = std::max(grown, record.end()); });
   const std::uint64_t size = cut && *cut < grown ? *cut : grown;
   if (size > kMaxTarget)
     throw PatchError("the patch makes a file of " + std::to_string(size) + " bytes, more than 1 GiB");
-  return size;
-}
 
-// Writes each record into `target`, already `size` bytes; the bytes past a cut are cut anyway,
-// so each record is written only up to it.
-void WriteRecords(Bytes& target, std::uint64_t size, ByteView patch) {
+  // The bytes past a cut are cut anyway, so each record is written only up to it.
+  Bytes target = start(size);
+  target.resize(static_cast<std::size_t>(size), 0);
   ReadRecords(patch, [&](const Record& record) {
     if (record.offset >= size) return;
     const auto end = static_cast<std::size_t>(std::min(record.end(), size));
@@ -178,27 +179,20 @@ void WriteRecords(Bytes& target, std::uint64_t size, ByteView patch) {
     else
       std::copy_n(record.bytes.begin(), end - record.offset, at);
   });
+  return {std::move(target), cut};
 }
 
 }  // namespace
 
 Patched ApplyIps(ByteView source, ByteView patch) {
-  std::optional<std::uint32_t> cut;
-  const std::uint64_t size = ResultSize(source.size(), patch, cut);
   // The source's bytes first, zeros only past its end: no byte of a large file is written twice.
-  Bytes target(source.begin(), source.begin() + static_cast<long>(std::min<std::uint64_t>(source.size(), size)));
-  target.resize(static_cast<std::size_t>(size), 0);
-  WriteRecords(target, size, patch);
-  return {std::move(target), cut};
+  return ApplyRecords(source.size(), patch, [&](std::uint64_t size) {
+    return Bytes(source.begin(), source.begin() + static_cast<long>(std::min<std::uint64_t>(source.size(), size)));
+  });
 }
 
 Patched ApplyIps(Bytes&& source, ByteView patch) {
-  std::optional<std::uint32_t> cut;
-  const std::uint64_t size = ResultSize(source.size(), patch, cut);
-  Bytes target = std::move(source);
-  target.resize(static_cast<std::size_t>(size), 0);
-  WriteRecords(target, size, patch);
-  return {std::move(target), cut};
+  return ApplyRecords(source.size(), patch, [&](std::uint64_t) { return std::move(source); });
 }
 
 Bytes WriteIps(const std::vector<IpsRecord>& records) {

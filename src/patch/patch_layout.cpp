@@ -129,8 +129,10 @@ RomLayout LayoutOfRom(ByteView rom) {
 
 namespace {
 
-// Where `patch` goes on `rom`, and why; every size it declares checked first.
-PlacedPatch Place(ByteView rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn) {
+// `patch` placed and applied on `rom`; an IPS applied as written changes `owned`'s bytes, when
+// given (the same bytes as `rom`), rather than a copy of them.
+PlacedPatch PlaceAndApply(ByteView rom, Bytes* owned, RomLayout romLayout, ByteView patch,
+                          std::optional<RomLayout> madeOn) {
   CheckDeclaredSizes(patch);
   const std::optional<PatchKind> kind = KindOfPatch(patch);
   if (!kind) throw PatchError("not an IPS or BPS patch");
@@ -145,37 +147,29 @@ PlacedPatch Place(ByteView rom, RomLayout romLayout, ByteView patch, std::option
   } else {
     placed.reason = IpsPlacement(patch, romLayout, placed.placement);
   }
-  if (placed.placement == Placement::WithoutHeader && *kind == PatchKind::Bps) RefuseHeaderedBps(ReadBpsHeader(patch));
-  return placed;
-}
-
-Patched ApplyPlaced(const PlacedPatch& placed, ByteView rom, ByteView patch) {
   switch (placed.placement) {
-    case Placement::AfterHeader:
-      return ApplyAfterHeader(rom, patch);
-    case Placement::WithoutHeader:
-      return ApplyWithoutHeader(rom, patch);
     case Placement::AsWritten:
+      placed.patched = owned && *kind == PatchKind::Ips ? ApplyIps(std::move(*owned), patch) : ApplyPatch(rom, patch);
+      break;
+    case Placement::AfterHeader:
+      placed.patched = ApplyAfterHeader(rom, patch);
+      break;
+    case Placement::WithoutHeader:
+      if (*kind == PatchKind::Bps) RefuseHeaderedBps(ReadBpsHeader(patch));
+      placed.patched = ApplyWithoutHeader(rom, patch);
       break;
   }
-  return ApplyPatch(rom, patch);
+  return placed;
 }
 
 }  // namespace
 
 PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn) {
-  PlacedPatch placed = Place(rom, romLayout, patch, madeOn);
-  placed.patched = ApplyPlaced(placed, rom, patch);
-  return placed;
+  return PlaceAndApply(rom, nullptr, romLayout, patch, madeOn);
 }
 
 PlacedPatch ApplyToRom(Bytes&& rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn) {
-  PlacedPatch placed = Place(rom, romLayout, patch, madeOn);
-  // An IPS as written changes the ROM's bytes where they are; any other is read from them.
-  placed.patched = placed.kind == PatchKind::Ips && placed.placement == Placement::AsWritten
-                       ? ApplyIps(std::move(rom), patch)
-                       : ApplyPlaced(placed, rom, patch);
-  return placed;
+  return PlaceAndApply(rom, &rom, romLayout, patch, madeOn);
 }
 
 std::string PlacementText(const PlacedPatch& placed, std::string_view patchName, std::string_view otherWay) {
