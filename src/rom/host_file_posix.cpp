@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -263,7 +264,12 @@ void PosixHost::Rename(const std::string& from, const std::string& to, bool repl
     if (::rename(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
     return;
   }
-  // link() refuses an existing name, so nothing is ever replaced by accident.
+  // Refused where the name exists, so nothing is ever replaced by accident: in one call where the
+  // file system takes the flag, else by link(), which refuses an existing name too.
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) throw ErrorFromHost(errno, to);
+#endif
   if (::link(from.c_str(), to.c_str()) != 0) throw ErrorFromHost(errno, to);
   ::unlink(from.c_str());
 }

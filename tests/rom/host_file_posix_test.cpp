@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -47,6 +48,33 @@ TEST(HostErrorMapping, MissingEntryDependsOnWhetherItsFolderExists) {
   EXPECT_STREQ(host::ErrorFromHost(ENOENT, "/tmp/absent.nes").what(), "File not found");
   EXPECT_STREQ(host::ErrorFromHost(ENOENT, "absent.nes").what(), "File not found");
   EXPECT_STREQ(host::ErrorFromHost(ENOENT, "/no-such-folder-here/absent.nes").what(), "Invalid filename");
+}
+
+// Without `replace` a name that exists is refused, whoever made it meanwhile, and both files are
+// left as they were; with it the name is replaced.
+TEST(HostRename, ReplacesAnExistingNameOnlyWhenAsked) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "keep");
+    const testing::TempFolder folder;
+    const std::string from = folder / "new.nes";
+    const std::string to = folder / "old.nes";
+    testing::WriteFile(from, testing::Bytes{1, 2, 3});
+    testing::WriteFile(to, testing::Bytes{9});
+    if (replace) {
+      SystemHost().Rename(from, to, true);
+      EXPECT_FALSE(std::filesystem::exists(from));
+      EXPECT_EQ(testing::ReadFile(to), (testing::Bytes{1, 2, 3}));
+    } else {
+      EXPECT_THROW(SystemHost().Rename(from, to, false), RomIoError);
+      EXPECT_EQ(testing::ReadFile(from), (testing::Bytes{1, 2, 3}));
+      EXPECT_EQ(testing::ReadFile(to), testing::Bytes{9});
+    }
+  }
+  const testing::TempFolder folder;
+  testing::WriteFile(folder / "new.nes", testing::Bytes{4});
+  SystemHost().Rename(folder / "new.nes", folder / "moved.nes", false);
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.nes"));
+  EXPECT_EQ(testing::ReadFile(folder / "moved.nes"), testing::Bytes{4});
 }
 
 // A stream has no size to read by: a FIFO is read until its writer closes it, and no further than
