@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { request } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
-import { appendFile, cp, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gunzipSync } from 'node:zlib';
@@ -135,8 +135,10 @@ test('the page runs under its content security policy with no violation', async 
   await withServer(async (server) => {
     await withPage(server.url, async (page) => {
       await page.waitForSelector('body[data-ready="true"]');
-      assert.equal(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
-        "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'");
+      // The page's own style sheet is in the page, admitted by its digest alone.
+      assert.match(await page.locator('meta[http-equiv="Content-Security-Policy"]').getAttribute('content'),
+        /^default-src 'self'; style-src 'self' 'sha256-[A-Za-z0-9+/]{43}='; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'$/);
+      assert.equal(await page.locator('body').evaluate((body) => getComputedStyle(body).fontSize), '13px', 'the style applies');
       await openDemo(page);
       await page.getByLabel('Select Team').selectOption('Rengou');
       await page.getByLabel('Member 1 HP').fill('12');
@@ -147,14 +149,18 @@ test('the page runs under its content security policy with no violation', async 
       const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Download ROM' }).click()]);
       assert.equal((await readFile(await download.path())).length, demo.length);
       assert.deepEqual(await page.evaluate(() => window.violations), [], 'nothing the page did was refused');
-      // The listener does hear a refusal: an inline script is one.
+      // The listener does hear a refusal: an inline script is one, and so is a style not the page's own.
       await page.evaluate(() => {
         const script = document.createElement('script');
         script.textContent = 'window.ran = true;';
         document.body.append(script);
+        const style = document.createElement('style');
+        style.textContent = 'body { font-size: 40px; }';
+        document.head.append(style);
       });
-      await page.waitForFunction(() => window.violations.length > 0);
-      assert.deepEqual(await page.evaluate(() => [window.ran, window.violations]), [undefined, ['script-src-elem']]);
+      await page.waitForFunction(() => window.violations.length > 1);
+      assert.deepEqual(await page.evaluate(() => [window.ran, window.violations.sort()]), [undefined, ['script-src-elem', 'style-src-elem']]);
+      assert.equal(await page.locator('body').evaluate((body) => getComputedStyle(body).fontSize), '13px');
     }, async (page) => {
       await page.addInitScript(() => {
         window.violations = [];
@@ -318,19 +324,20 @@ test('a new build is kept beside the old one, announced, and taken when the user
     await withPage(server.url, async (page) => {
       await keptOffline(page);
       assert.ok(await page.locator('#update').isHidden(), 'nothing new yet');
-      // A new build: another style, and so another version in the service worker.
-      await appendFile(join(folder, 'style.css'), '\nh1 { letter-spacing: 3px; }\n');
+      // A new build: another page, and so another version in the service worker.
+      const index = join(folder, 'index.html');
+      await writeFile(index, (await readFile(index, 'utf8')).replace('<h1>Zelvano Editor</h1>', '<h1>Zelvano Editor, next</h1>'));
       const worker = join(folder, 'service_worker.js');
       await writeFile(worker, (await readFile(worker, 'utf8')).replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
       await page.reload();
       await page.waitForSelector('body[data-ready="true"]');
-      const spacing = () => page.getByRole('heading', { level: 1 }).evaluate((h1) => getComputedStyle(h1).letterSpacing);
-      assert.equal(await spacing(), 'normal', 'the page goes on with the build it has');
+      const heading = () => page.getByRole('heading', { level: 1 }).textContent();
+      assert.equal(await heading(), 'Zelvano Editor', 'the page goes on with the build it has');
       await page.locator('#update').waitFor({ state: 'visible' });
       assert.equal((await page.locator('#update').textContent()).replace(/\s+/g, ' '), 'A newer version of the editor is ready. Reload to use it');
       await Promise.all([page.waitForEvent('load'), page.getByRole('button', { name: 'Reload to use it' }).click()]);
       await page.waitForSelector('body[data-ready="true"]');
-      assert.equal(await spacing(), '3px', 'the new build');
+      assert.equal(await heading(), 'Zelvano Editor, next', 'the new build');
       assert.ok(await page.locator('#update').isHidden());
       assert.deepEqual(await page.evaluate(() => caches.keys()), ['zelvano-site-next'], 'the old build is let go');
     });
