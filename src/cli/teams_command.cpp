@@ -100,6 +100,10 @@ public:
     commands_.push_back(std::make_unique<PatchCommand>(app_));
     commands_.push_back(std::make_unique<ApplyCommand>(app_));
     commands_.push_back(std::make_unique<MergeCommand>(app_));
+    // An argument's name says what it takes; CLI11 would follow it with "TEXT" in the help.
+    for (CLI::App* command : app_.get_subcommands({}))
+      for (CLI::Option* option : command->get_options())
+        if (!option->nonpositional()) option->type_name("");
   }
 
   // The command the arguments name, parsed; nullptr when they asked for the help or the

@@ -1,6 +1,7 @@
 // Every example the help prints, run as printed, through a real shell, on copies of a ROM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -14,17 +15,24 @@ namespace {
 
 class HelpExamples : public TeamsProgram {
 protected:
-  // The lines of the program's help and of each command's help that run the program.
-  std::vector<std::string> Examples() {
-    std::vector<std::string> examples;
+  // Every line of the program's help and of each command's help.
+  std::vector<std::string> HelpLines() {
+    std::vector<std::string> lines;
     for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply", "merge"}) {
       std::vector<std::string> arguments;
       if (*command) arguments.push_back(command);
       arguments.push_back("--help");
       std::istringstream help(Run(arguments).out);
-      for (std::string line; std::getline(help, line);)
-        if (line.starts_with("  zelvano-teams ")) examples.push_back(line.substr(2));
+      for (std::string line; std::getline(help, line);) lines.push_back(line);
     }
+    return lines;
+  }
+
+  // The lines of the helps that run the program.
+  std::vector<std::string> Examples() {
+    std::vector<std::string> examples;
+    for (const std::string& line : HelpLines())
+      if (line.starts_with("  zelvano-teams ")) examples.push_back(line.substr(2));
     return examples;
   }
 
@@ -49,6 +57,18 @@ protected:
     for (const char* name : {"teams.json", "patched.nes", "merged.nes"}) std::filesystem::remove(At(name));
   }
 };
+
+// Each argument and option is named by what it takes (ROM, OUT, FORMAT), never by the parser's
+// own word for a string or a number.
+TEST_F(HelpExamples, NameWhatEachArgumentTakes) {
+  const std::vector<std::string> lines = HelpLines();
+  ASSERT_GE(lines.size(), 100u);
+  for (const std::string& line : lines)
+    for (const char* word : {" TEXT", " INT", " UINT", " FLOAT"}) EXPECT_EQ(line.find(word), std::string::npos) << line;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "  ROM REQUIRED                The ROM image (.nes)"),
+            lines.end());
+}
 
 // On Windows the examples are cmd.exe's lines and run there.
 TEST_F(HelpExamples, RunAsPrinted) {
