@@ -54,7 +54,7 @@ int ApplyCommand::Run(StandardStream& out, Host& host) const {
   output_.RequireWritable({rom_, patch_}, host);
   const ByteString patchBytes = ReadPatchFile(patch_, host);
   if (!inPlace_) {
-    output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host)), out, host);
+    output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host, patch::RoomToApply(patchBytes))), out, host);
     return 0;
   }
   // The ROM is patched as read under the writers' lock, through the one handle that writes it.

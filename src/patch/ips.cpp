@@ -153,6 +153,12 @@ IpsReach ReadIpsReach(ByteView patch) {
   return reach;
 }
 
+std::uint64_t IpsEnd(ByteView patch) {
+  std::uint64_t end = 0;
+  ReadRecords(patch, [&](const Record& record) { end = std::max(end, record.end()); });
+  return end;
+}
+
 namespace {
 
 // The records of `patch` applied over the bytes `start(size)` gives, once every record has been

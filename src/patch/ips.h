@@ -38,6 +38,10 @@ struct IpsReach {
 // PatchError for a truncated or malformed patch.
 IpsReach ReadIpsReach(ByteView patch);
 
+// The end of the furthest byte `patch` writes (0 when it writes none), the whole patch checked as
+// ApplyIps checks it; throws PatchError for a truncated or malformed patch.
+std::uint64_t IpsEnd(ByteView patch);
+
 // Applies the records in order over a copy of `source`, each as it is read (a run is never
 // expanded on its own); one past the end extends the file, zeros between. The whole patch is
 // checked, and the result's size known, before the result is allocated: throws PatchError for a

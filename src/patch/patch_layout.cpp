@@ -172,6 +172,15 @@ PlacedPatch ApplyToRom(Bytes&& rom, RomLayout romLayout, ByteView patch, std::op
   return PlaceAndApply(rom, &rom, romLayout, patch, madeOn);
 }
 
+std::size_t RoomToApply(ByteView patch) {
+  if (!IsIps(patch)) return 0;
+  try {
+    return static_cast<std::size_t>(IpsEnd(patch));
+  } catch (const PatchError&) {
+    return 0;
+  }
+}
+
 std::string PlacementText(const PlacedPatch& placed, std::string_view patchName, std::string_view otherWay) {
   const std::string name(patchName);
   switch (placed.placement) {

@@ -58,6 +58,11 @@ PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::o
 // The same, patching `rom`'s own bytes where it can, so that a large ROM is not copied.
 PlacedPatch ApplyToRom(Bytes&& rom, RomLayout romLayout, ByteView patch, std::optional<RomLayout> madeOn);
 
+// How many bytes to give the buffer a ROM is read into before ApplyToRom(Bytes&&) patches it,
+// so that a patch which grows the file does not move it: the end of what an IPS writes, else 0
+// (a BPS makes a new buffer, and a patch that cannot be read is refused when it is applied).
+std::size_t RoomToApply(ByteView patch);
+
 // The line the user is given about how `placed` was placed, or "" when it went as written and
 // proved so. `patchName` names the patch; `otherWay` is the front end's way to the other reading
 // ("--patch-layout headerless"), said when an IPS could not tell.

@@ -84,8 +84,7 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
   }
 }
 
-void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Flush flush,
-                 Host& host) {
+void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Flush flush, Host& host) {
   if (const auto device = HostDeviceOf(path)) {
     // Windows keeps the name in every folder: "NUL" means the device, "nul.csv" meant a file.
     if (!NamesDeviceAlone(path)) throw OutputError(DeviceNameText(path, *device));
@@ -121,16 +120,37 @@ ByteString ReadWholeFile(const std::string& path, Host& host) {
       path, [](std::uint64_t) {}, host);
 }
 
-ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host) {
+namespace {
+
+// The file's bytes read into the buffer `make(size)` gives, once `checkSize` has allowed the size.
+template <class Make>
+ByteString ReadWhole(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host, Make make) {
   RomFileObject file(host);
   file.Bind(path);
   file.OpenForRead();
   const std::int64_t size = file.Size();
   checkSize(static_cast<std::uint64_t>(size));
-  ByteString bytes(static_cast<std::size_t>(size));
+  ByteString bytes = make(static_cast<std::size_t>(size));
   file.ReadExact(bytes);
   file.Close();
   return bytes;
+}
+
+}  // namespace
+
+ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host) {
+  return ReadWhole(path, checkSize, host, [](std::size_t size) { return ByteString(size); });
+}
+
+ByteString ReadWholeFile(const std::string& path, Host& host, std::size_t room) {
+  return ReadWhole(
+      path, [](std::uint64_t) {}, host,
+      [room](std::size_t size) {
+        ByteString bytes;
+        bytes.reserve(std::max(room, size));
+        bytes.resize(size);
+        return bytes;
+      });
 }
 
 ByteString ReadFileStart(const std::string& path, std::size_t size, Host& host) {

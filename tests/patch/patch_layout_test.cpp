@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "bps.h"
 #include "bps_by_hand.h"
@@ -142,6 +143,29 @@ TEST(PatchLayout, TheUsersWordPlacesAPatchThatCannotTell) {
   EXPECT_EQ(ReadingText(std::nullopt), "as written");
   EXPECT_EQ(ReadingText(RomLayout::Headerless), "made on a headerless dump");
   EXPECT_EQ(ReadingText(RomLayout::WithHeader), "made on a copy with its 16-byte iNES header");
+}
+
+// A ROM read with the room a patch asks for is patched where it lies, even when the patch grows
+// it: a large file is not copied again. A patch that cannot use the room asks for none.
+TEST(PatchLayout, ARomReadWithTheRoomAskedForIsPatchedWhereItLies) {
+  const Bytes rom = HeaderedRom();
+  const Bytes grows = Ips({{0x200, {9}}, {static_cast<std::uint32_t>(rom.size() + 4000), Bytes(100, 7)}});
+  ASSERT_EQ(RoomToApply(grows), rom.size() + 4100);
+  Bytes read;
+  read.reserve(RoomToApply(grows));
+  read.assign(rom.begin(), rom.end());
+  const std::uint8_t* const where = read.data();
+  const PlacedPatch placed = ApplyToRom(std::move(read), RomLayout::WithHeader, grows, std::nullopt);
+  EXPECT_EQ(placed.patched.target.data(), where);
+  EXPECT_EQ(placed.patched.target, ApplyToRom(rom, RomLayout::WithHeader, grows, std::nullopt).patched.target);
+
+  // A run record counts to its end; a BPS makes a new buffer; a broken patch is refused later.
+  Bytes run = {'P', 'A', 'T', 'C', 'H', 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0xAA, 'E', 'O', 'F'};
+  EXPECT_EQ(RoomToApply(run), 0x10000u + 0x30);
+  EXPECT_EQ(RoomToApply(MakePatch(PatchKind::Bps, rom, Bytes(rom.size() * 2, 1))), 0u);
+  run.pop_back();
+  EXPECT_EQ(RoomToApply(run), 0u);
+  EXPECT_EQ(RoomToApply(Bytes{'N', 'E', 'S', 0x1A}), 0u);
 }
 
 // --- Sizes ----------------------------------------------------------------------------------------

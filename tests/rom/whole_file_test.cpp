@@ -156,6 +156,12 @@ TEST(WholeFile, AFailingReadLeavesNoHandleOpen) {
   EXPECT_EQ(host.OpenHandles(), 0u);
   EXPECT_EQ(ReadWholeFile(path, host), testing::Pattern(300));
   EXPECT_EQ(host.OpenHandles(), 0u);
+  // Read with room to grow into: the same bytes, and growing that far keeps them where they are.
+  ByteString roomy = ReadWholeFile(path, host, 5000);
+  EXPECT_EQ(roomy, testing::Pattern(300));
+  const std::uint8_t* const where = roomy.data();
+  roomy.resize(5000);
+  EXPECT_EQ(roomy.data(), where);
 }
 
 // Names are UTF-8 on every system, so the leftovers of a killed run are found by their name in
