@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "editor_application.h"
-#include "main_form.h"
+#include "app/editor_application.h"
+#include "editor/main_form.h"
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "patch_kind.h"
-#include "standard_descriptors.h"
+#include "patch/patch_kind.h"
+#include "host/standard_descriptors.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "patch_kind.h"
-#include "standard_descriptors.h"
+#include "patch/patch_kind.h"
+#include "host/standard_descriptors.h"
 
 extern char** environ;
 

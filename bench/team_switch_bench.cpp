@@ -11,7 +11,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "main_form.h"
+#include "editor/main_form.h"
 
 namespace {
 

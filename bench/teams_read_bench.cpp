@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "editing_session.h"
+#include "core/editing_session.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "bps.h"
-#include "crc32.h"
+#include "patch/bps.h"
+#include "patch/crc32.h"
 
 using zelvano::patch::Bytes;
 using zelvano::patch::ByteView;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "ips.h"
+#include "patch/ips.h"
 
 using zelvano::patch::Bytes;
 using zelvano::patch::ByteView;

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <vector>
 
-#include "standard_descriptors.h"
-#include "team_table.h"
+#include "host/standard_descriptors.h"
+#include "core/team_table.h"
 
 int main(int argc, char* argv[]) {
   try {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "standard_descriptors.h"
+#include "host/standard_descriptors.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <array>
 #include <cstdio>
 
-#include "portrait_path.h"
-#include "standard_descriptors.h"
-#include "team_table.h"
+#include "core/portrait_path.h"
+#include "host/standard_descriptors.h"
+#include "core/team_table.h"
 
 namespace {
 

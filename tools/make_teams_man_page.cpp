@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "man_page.h"
-#include "teams_command.h"
+#include "cli/teams_command.h"
 
 namespace {
 

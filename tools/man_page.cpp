@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "standard_descriptors.h"
+#include "host/standard_descriptors.h"
 
 namespace zelvano::man {
 

@@ -1,4 +1,4 @@
-#include "editor_application.h"
+#include "app/editor_application.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "failure_guard.h"
+#include "guard/failure_guard.h"
 
 namespace zelvano {
 

@@ -4,11 +4,11 @@
 #include <exception>
 #include <memory>
 
-#include "command_line.h"
-#include "editor_application.h"
-#include "failure_guard.h"
-#include "main_form.h"
-#include "standard_descriptors.h"
+#include "app/command_line.h"
+#include "app/editor_application.h"
+#include "guard/failure_guard.h"
+#include "editor/main_form.h"
+#include "host/standard_descriptors.h"
 
 namespace {
 

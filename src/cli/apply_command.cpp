@@ -1,11 +1,11 @@
-#include "apply_command.h"
+#include "cli/apply_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-#include "in_place_write.h"
-#include "standard_stream.h"
-#include "usage_error.h"
+#include "cli/data_error.h"
+#include "host/in_place_write.h"
+#include "cli/standard_stream.h"
+#include "cli/usage_error.h"
 
 namespace zelvano::cli {
 

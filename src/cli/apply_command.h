@@ -1,9 +1,9 @@
 #pragma once
 
-#include "command.h"
-#include "output_option.h"
-#include "patch_input.h"
-#include "whole_file.h"
+#include "cli/command.h"
+#include "cli/output_option.h"
+#include "cli/patch_input.h"
+#include "host/whole_file.h"
 
 namespace zelvano::cli {
 

@@ -1,9 +1,9 @@
-#include "command.h"
+#include "cli/command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "shown_text.h"
-#include "usage_error.h"
+#include "cli/shown_text.h"
+#include "cli/usage_error.h"
 
 namespace zelvano::cli {
 

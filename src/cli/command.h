@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host_file.h"
+#include "host/host_file.h"
 
 namespace CLI {
 class App;

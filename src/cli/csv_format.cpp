@@ -1,12 +1,12 @@
-#include "csv_format.h"
+#include "cli/csv_format.h"
 
 #include <set>
 #include <utility>
 
-#include "csv_reader.h"
-#include "data_error.h"
-#include "shown_text.h"
-#include "vocabulary_text.h"
+#include "cli/csv_reader.h"
+#include "cli/data_error.h"
+#include "cli/shown_text.h"
+#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 

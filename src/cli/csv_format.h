@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "table_edit.h"
+#include "cli/table_edit.h"
 
 namespace zelvano::cli {
 

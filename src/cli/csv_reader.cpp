@@ -1,7 +1,7 @@
-#include "csv_reader.h"
+#include "cli/csv_reader.h"
 
-#include "data_error.h"
-#include "input_file.h"
+#include "cli/data_error.h"
+#include "cli/input_file.h"
 
 namespace zelvano::cli {
 

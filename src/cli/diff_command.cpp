@@ -1,13 +1,13 @@
-#include "diff_command.h"
+#include "cli/diff_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-#include "patch_effect.h"
-#include "standard_stream.h"
-#include "table_edit.h"
-#include "value_change.h"
-#include "usage_error.h"
+#include "cli/data_error.h"
+#include "patch/patch_effect.h"
+#include "cli/standard_stream.h"
+#include "cli/table_edit.h"
+#include "core/value_change.h"
+#include "cli/usage_error.h"
 
 namespace zelvano::cli {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "patch_input.h"
-#include "rom_command.h"
+#include "cli/patch_input.h"
+#include "cli/rom_command.h"
 
 namespace zelvano::cli {
 

@@ -1,9 +1,9 @@
-#include "export_command.h"
+#include "cli/export_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "csv_format.h"
-#include "standard_stream.h"
+#include "cli/csv_format.h"
+#include "cli/standard_stream.h"
 
 namespace zelvano::cli {
 

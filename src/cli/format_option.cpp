@@ -1,9 +1,9 @@
-#include "format_option.h"
+#include "cli/format_option.h"
 
 #include <CLI/CLI.hpp>
 
-#include "shown_text.h"
-#include "usage_error.h"
+#include "cli/shown_text.h"
+#include "cli/usage_error.h"
 
 namespace zelvano::cli {
 

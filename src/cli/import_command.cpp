@@ -1,11 +1,11 @@
-#include "import_command.h"
+#include "cli/import_command.h"
 
 #include <CLI/CLI.hpp>
 
 #include <vector>
 
-#include "input_file.h"
-#include "vocabulary_text.h"
+#include "cli/input_file.h"
+#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "record_change.h"
-#include "rom_command.h"
-#include "table_format.h"
+#include "cli/record_change.h"
+#include "cli/rom_command.h"
+#include "cli/table_format.h"
 
 namespace zelvano::cli {
 

@@ -1,9 +1,9 @@
-#include "input_file.h"
+#include "cli/input_file.h"
 
-#include "data_error.h"
-#include "rom_file.h"
-#include "standard_stream.h"
-#include "whole_file.h"
+#include "cli/data_error.h"
+#include "host/rom_file.h"
+#include "cli/standard_stream.h"
+#include "host/whole_file.h"
 
 namespace zelvano::cli {
 

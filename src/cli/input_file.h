@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host_file.h"
+#include "host/host_file.h"
 
 namespace zelvano::cli {
 

@@ -1,16 +1,16 @@
-#include "json_format.h"
+#include "cli/json_format.h"
 
 #include <nlohmann/json.hpp>
 
 #include <set>
 
-#include "data_error.h"
-#include "json_reader.h"
-#include "message_text.h"
-#include "shown_text.h"
-#include "table_edit.h"
-#include "value_conversion.h"
-#include "vocabulary_text.h"
+#include "cli/data_error.h"
+#include "cli/json_reader.h"
+#include "core/message_text.h"
+#include "cli/shown_text.h"
+#include "cli/table_edit.h"
+#include "core/value_conversion.h"
+#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 

@@ -1,4 +1,4 @@
-#include "json_reader.h"
+#include "cli/json_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,10 +6,10 @@
 #include <set>
 #include <vector>
 
-#include "data_error.h"
-#include "input_file.h"
-#include "shown_text.h"
-#include "team_table.h"
+#include "cli/data_error.h"
+#include "cli/input_file.h"
+#include "cli/shown_text.h"
+#include "core/team_table.h"
 
 namespace zelvano::cli {
 

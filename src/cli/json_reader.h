@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "team_table.h"
+#include "core/team_table.h"
 
 namespace zelvano::cli {
 

@@ -1,5 +1,5 @@
 // zelvano-teams on the system's own host.
-#include "program_start.h"
+#include "cli/program_start.h"
 
 #ifdef _WIN32
 // wmain: Windows hands over the arguments as UTF-16, so any file name survives.

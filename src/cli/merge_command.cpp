@@ -1,11 +1,11 @@
-#include "merge_command.h"
+#include "cli/merge_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-#include "patch_kind.h"
-#include "patch_merge.h"
-#include "standard_stream.h"
+#include "cli/data_error.h"
+#include "patch/patch_kind.h"
+#include "patch/patch_merge.h"
+#include "cli/standard_stream.h"
 
 namespace zelvano::cli {
 

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "command.h"
-#include "format_option.h"
-#include "output_option.h"
-#include "patch_input.h"
+#include "cli/command.h"
+#include "cli/format_option.h"
+#include "cli/output_option.h"
+#include "cli/patch_input.h"
 
 namespace zelvano::cli {
 

@@ -1,9 +1,9 @@
-#include "output_option.h"
+#include "cli/output_option.h"
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-#include "standard_stream.h"
+#include "cli/data_error.h"
+#include "cli/standard_stream.h"
 
 namespace zelvano::cli {
 

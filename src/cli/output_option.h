@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host_file.h"
-#include "whole_file.h"
+#include "host/host_file.h"
+#include "host/whole_file.h"
 
 namespace CLI {
 class App;

@@ -1,12 +1,12 @@
-#include "patch_command.h"
+#include "cli/patch_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-#include "hex.h"
-#include "patch_kind.h"
-#include "table_edit.h"
-#include "whole_file.h"
+#include "cli/data_error.h"
+#include "patch/hex.h"
+#include "patch/patch_kind.h"
+#include "cli/table_edit.h"
+#include "host/whole_file.h"
 
 namespace zelvano::cli {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "format_option.h"
-#include "output_option.h"
-#include "patch_kind.h"
-#include "rom_command.h"
+#include "cli/format_option.h"
+#include "cli/output_option.h"
+#include "patch/patch_kind.h"
+#include "cli/rom_command.h"
 
 namespace zelvano::cli {
 

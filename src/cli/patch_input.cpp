@@ -1,11 +1,11 @@
-#include "patch_input.h"
+#include "cli/patch_input.h"
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-#include "patch_kind.h"
-#include "patch_size_limit.h"
-#include "standard_stream.h"
+#include "cli/data_error.h"
+#include "patch/patch_kind.h"
+#include "patch/patch_size_limit.h"
+#include "cli/standard_stream.h"
 
 namespace zelvano::cli {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "patch_layout.h"
-#include "whole_file.h"
+#include "patch/patch_layout.h"
+#include "host/whole_file.h"
 
 namespace CLI {
 class App;

@@ -1,4 +1,4 @@
-#include "program_start.h"
+#include "cli/program_start.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -13,7 +13,7 @@
 #include <vector>
 #endif
 
-#include "teams_command.h"
+#include "cli/teams_command.h"
 
 namespace zelvano::cli {
 

@@ -3,7 +3,7 @@
 // How zelvano-teams starts on each system, whichever host it is handed: Windows passes the
 // arguments as UTF-16 and opens the standard streams in text mode.
 
-#include "host_file.h"
+#include "host/host_file.h"
 
 namespace zelvano::cli {
 

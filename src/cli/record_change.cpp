@@ -1,11 +1,11 @@
-#include "record_change.h"
+#include "cli/record_change.h"
 
 #include <CLI/CLI.hpp>
 
 #include <vector>
 
-#include "ips.h"
-#include "standard_stream.h"
+#include "patch/ips.h"
+#include "cli/standard_stream.h"
 
 namespace zelvano::cli {
 

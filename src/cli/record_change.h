@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "editing_session.h"
-#include "output_option.h"
-#include "table_edit.h"
+#include "core/editing_session.h"
+#include "cli/output_option.h"
+#include "cli/table_edit.h"
 
 namespace CLI {
 class App;

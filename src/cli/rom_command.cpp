@@ -1,4 +1,4 @@
-#include "rom_command.h"
+#include "cli/rom_command.h"
 
 namespace zelvano::cli {
 

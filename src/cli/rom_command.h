@@ -4,9 +4,9 @@
 // and the ROM is admitted (refused when it is not opened as a ROM as asked) before the command's
 // own work runs on it.
 
-#include "command.h"
-#include "editing_session.h"
-#include "rom_options.h"
+#include "cli/command.h"
+#include "core/editing_session.h"
+#include "cli/rom_options.h"
 
 namespace zelvano::cli {
 

@@ -1,4 +1,4 @@
-#include "rom_options.h"
+#include "cli/rom_options.h"
 
 #include <CLI/CLI.hpp>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "editing_session.h"
-#include "team_table_file.h"
+#include "core/editing_session.h"
+#include "core/team_table_file.h"
 
 namespace CLI {
 class App;

@@ -1,12 +1,12 @@
-#include "set_command.h"
+#include "cli/set_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "data_error.h"
-#include "shown_text.h"
-#include "table_edit.h"
-#include "typed_value.h"
-#include "vocabulary_text.h"
+#include "cli/data_error.h"
+#include "cli/shown_text.h"
+#include "cli/table_edit.h"
+#include "cli/typed_value.h"
+#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "record_change.h"
-#include "rom_command.h"
+#include "cli/record_change.h"
+#include "cli/rom_command.h"
 
 namespace zelvano::cli {
 

@@ -1,11 +1,11 @@
-#include "show_command.h"
+#include "cli/show_command.h"
 
 #include <CLI/CLI.hpp>
 
-#include "standard_stream.h"
-#include "table_edit.h"
-#include "table_view.h"
-#include "vocabulary_text.h"
+#include "cli/standard_stream.h"
+#include "cli/table_edit.h"
+#include "cli/table_view.h"
+#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 

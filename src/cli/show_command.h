@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rom_command.h"
+#include "cli/rom_command.h"
 
 namespace zelvano::cli {
 

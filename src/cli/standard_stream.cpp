@@ -1,9 +1,9 @@
-#include "standard_stream.h"
+#include "cli/standard_stream.h"
 
 #include <cerrno>
 
-#include "input_file.h"
-#include "rom_io_error.h"
+#include "cli/input_file.h"
+#include "host/rom_io_error.h"
 
 namespace zelvano::cli {
 

@@ -1,14 +1,14 @@
-#include "table_edit.h"
+#include "cli/table_edit.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "data_error.h"
-#include "int_parser.h"
-#include "message_text.h"
-#include "shown_text.h"
-#include "value_conversion.h"
-#include "vocabulary_text.h"
+#include "cli/data_error.h"
+#include "core/integer_text.h"
+#include "core/message_text.h"
+#include "cli/shown_text.h"
+#include "core/value_conversion.h"
+#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 
@@ -35,7 +35,7 @@ std::uint8_t ParseValue(std::string_view text) {
   // core's words, around the text as a message may show it.
   try {
     return InputValue(text);
-  } catch (const ConvertError&) {
+  } catch (const NotAnIntegerError&) {
     throw DataError(NotAnIntegerText(ShownText(WithoutBlanks(text))));
   } catch (const ValueRangeError&) {
     throw DataError(NotAValueText(ShownText(WithoutBlanks(text))));

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "team_table_file.h"
-#include "value_edit.h"
+#include "core/team_table_file.h"
+#include "core/value_edit.h"
 
 namespace zelvano::cli {
 

@@ -1,8 +1,8 @@
-#include "table_format.h"
+#include "cli/table_format.h"
 
-#include "csv_format.h"
-#include "json_format.h"
-#include "text_format.h"
+#include "cli/csv_format.h"
+#include "cli/json_format.h"
+#include "cli/text_format.h"
 
 namespace zelvano::cli {
 

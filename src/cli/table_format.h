@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "format_option.h"
-#include "table_edit.h"
+#include "cli/format_option.h"
+#include "cli/table_edit.h"
 
 namespace zelvano::cli {
 

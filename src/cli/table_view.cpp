@@ -1,9 +1,9 @@
-#include "table_view.h"
+#include "cli/table_view.h"
 
 #include <cstdio>
 
-#include "table_edit.h"
-#include "vocabulary_text.h"
+#include "cli/table_edit.h"
+#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 

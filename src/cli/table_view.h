@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "team_table_file.h"
+#include "core/team_table_file.h"
 
 namespace zelvano::cli {
 

@@ -1,4 +1,4 @@
-#include "teams_command.h"
+#include "cli/teams_command.h"
 
 #include <CLI/CLI.hpp>
 
@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "apply_command.h"
-#include "diff_command.h"
-#include "export_command.h"
-#include "import_command.h"
-#include "in_place_write.h"
-#include "merge_command.h"
-#include "message_text.h"
-#include "patch_command.h"
-#include "rom_admission.h"
-#include "set_command.h"
-#include "shown_text.h"
-#include "show_command.h"
-#include "standard_descriptors.h"
-#include "standard_stream.h"
-#include "typed_value.h"
-#include "usage_error.h"
-#include "vocabulary_text.h"
+#include "cli/apply_command.h"
+#include "cli/diff_command.h"
+#include "cli/export_command.h"
+#include "cli/import_command.h"
+#include "host/in_place_write.h"
+#include "cli/merge_command.h"
+#include "core/message_text.h"
+#include "cli/patch_command.h"
+#include "core/rom_admission.h"
+#include "cli/set_command.h"
+#include "cli/shown_text.h"
+#include "cli/show_command.h"
+#include "host/standard_descriptors.h"
+#include "cli/standard_stream.h"
+#include "cli/typed_value.h"
+#include "cli/usage_error.h"
+#include "cli/vocabulary_text.h"
 #include "zelvano_version.h"
 
 namespace zelvano::cli {

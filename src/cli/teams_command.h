@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "host_file.h"
+#include "host/host_file.h"
 
 namespace CLI {
 class App;

@@ -1,13 +1,13 @@
-#include "text_format.h"
+#include "cli/text_format.h"
 
 #include <cstdio>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "data_error.h"
-#include "input_file.h"
-#include "vocabulary_text.h"
+#include "cli/data_error.h"
+#include "cli/input_file.h"
+#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 

@@ -1,4 +1,4 @@
-#include "typed_value.h"
+#include "cli/typed_value.h"
 
 namespace zelvano::cli {
 

@@ -1,7 +1,7 @@
-#include "vocabulary_text.h"
+#include "cli/vocabulary_text.h"
 
-#include "table_edit.h"
-#include "team_table.h"
+#include "cli/table_edit.h"
+#include "core/team_table.h"
 
 namespace zelvano::cli {
 

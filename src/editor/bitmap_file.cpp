@@ -1,4 +1,4 @@
-#include "bitmap_file.h"
+#include "editor/bitmap_file.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "combo_box_accessible.h"
+#include "editor/combo_box_accessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

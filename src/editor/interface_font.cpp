@@ -1,4 +1,4 @@
-#include "interface_font.h"
+#include "editor/interface_font.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

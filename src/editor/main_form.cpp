@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "editor/main_form.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -18,15 +18,15 @@
 
 #include <stdexcept>
 
-#include "combo_box_accessible.h"
-#include "failure_guard.h"
-#include "interface_font.h"
-#include "portrait_image.h"
-#include "portrait_path.h"
-#include "spin_field.h"
-#include "team_table.h"
+#include "editor/combo_box_accessible.h"
+#include "guard/failure_guard.h"
+#include "editor/interface_font.h"
+#include "editor/portrait_image.h"
+#include "core/portrait_path.h"
+#include "editor/spin_field.h"
+#include "core/team_table.h"
 #include "ui_main_form.h"
-#include "value_conversion.h"
+#include "core/value_conversion.h"
 
 namespace zelvano {
 

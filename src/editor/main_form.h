@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "editing_session.h"
+#include "core/editing_session.h"
 
 class QComboBox;
 class QFileDialog;

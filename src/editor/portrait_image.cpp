@@ -1,8 +1,8 @@
-#include "portrait_image.h"
+#include "editor/portrait_image.h"
 
 #include <QPixmap>
 
-#include "bitmap_file.h"
+#include "editor/bitmap_file.h"
 
 namespace zelvano {
 

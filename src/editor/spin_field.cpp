@@ -1,4 +1,4 @@
-#include "spin_field.h"
+#include "editor/spin_field.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "value_conversion.h"
+#include "core/value_conversion.h"
 
 namespace zelvano {
 

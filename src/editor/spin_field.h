@@ -3,7 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QString>
 
-#include "team_table.h"
+#include "core/team_table.h"
 
 namespace zelvano {
 

@@ -1,11 +1,11 @@
-#include "error_box.h"
+#include "guard/error_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
 
-#include "application_title.h"
-#include "message_text.h"
+#include "guard/application_title.h"
+#include "core/message_text.h"
 
 namespace zelvano {
 

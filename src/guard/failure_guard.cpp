@@ -1,11 +1,11 @@
-#include "failure_guard.h"
+#include "guard/failure_guard.h"
 
 #include <QString>
 
 #include <cstdio>
 #include <exception>
 
-#include "error_box.h"
+#include "guard/error_box.h"
 
 namespace zelvano {
 

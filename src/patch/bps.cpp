@@ -1,7 +1,7 @@
-#include "bps.h"
+#include "patch/bps.h"
 
-#include "crc32.h"
-#include "hex.h"
+#include "patch/crc32.h"
+#include "patch/hex.h"
 
 #include <algorithm>
 #include <bit>

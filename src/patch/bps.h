@@ -3,7 +3,7 @@
 // BPS: "BPS1", variable-length sizes and actions, then the CRC-32s of the source, the target and
 // the patch itself, little-endian.
 
-#include "patch_error.h"
+#include "patch/patch_error.h"
 
 namespace zelvano::patch {
 

@@ -1,4 +1,4 @@
-#include "crc32.h"
+#include "patch/crc32.h"
 
 #include <algorithm>
 #include <array>

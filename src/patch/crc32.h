@@ -1,6 +1,6 @@
 #pragma once
 
-#include "patch_error.h"
+#include "patch/patch_error.h"
 
 namespace zelvano::patch {
 

@@ -1,4 +1,4 @@
-#include "hex.h"
+#include "patch/hex.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ips.h"
+#include "patch/ips.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "hex.h"
+#include "patch/hex.h"
 
 namespace zelvano::patch {
 

@@ -1,10 +1,10 @@
-#include "patch_effect.h"
+#include "patch/patch_effect.h"
 
 #include <algorithm>
 
-#include "hex.h"
-#include "message_text.h"
-#include "value_change.h"
+#include "patch/hex.h"
+#include "core/message_text.h"
+#include "core/value_change.h"
 
 namespace zelvano::patch {
 

@@ -1,10 +1,10 @@
-#include "patch_kind.h"
+#include "patch/patch_kind.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "bps.h"
-#include "ips.h"
+#include "patch/bps.h"
+#include "patch/ips.h"
 
 namespace zelvano::patch {
 

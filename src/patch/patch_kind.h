@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "patch_error.h"
+#include "patch/patch_error.h"
 
 namespace zelvano::patch {
 

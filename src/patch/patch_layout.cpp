@@ -1,14 +1,14 @@
-#include "patch_layout.h"
+#include "patch/patch_layout.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "bps.h"
-#include "crc32.h"
-#include "hex.h"
-#include "ips.h"
-#include "message_text.h"
-#include "patch_size_limit.h"
+#include "patch/bps.h"
+#include "patch/crc32.h"
+#include "patch/hex.h"
+#include "patch/ips.h"
+#include "core/message_text.h"
+#include "patch/patch_size_limit.h"
 
 namespace zelvano::patch {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "patch_error.h"
-#include "patch_kind.h"
-#include "team_table_file.h"
+#include "patch/patch_error.h"
+#include "patch/patch_kind.h"
+#include "core/team_table_file.h"
 
 namespace zelvano::patch {
 

@@ -1,10 +1,10 @@
-#include "patch_merge.h"
+#include "patch/patch_merge.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "hex.h"
-#include "message_text.h"
+#include "patch/hex.h"
+#include "core/message_text.h"
 
 namespace zelvano::patch {
 

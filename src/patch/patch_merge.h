@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "patch_error.h"
-#include "team_table_file.h"
+#include "patch/patch_error.h"
+#include "core/team_table_file.h"
 
 namespace zelvano::patch {
 

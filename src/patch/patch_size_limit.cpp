@@ -1,8 +1,8 @@
-#include "patch_size_limit.h"
+#include "patch/patch_size_limit.h"
 
-#include "bps.h"
-#include "ips.h"
-#include "message_text.h"
+#include "patch/bps.h"
+#include "patch/ips.h"
+#include "core/message_text.h"
 
 namespace zelvano::patch {
 

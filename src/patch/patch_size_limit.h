@@ -3,8 +3,8 @@
 // The sizes a patch of an NES ROM may have and may declare, checked before any of its work, so a
 // small hostile patch cannot make the program build a huge file only to refuse it.
 
-#include "patch_error.h"
-#include "rom_size_limit.h"
+#include "patch/patch_error.h"
+#include "core/rom_size_limit.h"
 
 namespace zelvano::patch {
 

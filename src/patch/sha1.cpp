@@ -1,4 +1,4 @@
-#include "sha1.h"
+#include "patch/sha1.h"
 
 #include <algorithm>
 #include <bit>

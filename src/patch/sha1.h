@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "patch_error.h"
+#include "patch/patch_error.h"
 
 namespace zelvano::patch {
 

@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "crc32.h"
-#include "editing_session.h"
-#include "hex.h"
-#include "message_text.h"
-#include "patch_effect.h"
-#include "patch_kind.h"
-#include "patch_layout.h"
-#include "patch_size_limit.h"
-#include "rom_admission.h"
-#include "rom_size_limit.h"
-#include "sha1.h"
-#include "team_table.h"
-#include "team_table_file.h"
-#include "whole_file.h"
+#include "patch/crc32.h"
+#include "core/editing_session.h"
+#include "patch/hex.h"
+#include "core/message_text.h"
+#include "patch/patch_effect.h"
+#include "patch/patch_kind.h"
+#include "patch/patch_layout.h"
+#include "patch/patch_size_limit.h"
+#include "core/rom_admission.h"
+#include "core/rom_size_limit.h"
+#include "patch/sha1.h"
+#include "core/team_table.h"
+#include "core/team_table_file.h"
+#include "host/whole_file.h"
 
 namespace {
 

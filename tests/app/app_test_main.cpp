@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor_application.h"
+#include "app/editor_application.h"
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", ZELVANO_HEADLESS_PLATFORM);

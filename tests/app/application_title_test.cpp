@@ -1,4 +1,4 @@
-#include "application_title.h"
+#include "guard/application_title.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "started_program.h"
-#include "temp_folder.h"
+#include "support/started_program.h"
+#include "support/temp_folder.h"
 
 namespace zelvano::testing {
 namespace {

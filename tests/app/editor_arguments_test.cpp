@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "named_row.h"
-#include "run_program.h"
-#include "temp_folder.h"
+#include "support/named_row.h"
+#include "support/run_program.h"
+#include "support/temp_folder.h"
 
 namespace zelvano::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "error_box.h"
+#include "guard/error_box.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -8,10 +8,10 @@
 
 #include <stdexcept>
 
-#include "application_title.h"
-#include "error_box_catcher.h"
-#include "failure_guard.h"
-#include "rom_io_error.h"
+#include "guard/application_title.h"
+#include "support/error_box_catcher.h"
+#include "guard/failure_guard.h"
+#include "host/rom_io_error.h"
 
 namespace zelvano {
 namespace {

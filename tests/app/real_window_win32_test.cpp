@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "team_table.h"
-#include "temp_folder.h"
-#include "wide_text.h"
+#include "core/team_table.h"
+#include "support/temp_folder.h"
+#include "support/wide_text.h"
 
 namespace zelvano::testing {
 namespace {

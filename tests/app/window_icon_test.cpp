@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "editor_application.h"
-#include "temp_folder.h"
+#include "app/editor_application.h"
+#include "support/temp_folder.h"
 
 namespace zelvano {
 namespace {

@@ -3,7 +3,7 @@
 # slows the input, and the program draws on the windows platform.
 zelvano_test_program(real_window_win32_tests TIMEOUT 60
   SOURCES real_window_win32_test.cpp
-  LIBRARIES zelvano_rom
+  LIBRARIES zelvano_core
   DEFINITIONS ZELVANO_EDITOR_PROGRAM="$<TARGET_FILE:zelvano_editor>"
   DEPENDS zelvano_editor zelvano_data
   PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "QT_QPA_PLATFORM=windows")

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "wide_text.h"
+#include "support/wide_text.h"
 #include "zelvano_version.h"
 
 namespace zelvano::testing {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
-#include "team_table.h"
-#include "temp_folder.h"
+#include "support/run_program.h"
+#include "core/team_table.h"
+#include "support/temp_folder.h"
 
 namespace zelvano::testing {
 

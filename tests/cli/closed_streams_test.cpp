@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli_fixture.h"
-#include "started_program.h"
+#include "support/started_program.h"
 
 namespace zelvano::testing {
 namespace {

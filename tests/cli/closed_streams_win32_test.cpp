@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
-#include "wide_text.h"
+#include "support/wide_text.h"
 
 namespace zelvano::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
-#include "named_row.h"
+#include "support/named_row.h"
 
 namespace zelvano::testing {
 namespace {

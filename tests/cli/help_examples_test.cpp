@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
-#include "int_parser.h"
+#include "core/integer_text.h"
 
 namespace zelvano::testing {
 namespace {
@@ -90,7 +90,7 @@ TEST_F(HelpExamples, RunAsPrinted) {
       // The value the line means, as a person reads it, is the value written.
       std::string value = example.substr(example.rfind(' ') + 1);
       if (value.starts_with("'") && value.ends_with("'")) value = value.substr(1, value.size() - 2);
-      EXPECT_TRUE(run.out.ends_with("-> " + std::to_string(StrToInt(value)) + "\n")) << example << "\n" << run.out;
+      EXPECT_TRUE(run.out.ends_with("-> " + std::to_string(ParseInteger(value)) + "\n")) << example << "\n" << run.out;
     }
   }
 }

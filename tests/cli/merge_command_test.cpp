@@ -7,7 +7,7 @@
 
 #include "cli_fixture.h"
 #ifndef _WIN32
-#include "common_patcher.h"
+#include "support/common_patcher.h"
 #endif
 
 namespace zelvano::testing {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
-#include "host_file.h"
+#include "host/host_file.h"
 
 namespace zelvano::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "bps_by_hand.h"
+#include "support/bps_by_hand.h"
 #include "cli_fixture.h"
 
 namespace zelvano::testing {

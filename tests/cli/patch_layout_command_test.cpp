@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "bps_by_hand.h"
+#include "support/bps_by_hand.h"
 #include "cli_fixture.h"
 
 namespace zelvano::testing {

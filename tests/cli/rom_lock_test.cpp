@@ -8,14 +8,14 @@
 #include <thread>
 
 #include "cli_fixture.h"
-#include "named_row.h"
-#include "in_place_write.h"
-#include "run_program.h"
+#include "support/named_row.h"
+#include "host/in_place_write.h"
+#include "support/run_program.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
 
-#include "started_program.h"
+#include "support/started_program.h"
 #endif
 
 namespace zelvano::testing {

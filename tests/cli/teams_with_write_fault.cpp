@@ -1,7 +1,7 @@
 // zelvano-teams handed the tests' faulty host, armed from the environment (ZELVANO_FAIL_WRITE and
 // the others of faulty_host.h); for tests only.
-#include "faulty_host.h"
-#include "program_start.h"
+#include "support/faulty_host.h"
+#include "cli/program_start.h"
 
 namespace {
 

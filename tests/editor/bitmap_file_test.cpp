@@ -1,4 +1,4 @@
-#include "bitmap_file.h"
+#include "editor/bitmap_file.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,13 +10,13 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "wide_text.h"
+#include "support/wide_text.h"
 #else
-#include "child_process.h"
+#include "support/child_process.h"
 #endif
-#include "named_row.h"
-#include "system_reason.h"
-#include "temp_folder.h"
+#include "support/named_row.h"
+#include "support/system_reason.h"
+#include "support/temp_folder.h"
 
 namespace zelvano {
 namespace {

@@ -23,15 +23,15 @@
 #include <functional>
 #include <memory>
 
-#include "error_box_catcher.h"
-#include "failure_guard.h"
-#include "main_form.h"
-#include "modal_driver.h"
-#include "named_row.h"
-#include "portrait_image.h"
-#include "spin_field.h"
-#include "system_reason.h"
-#include "temp_folder.h"
+#include "support/error_box_catcher.h"
+#include "guard/failure_guard.h"
+#include "editor/main_form.h"
+#include "support/modal_driver.h"
+#include "support/named_row.h"
+#include "editor/portrait_image.h"
+#include "editor/spin_field.h"
+#include "support/system_reason.h"
+#include "support/temp_folder.h"
 
 namespace zelvano {
 namespace {

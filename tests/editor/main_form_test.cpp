@@ -1,4 +1,4 @@
-#include "main_form.h"
+#include "editor/main_form.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "interface_font.h"
-#include "portrait_image.h"
-#include "spin_field.h"
-#include "team_table.h"
+#include "editor/interface_font.h"
+#include "editor/portrait_image.h"
+#include "editor/spin_field.h"
+#include "core/team_table.h"
 
 namespace zelvano {
 namespace {

@@ -1,4 +1,4 @@
-#include "spin_field.h"
+#include "editor/spin_field.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "named_row.h"
+#include "support/named_row.h"
 
 namespace zelvano {
 namespace {

@@ -25,11 +25,11 @@
 #include <functional>
 #include <string>
 
-#include "error_box.h"
-#include "interface_font.h"
-#include "main_form.h"
-#include "spin_field.h"
-#include "team_table.h"
+#include "guard/error_box.h"
+#include "editor/interface_font.h"
+#include "editor/main_form.h"
+#include "editor/spin_field.h"
+#include "core/team_table.h"
 
 namespace zelvano {
 namespace {

@@ -5,15 +5,15 @@
 #include <string>
 #include <utility>
 
-#include "bps.h"
-#include "bps_by_hand.h"
-#include "crc32.h"
-#include "hex.h"
-#include "ips.h"
-#include "message_text.h"
-#include "patch_layout.h"
-#include "patch_size_limit.h"
-#include "patch_failure.h"
+#include "patch/bps.h"
+#include "support/bps_by_hand.h"
+#include "patch/crc32.h"
+#include "patch/hex.h"
+#include "patch/ips.h"
+#include "core/message_text.h"
+#include "patch/patch_layout.h"
+#include "patch/patch_size_limit.h"
+#include "support/patch_failure.h"
 
 namespace zelvano::patch {
 namespace {

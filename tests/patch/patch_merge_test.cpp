@@ -1,7 +1,7 @@
 // Merging edits of one base: what is taken, and how each disagreement is named.
 #include <gtest/gtest.h>
 
-#include "patch_merge.h"
+#include "patch/patch_merge.h"
 
 namespace zelvano::patch {
 namespace {

@@ -11,19 +11,19 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 
-#include "child_process.h"
-#include "common_patcher.h"
-#include "temp_folder.h"
+#include "support/child_process.h"
+#include "support/common_patcher.h"
+#include "support/temp_folder.h"
 #endif
 
-#include "bps.h"
-#include "crc32.h"
-#include "hex.h"
-#include "ips.h"
-#include "patch_kind.h"
-#include "bps_by_hand.h"
-#include "named_row.h"
-#include "patch_failure.h"
+#include "patch/bps.h"
+#include "patch/crc32.h"
+#include "patch/hex.h"
+#include "patch/ips.h"
+#include "patch/patch_kind.h"
+#include "support/bps_by_hand.h"
+#include "support/named_row.h"
+#include "support/patch_failure.h"
 
 namespace zelvano::patch {
 namespace {

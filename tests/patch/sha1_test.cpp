@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "crc32.h"
-#include "sha1.h"
+#include "patch/crc32.h"
+#include "patch/sha1.h"
 
 namespace zelvano::patch {
 namespace {

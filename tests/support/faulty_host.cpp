@@ -1,4 +1,4 @@
-#include "faulty_host.h"
+#include "support/faulty_host.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "host_file.h"
-#include "rom_io_error.h"
+#include "host/host_file.h"
+#include "host/rom_io_error.h"
 
 namespace zelvano::testing {
 

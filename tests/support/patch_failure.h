@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "patch_error.h"
+#include "patch/patch_error.h"
 
 namespace zelvano::patch {
 

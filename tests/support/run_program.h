@@ -16,7 +16,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "wide_text.h"
+#include "support/wide_text.h"
 #else
 #include <sys/wait.h>
 #endif

@@ -843,7 +843,7 @@ const watchTimer = () => page.evaluate(() => {
 
 // A worker the page starts after loading fetches its two files (from the service worker's
 // cache): the only requests a page may make after loading.
-const workerFiles = () => lateRequests.filter((url) => !/\/(core_worker|zelvano_core)\.mjs$/.test(url));
+const workerFiles = () => lateRequests.filter((url) => !/\/(core_worker|zelvano_web)\.mjs$/.test(url));
 
 test('a hostile patch is refused without freezing the page, which answers input throughout; the memory it took is given back', async () => {
   const edited = await openAndEdit('mine.nes');

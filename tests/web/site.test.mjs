@@ -93,7 +93,7 @@ test('a file dropped while the core is still loading is opened once it has loade
       assert.equal(await page.getByLabel('Member 1 HP').inputValue(), String(demo[TABLE]));
       assert.ok(await page.getByLabel('Open ROM').isEnabled());
     }, async (page) => {
-      await page.route('**/zelvano_core.wasm', async (route) => { await held; await route.continue(); });
+      await page.route('**/zelvano_web.wasm', async (route) => { await held; await route.continue(); });
     });
   } finally {
     release();
@@ -104,11 +104,11 @@ test('a file dropped while the core is still loading is opened once it has loade
 test('a site file that cannot be fetched is named in the alert and nothing can be opened', async () => {
   await withServer(async (server) => {
     for (const [file, how, said] of [
-      ['zelvano_core.wasm', 404, 'zelvano_core.wasm could not be fetched (HTTP 404)'],
-      ['zelvano_core.wasm', 'abort', 'zelvano_core.wasm could not be fetched'],
+      ['zelvano_web.wasm', 404, 'zelvano_web.wasm could not be fetched (HTTP 404)'],
+      ['zelvano_web.wasm', 'abort', 'zelvano_web.wasm could not be fetched'],
       ['portraits.bin.gz', 404, 'portraits.bin.gz could not be fetched (HTTP 404)'],
       ['portraits.bin.gz', 'damaged', 'portraits.bin.gz is damaged'],
-      ['zelvano_core.mjs', 404, 'zelvano_core.mjs could not be fetched'],
+      ['zelvano_web.mjs', 404, 'zelvano_web.mjs could not be fetched'],
       ['core_worker.mjs', 404, 'core_worker.mjs could not be fetched'],
       ['portraits.bin.gz', 'damaged gzip', 'portraits.bin.gz is damaged'],
     ]) {
@@ -257,7 +257,7 @@ test('each file of the site travels once: the service worker keeps what the page
       const sent = server.requests.filter(({ status }) => status === 200);
       const paths = sent.map(({ path }) => path);
       assert.deepEqual(paths.filter((path, k) => paths.indexOf(path) !== k), [], 'a file sent twice');
-      for (const path of ['/', '/app.mjs', '/core_worker.mjs', '/zelvano_core.mjs', '/zelvano_core.wasm', '/portraits.bin.gz'])
+      for (const path of ['/', '/app.mjs', '/core_worker.mjs', '/zelvano_web.mjs', '/zelvano_web.wasm', '/portraits.bin.gz'])
         assert.ok(paths.includes(path), `${path} was sent`);
       // Whatever was asked again was answered "not modified", with no body.
       assert.ok(server.requests.every(({ status, bytes }) => status === 200 || (status === 304 && bytes === 0)),

@@ -65,8 +65,8 @@ async function fetchOk(name) {
 }
 
 // The module is compiled once, as it downloads, and given to every core the page starts.
-const compiled = fetchOk('zelvano_core.wasm').then((response) => WebAssembly.compileStreaming(response).catch((error) => {
-  throw new LoadError(`zelvano_core.wasm could not be started (${error.message})`);
+const compiled = fetchOk('zelvano_web.wasm').then((response) => WebAssembly.compileStreaming(response).catch((error) => {
+  throw new LoadError(`zelvano_web.wasm could not be started (${error.message})`);
 }));
 compiled.catch(() => {});  // reported by the core that waits for it
 
@@ -75,9 +75,9 @@ compiled.catch(() => {});  // reported by the core that waits for it
 async function loadRules() {
   let ZelvanoCore;
   try {
-    ({ default: ZelvanoCore } = await import('./zelvano_core.mjs'));
+    ({ default: ZelvanoCore } = await import('./zelvano_web.mjs'));
   } catch {
-    throw new LoadError('zelvano_core.mjs could not be fetched');
+    throw new LoadError('zelvano_web.mjs could not be fetched');
   }
   let failed;
   const failure = new Promise((_, reject) => { failed = reject; });

@@ -79,8 +79,8 @@ async function answer({ data: { id, op, ...args } }) {
 // The core's loader is fetched at once, while the page hands over the compiled module in the
 // first message; the answer to it says the core is ready, or why it could not be started.
 // Later messages wait for the core.
-const loader = import('./zelvano_core.mjs').then(({ default: ZelvanoCore }) => ZelvanoCore, () => {
-  throw new Error('zelvano_core.mjs could not be fetched');
+const loader = import('./zelvano_web.mjs').then(({ default: ZelvanoCore }) => ZelvanoCore, () => {
+  throw new Error('zelvano_web.mjs could not be fetched');
 });
 let started;
 
@@ -102,7 +102,7 @@ async function start({ module }) {
       }).then(resolve, reject);
     });
   } catch (error) {
-    postMessage({ loadFailed: `zelvano_core.wasm could not be started (${error.message})` });
+    postMessage({ loadFailed: `zelvano_web.wasm could not be started (${error.message})` });
     throw error;
   }
   postMessage({ ready: true });

@@ -6,7 +6,7 @@
 const VERSION = '@SITE_VERSION@';  // the build's files' digest, written in by the build
 const CACHE = `zelvano-site-${VERSION}`;
 const FILES = [
-  './', 'app.mjs', 'core_worker.mjs', 'zelvano_core.mjs', 'zelvano_core.wasm',
+  './', 'app.mjs', 'core_worker.mjs', 'zelvano_web.mjs', 'zelvano_web.wasm',
   'portraits.bin.gz', 'manifest.webmanifest', 'icons/32.png', 'icons/256.png', 'icons/icon.svg',
 ];
 

@@ -1,0 +1,64 @@
+#pragma once
+
+// Every text the core puts in front of a user, and the one rule for how a message ends, so that
+// the window, the command line and the page word each failure alike.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The host's own failures are worded beside it, in the same way.
+#include "host/host_error_text.h"
+
+namespace zelvano {
+
+// A message as shown: "." is added unless the text is empty or its last character sorts at or
+// before "." (bytes compared unsigned, so a text ending in any non-ASCII character gets one).
+std::string WithFinalPeriod(std::string message);
+
+// "'<text>' is not a valid integer value".
+std::string NotAnIntegerText(std::string_view text);
+
+// "<value> is not in 0 to 255", the value as it was written.
+std::string NotAValueText(std::string_view value);
+
+// "Nothing saved: the values shown were not read from <team> in this ROM".
+std::string NotShownTeamText(std::string_view team);
+
+// "<name> has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is the
+// front end's own (a flag, a box to tick).
+std::string NoInesHeaderText(std::string_view name, std::string_view wayOut);
+
+// "<name> has an iNES header, so it is not a dump without one. <wayOut>".
+std::string HasInesHeaderText(std::string_view name, std::string_view wayOut);
+
+// "<name> is <kind>, not a ROM: <advice>", as "demo.zip is a ZIP archive, not a ROM: take the
+// .nes out of it first" (file_kind.h's description and advice).
+std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
+
+// "<name> is read with its 16-byte iNES header", or "<name> is read as a dump without its 16-byte
+// header: every record lies 16 bytes earlier": the layout in use, as a front end shows it.
+std::string LayoutInUseText(std::string_view name, bool headerless);
+
+// "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
+std::string TooLargeForRomText(std::uint64_t limit);
+
+// One team value as messages name it: "Reihou member 2 SPEED" (team 0 to 4, member 1 to 5,
+// characteristic 0 HP to 3 DEFENSE).
+std::string ValueNameText(int team, int member, int characteristic);
+
+// A count as people read it: "1,073,741,824".
+std::string GroupedNumber(std::uint64_t value);
+
+// "The file is larger than <limit in MiB> MiB, too large for a patch of an NES ROM".
+std::string TooLargeForPatchText(std::uint64_t limit);
+
+// "The patch would make a file of <size> bytes, larger than <limit in MiB> MiB, too large for an
+// NES ROM".
+std::string PatchResultTooLargeText(std::uint64_t size, std::uint64_t limit);
+
+// "The patch is for a file of <size> bytes, larger than <limit in MiB> MiB, too large for an NES
+// ROM".
+std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit);
+
+}  // namespace zelvano

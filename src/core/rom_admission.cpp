@@ -1,0 +1,20 @@
+#include "core/rom_admission.h"
+
+#include "core/message_text.h"
+
+namespace zelvano {
+
+RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
+                         const LayoutWayOut& wayOut) {
+  if (request == LayoutRequest::Forced) return RomLayout::WithHeader;
+  const FileKind kind = KindOfHead(head);
+  if (HasInesSignature(kind)) {
+    if (request == LayoutRequest::Headerless) throw NotAdmittedError(HasInesHeaderText(name, wayOut.hasHeader));
+    return RomLayout::WithHeader;
+  }
+  if (kind != FileKind::Unknown) throw NotAdmittedError(NotARomText(name, KindDescription(kind), KindAdvice(kind)));
+  if (request == LayoutRequest::Usual) throw NotAdmittedError(NoInesHeaderText(name, wayOut.noHeader));
+  return RomLayout::Headerless;
+}
+
+}  // namespace zelvano

@@ -1,0 +1,42 @@
+#pragma once
+
+// Whether a file is opened as a ROM, and in which layout: the one rule the editing session applies
+// for the command line and the page. (The window takes any file at the table's offsets, as it
+// always has.)
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "core/file_kind.h"
+#include "core/team_table_file.h"
+
+namespace zelvano {
+
+// What the user asked for: the usual file with its iNES header, a dump without one, or the usual
+// offsets whatever the file is.
+enum class LayoutRequest { Usual, Headerless, Forced };
+
+// A front end's own words for the way out of a refusal (its flags, its box).
+struct LayoutWayOut {
+  std::string noHeader;   // for a file without the iNES signature, asked for as usual
+  std::string hasHeader;  // for a file with it, asked for as a dump without one
+};
+
+// A file that is not opened as a ROM as asked; what() is the message, without its final period.
+class NotAdmittedError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The layout to read the file `name` in, from its first bytes `head` (kFileKindHeadSize of them,
+// or all of a shorter file): with its header when it has the iNES signature and was asked for as
+// usual; without one when asked for as a dump and it has neither that signature nor another
+// kind's; with its header whatever it is when forced. Throws NotAdmittedError otherwise: a file
+// of another kind is named as that kind, never sent to the headerless way out.
+RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
+                         const LayoutWayOut& wayOut);
+
+}  // namespace zelvano

@@ -1,0 +1,34 @@
+#include "host/host_error_text.h"
+
+namespace zelvano {
+
+std::string FileErrorText(RomIoErrorKind kind, int hostError) {
+  switch (kind) {
+    case RomIoErrorKind::FileNotFound:
+      return "File not found";
+    case RomIoErrorKind::InvalidFilename:
+      return "Invalid filename";
+    case RomIoErrorKind::TooManyOpenFiles:
+      return "Too many open files";
+    case RomIoErrorKind::AccessDenied:
+      return "File access denied";
+    case RomIoErrorKind::ReadBeyondEnd:
+      return "Read beyond end of file";
+    case RomIoErrorKind::DiskFull:
+      return "Disk full";
+    case RomIoErrorKind::HostError:
+      break;
+  }
+  return "I/O error " + std::to_string(hostError);
+}
+
+std::string DeviceNameText(std::string_view path, std::string_view device) {
+  return std::string(path) + " is the Windows device " + std::string(device) + ", not a file; name another file";
+}
+
+std::string DeviceNotWrittenText(std::string_view path, std::string_view device, std::string_view reason) {
+  return std::string(path) + " is the Windows device " + std::string(device) +
+         " and cannot be written: " + std::string(reason);
+}
+
+}  // namespace zelvano

@@ -1,0 +1,264 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "host/host_file.h"
+#include "host/standard_host_calls.h"
+
+namespace zelvano {
+
+RomIoError host::ErrorFromHost(int hostError, const std::string&) {
+  switch (hostError) {
+    case ERROR_FILE_NOT_FOUND:
+      return RomIoError::Known(RomIoError::kFileNotFound);
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return RomIoError::Known(RomIoError::kInvalidFilename);
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return RomIoError::Known(RomIoError::kTooManyOpenFiles);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return RomIoError::Known(RomIoError::kAccessDenied);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return RomIoError::Known(RomIoError::kDiskFull);
+    default:
+      return RomIoError::Other(hostError);
+  }
+}
+
+namespace {
+
+using host::ErrorFromHost;
+using host::Handle;
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Repeats a ReadFile or WriteFile call until `size` bytes have moved or the host moves no more.
+template <typename Call>
+std::size_t Transfer(std::size_t size, Call call) {
+  std::size_t done = 0;
+  while (done < size) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, std::numeric_limits<DWORD>::max()));
+    DWORD moved = 0;
+    if (!call(done, chunk, &moved)) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+    if (moved == 0) break;
+    done += moved;
+  }
+  return done;
+}
+
+// A handle that reads nothing but the file's own information, links followed; INVALID_HANDLE_VALUE
+// when nothing can be reached. Folders open too.
+HANDLE OpenForInformation(const std::string& path) {
+  return ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The host of Windows.
+class Win32Host final : public Host {
+public:
+  Handle Open(const std::string& path, host::Access access) override;
+  Handle CreateNew(const std::string& path) override;
+  Handle OpenWriteThrough(const std::string& path) override;
+  Handle OpenReadThrough(const std::string& path) override;
+  bool TryLock(Handle handle) override;
+  std::int64_t Size(Handle handle) override;
+  void Seek(Handle handle, std::int64_t position) override;
+  std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
+  void Flush(Handle handle) override;
+  void Close(Handle handle) override;
+  void CloseQuietly(Handle handle) noexcept override;
+  void CopyPermissions(const std::string& path, Handle to) override;
+  void Rename(const std::string& from, const std::string& to, bool replace) override;
+  void RemoveQuietly(const std::string& path) noexcept override;
+  bool Exists(const std::string& path) override;
+  std::optional<host::Identity> IdentityOf(const std::string& path) override;
+  host::Kind KindOf(const std::string& path) override;
+  std::string FollowLinks(const std::string& path) override;
+  bool IsOwnStream(const std::string& path) override;
+  std::vector<std::string> NamesIn(const std::string& folder) override;
+  long ProcessId() override;
+  bool ProcessRunning(long id) override;
+};
+
+Handle Win32Host::Open(const std::string& path, host::Access access) {
+  // Other programs may keep reading and writing the ROM while it is open here. A folder is
+  // refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
+  const DWORD rights = access == host::Access::Read    ? GENERIC_READ
+                       : access == host::Access::Write ? GENERIC_WRITE
+                                                       : GENERIC_READ | GENERIC_WRITE;
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  // A pipe or a console device is no ROM.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    throw RomIoError::Known(RomIoError::kAccessDenied);
+  }
+  return reinterpret_cast<Handle>(handle);
+}
+
+Handle Win32Host::CreateNew(const std::string& path) {
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  return reinterpret_cast<Handle>(handle);
+}
+
+Handle Win32Host::OpenWriteThrough(const std::string& path) {
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  return reinterpret_cast<Handle>(handle);
+}
+
+Handle Win32Host::OpenReadThrough(const std::string& path) {
+  // A folder is refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
+  const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  return reinterpret_cast<Handle>(handle);
+}
+
+bool Win32Host::TryLock(Handle handle) {
+  // Windows locks are mandatory for the range they cover, so the lock covers one byte far past
+  // any ROM's end: readers and the window's save never meet it, and writers that ask wait.
+  OVERLAPPED at{};
+  at.Offset = 0xFFFFFFFE;
+  at.OffsetHigh = 0x7FFFFFFF;
+  if (::LockFileEx(ToHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return true;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+  throw ErrorFromHost(static_cast<int>(error));
+}
+
+std::int64_t Win32Host::Size(Handle handle) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(ToHandle(handle), &size)) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+  return size.QuadPart;
+}
+
+void Win32Host::Seek(Handle handle, std::int64_t position) {
+  LARGE_INTEGER to;
+  to.QuadPart = position;
+  if (!::SetFilePointerEx(ToHandle(handle), to, nullptr, FILE_BEGIN))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
+
+std::size_t Win32Host::Read(Handle handle, std::span<std::uint8_t> into) {
+  return Transfer(into.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
+    return ::ReadFile(ToHandle(handle), into.data() + done, chunk, moved, nullptr) != 0;
+  });
+}
+
+std::size_t Win32Host::Write(Handle handle, std::span<const std::uint8_t> from) {
+  return Transfer(from.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
+    return ::WriteFile(ToHandle(handle), from.data() + done, chunk, moved, nullptr) != 0;
+  });
+}
+
+void Win32Host::Flush(Handle handle) {
+  // A console or a pipe has no disk behind it.
+  if (::GetFileType(ToHandle(handle)) != FILE_TYPE_DISK) return;
+  if (!::FlushFileBuffers(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
+
+void Win32Host::Close(Handle handle) {
+  if (!::CloseHandle(ToHandle(handle))) throw ErrorFromHost(static_cast<int>(::GetLastError()));
+}
+
+void Win32Host::CloseQuietly(Handle handle) noexcept { ::CloseHandle(ToHandle(handle)); }
+
+void Win32Host::CopyPermissions(const std::string&, Handle) {}
+
+void Win32Host::Rename(const std::string& from, const std::string& to, bool replace) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()), to);
+}
+
+void Win32Host::RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
+
+bool Win32Host::Exists(const std::string& path) { return host::standard::Exists(path); }
+
+std::optional<host::Identity> Win32Host::IdentityOf(const std::string& path) {
+  const HANDLE handle = OpenForInformation(path);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return host::Identity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+// The standard library on Windows does not tell a reparse point (a link this host does not follow)
+// from what it leads to, so the kind is asked of the system itself.
+host::Kind Win32Host::KindOf(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return host::Kind::Missing;
+  } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // A rename would replace the link itself, and its target is not followed here.
+    return host::Kind::Link;
+  } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    return host::Kind::Other;
+  }
+  const HANDLE handle = OpenForInformation(path);
+  if (handle == INVALID_HANDLE_VALUE) return host::Kind::Other;
+  const DWORD type = ::GetFileType(handle);
+  ::CloseHandle(handle);
+  return type == FILE_TYPE_DISK && attributes != INVALID_FILE_ATTRIBUTES ? host::Kind::Regular : host::Kind::Other;
+}
+
+std::string Win32Host::FollowLinks(const std::string& path) { return path; }
+
+bool Win32Host::IsOwnStream(const std::string&) { return false; }
+
+std::vector<std::string> Win32Host::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
+
+long Win32Host::ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
+
+bool Win32Host::ProcessRunning(long id) {
+  const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
+}  // namespace
+
+Host& SystemHost() {
+  static Win32Host system;
+  return system;
+}
+
+// Ctrl+C ends a console program from a thread of its own; deferring it is not done here.
+host::DeferredInterrupts::DeferredInterrupts() : saved_{} {}
+host::DeferredInterrupts::~DeferredInterrupts() = default;
+
+}  // namespace zelvano

@@ -1,0 +1,52 @@
+#include "core/message_text.h"
+
+#include <gtest/gtest.h>
+
+#include "host/rom_io_error.h"
+
+namespace zelvano {
+namespace {
+
+// The one rule every front end shows its failures by: the window's box, the command line's
+// error line and the page's alert.
+TEST(MessageText, EndsWithAPeriodUnlessItsLastCharacterSortsAtOrBeforeIt) {
+  struct Row {
+    const char* message;
+    const char* shown;
+  };
+  for (const Row row :
+       {Row{"File not found", "File not found."}, Row{"I/O error 5", "I/O error 5."}, Row{"Done.", "Done."},
+        Row{"", ""}, Row{"trailing blank ", "trailing blank "}, Row{"comma,", "comma,"}, Row{"dash-", "dash-"},
+        Row{"paren)", "paren)"}, Row{"quoted \"x\"", "quoted \"x\""}, Row{"slash/", "slash/."},
+        Row{"Oklahoma in this ROM", "Oklahoma in this ROM."}, Row{"accent é", "accent é."},
+        Row{"game チーム", "game チーム."}, Row{"price €", "price €."}}) {
+    EXPECT_EQ(WithFinalPeriod(row.message), row.shown) << row.message;
+  }
+}
+
+// "File access denied" and the host's error 5 are different kinds with different texts.
+TEST(MessageText, EachKindHasItsTextAndOnlyHostErrorsCarryANumber) {
+  struct Row {
+    RomIoError error;
+    RomIoErrorKind kind;
+    const char* text;
+  };
+  for (const Row& row :
+       {Row{RomIoError::Known(RomIoError::kFileNotFound), RomIoErrorKind::FileNotFound, "File not found"},
+        Row{RomIoError::Known(RomIoError::kInvalidFilename), RomIoErrorKind::InvalidFilename, "Invalid filename"},
+        Row{RomIoError::Known(RomIoError::kTooManyOpenFiles), RomIoErrorKind::TooManyOpenFiles, "Too many open files"},
+        Row{RomIoError::Known(RomIoError::kAccessDenied), RomIoErrorKind::AccessDenied, "File access denied"},
+        Row{RomIoError::Known(RomIoError::kReadBeyondEnd), RomIoErrorKind::ReadBeyondEnd, "Read beyond end of file"},
+        Row{RomIoError::Known(RomIoError::kDiskFull), RomIoErrorKind::DiskFull, "Disk full"},
+        Row{RomIoError::Other(5), RomIoErrorKind::HostError, "I/O error 5"},
+        Row{RomIoError::Other(2), RomIoErrorKind::HostError, "I/O error 2"}}) {
+    EXPECT_EQ(row.error.kind(), row.kind) << row.text;
+    EXPECT_STREQ(row.error.what(), row.text);
+  }
+  EXPECT_EQ(RomIoError::Other(5).hostError(), 5);
+  EXPECT_EQ(RomIoError::Known(RomIoError::kAccessDenied).hostError(), 0);
+  EXPECT_THROW(RomIoError::Known(RomIoErrorKind::HostError), std::logic_error);
+}
+
+}  // namespace
+}  // namespace zelvano
