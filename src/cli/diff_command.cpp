@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/patch_effect.h"
 #include "cli/standard_stream.h"
 #include "cli/table_edit.h"
@@ -52,7 +53,7 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& h
   try {
     effect = patch::EffectOf(bytes, placed.patched.target, layout);
   } catch (const patch::PatchError& error) {
-    throw DataError(rom.path() + ": " + error.what());
+    throw DataError(AboutFile(rom.path(), error.what()).Text());
   }
   std::vector<std::string> lines = patch::EffectLines(effect);
   const bool changes = !lines.empty();

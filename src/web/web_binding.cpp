@@ -136,7 +136,7 @@ val OpenRom(const val& bytes, const std::string& name, int team, bool headerless
     const zelvano::TeamRecordBytes record = candidate.ShowTeam(team);
     val result = Success();
     result.set("values", Values(record));
-    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, headerless)));
+    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, headerless).Text()));
     result.set("file", Sums(kCandidatePath, 0));
     if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
     // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.
@@ -151,7 +151,7 @@ val OpenRom(const val& bytes, const std::string& name, int team, bool headerless
   } catch (const std::exception& error) {
     // The core's file messages are the window's; the page names the file first.
     std::remove(kCandidatePath);
-    return Failure(std::runtime_error(name + ": " + error.what()));
+    return Failure(std::runtime_error(zelvano::AboutFile(name, error.what()).Text()));
   }
 }
 
