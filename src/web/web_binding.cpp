@@ -7,9 +7,9 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +27,7 @@
 #include "patch/sha1.h"
 #include "core/team_table.h"
 #include "core/team_table_file.h"
+#include "host/rom_file.h"
 #include "host/whole_file.h"
 
 namespace {
@@ -62,9 +63,9 @@ void StoreOwned(const char* path, const val& bytes) {
   FileSystem().call<void>("writeFile", std::string(path), bytes, options);
 }
 
+// Gives the file system a copy of `bytes` as the file's contents.
 void Store(const char* path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  FileSystem().call<void>("writeFile", std::string(path), ByteArray(bytes));
 }
 
 val Failure(const std::exception& error) {
@@ -88,21 +89,24 @@ val Values(const zelvano::TeamRecordBytes& record) {
 
 // Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, read a piece at a time.
 val Sums(const char* path, std::int64_t from) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(from);
+  zelvano::RomFileObject file;
+  file.Bind(path);
+  file.OpenForRead();
+  const std::int64_t end = file.Size();
   std::vector<std::uint8_t> piece(1 << 16);
   std::uint32_t crc = 0;
   zelvano::patch::Sha1 sha;
-  double size = 0;
-  while (in) {
-    in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-    const zelvano::patch::ByteView read(piece.data(), static_cast<std::size_t>(in.gcount()));
+  file.Seek(from);
+  for (std::int64_t at = from; at < end;) {
+    const auto read = std::span(piece).first(static_cast<std::size_t>(std::min<std::int64_t>(end - at, 1 << 16)));
+    file.ReadExact(read);
     crc = zelvano::patch::Crc32ByTable(read, crc);
     sha.Update(read);
-    size += static_cast<double>(read.size());
+    at += static_cast<std::int64_t>(read.size());
   }
+  file.Close();
   val sums = val::object();
-  sums.set("size", size);
+  sums.set("size", static_cast<double>(std::max<std::int64_t>(end - from, 0)));
   sums.set("crc32", zelvano::patch::CrcText(crc));
   sums.set("sha1", zelvano::patch::Sha1Hex(sha.Digest()));
   return sums;
