@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
-#include "patch/hex.h"
+#include "core/hex.h"
 #include "patch/patch_kind.h"
 #include "cli/table_edit.h"
 #include "host/whole_file.h"
@@ -22,7 +22,7 @@ void RequireOnlyRecordsDiffer(const ByteString& original, const ByteString& edit
     if (original[i] != edited[i] && (i < first || i >= end) && outside++ == 0) firstOutside = i;
   if (outside > 0)
     throw DataError(std::to_string(outside) + (outside == 1 ? " byte differs" : " bytes differ") +
-                    " outside the team records, the first at " + patch::Hex(firstOutside) +
+                    " outside the team records, the first at " + Hex(firstOutside) +
                     "; --whole makes a patch of every difference");
 }
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "patch/crc32.h"
+#include "core/crc32.h"
 #include "core/editing_session.h"
-#include "patch/hex.h"
+#include "core/hex.h"
 #include "core/message_text.h"
 #include "patch/patch_effect.h"
 #include "patch/patch_kind.h"
@@ -24,7 +24,7 @@
 #include "patch/patch_size_limit.h"
 #include "core/rom_admission.h"
 #include "core/rom_size_limit.h"
-#include "patch/sha1.h"
+#include "core/sha1.h"
 #include "core/team_table.h"
 #include "core/team_table_file.h"
 #include "host/whole_file.h"
@@ -92,19 +92,19 @@ val Sums(const char* path, std::int64_t from) {
   in.seekg(from);
   std::vector<std::uint8_t> piece(1 << 16);
   std::uint32_t crc = 0;
-  zelvano::patch::Sha1 sha;
+  zelvano::Sha1 sha;
   double size = 0;
   while (in) {
     in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
     const zelvano::patch::ByteView read(piece.data(), static_cast<std::size_t>(in.gcount()));
-    crc = zelvano::patch::Crc32ByTable(read, crc);
+    crc = zelvano::Crc32ByTable(read, crc);
     sha.Update(read);
     size += static_cast<double>(read.size());
   }
   val sums = val::object();
   sums.set("size", size);
-  sums.set("crc32", zelvano::patch::CrcText(crc));
-  sums.set("sha1", zelvano::patch::Sha1Hex(sha.Digest()));
+  sums.set("crc32", zelvano::CrcText(crc));
+  sums.set("sha1", zelvano::Sha1Hex(sha.Digest()));
   return sums;
 }
 

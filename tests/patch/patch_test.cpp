@@ -17,8 +17,8 @@
 #endif
 
 #include "patch/bps.h"
-#include "patch/crc32.h"
-#include "patch/hex.h"
+#include "core/crc32.h"
+#include "core/hex.h"
 #include "patch/ips.h"
 #include "patch/patch_kind.h"
 #include "support/bps_by_hand.h"

@@ -1,18 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
-#include "patch/crc32.h"
-#include "patch/sha1.h"
+#include "core/crc32.h"
+#include "core/md5.h"
+#include "core/sha1.h"
 
-namespace zelvano::patch {
+namespace zelvano {
 namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
 
 std::string Sha1Of(ByteView bytes, std::size_t piece) {
   Sha1 sha;
   for (std::size_t at = 0; at < bytes.size(); at += piece)
     sha.Update(bytes.subspan(at, std::min(piece, bytes.size() - at)));
   return Sha1Hex(sha.Digest());
+}
+
+std::string Md5Of(ByteView bytes, std::size_t piece) {
+  Md5 md5;
+  for (std::size_t at = 0; at < bytes.size(); at += piece)
+    md5.Update(bytes.subspan(at, std::min(piece, bytes.size() - at)));
+  return Md5Hex(md5.Digest());
 }
 
 Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -49,6 +62,37 @@ TEST(Sha1, KnownDigestsWholeAndInPieces) {
       EXPECT_EQ(Sha1Of(c.message, piece), c.digest) << c.message.size() << " bytes in pieces of " << piece;
 }
 
+// RFC 1321's test suite, and the padding's boundaries (digests from another implementation).
+TEST(Md5, KnownDigestsWholeAndInPieces) {
+  const auto pattern = [](std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return bytes;
+  };
+  const std::vector<std::pair<Bytes, const char*>> cases = {
+      {B(""), "d41d8cd98f00b204e9800998ecf8427e"},
+      {B("a"), "0cc175b9c0f1b6a831c399e269772661"},
+      {B("abc"), "900150983cd24fb0d6963f7d28e17f72"},
+      {B("message digest"), "f96b697d7cb7938d525a2f31aaf161d0"},
+      {B("abcdefghijklmnopqrstuvwxyz"), "c3fcd3d76192e4007dfb496cca67e13b"},
+      {B("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"), "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {B("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+       "57edf4a22be3c955ac49da2e2107b67a"},
+      {Bytes(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
+      {pattern(55), "52c0e574e1198de5fe3f8f11440dcb1b"},
+      {pattern(56), "46c9907fc908ee68b1e7b8e71286a518"},
+      {pattern(63), "a62f6d59e837867693f042f5b8f5a236"},
+      {pattern(64), "7160b8fb5e9e4023d549c3971fbaeead"},
+      {pattern(65), "70bd662e7aefbda85a0f7244167b7897"},
+      {pattern(119), "e84905d4214f4d1ca56c2cdcc152b143"},
+      {pattern(120), "e3eb5a6c8669ea01a8c185b8abc8a5dc"},
+      {pattern(128), "10b2da1a82f16d99a81a7203fe9f02cb"},
+  };
+  for (const auto& [message, digest] : cases)
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{64}, message.size() + 1})
+      EXPECT_EQ(Md5Of(message, piece), digest) << message.size() << " bytes in pieces of " << piece;
+}
+
 TEST(Crc32, ContinuedOverPiecesEqualsTheWhole) {
   const Bytes whole = B("The quick brown fox jumps over the lazy dog");
   EXPECT_EQ(Crc32ByTable(whole), 0x414FA339u);  // the well-known value
@@ -59,4 +103,4 @@ TEST(Crc32, ContinuedOverPiecesEqualsTheWhole) {
 }
 
 }  // namespace
-}  // namespace zelvano::patch
+}  // namespace zelvano

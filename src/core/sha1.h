@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string>
 
-#include "patch/patch_error.h"
+#include <cstdint>
+#include <span>
 
-namespace zelvano::patch {
+namespace zelvano {
 
 // A SHA-1 fed piece by piece, so a large file need not be held whole.
 class Sha1 {
@@ -18,7 +19,7 @@ public:
   Sha1();
 
   // Adds `bytes` to the message.
-  void Update(ByteView bytes);
+  void Update(std::span<const std::uint8_t> bytes);
 
   // The 20-byte digest of everything added; the object is spent afterwards.
   std::array<std::uint8_t, 20> Digest();
@@ -35,4 +36,4 @@ private:
 // The digest as 40 lower-case hexadecimal digits, as dump lists write it.
 std::string Sha1Hex(const std::array<std::uint8_t, 20>& digest);
 
-}  // namespace zelvano::patch
+}  // namespace zelvano

@@ -1,10 +1,10 @@
-#include "patch/sha1.h"
+#include "core/sha1.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-namespace zelvano::patch {
+namespace zelvano {
 
 Sha1::Sha1() : state_{0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u} {}
 
@@ -40,7 +40,7 @@ void Sha1::Block(const std::uint8_t* block) {
   state_[4] += e;
 }
 
-void Sha1::Update(ByteView bytes) {
+void Sha1::Update(std::span<const std::uint8_t> bytes) {
   length_ += bytes.size();
   std::size_t at = 0;
   if (pendingSize_ > 0) {
@@ -64,7 +64,7 @@ std::array<std::uint8_t, 20> Sha1::Digest() {
   // Pad with 0x80 and zeros to 56 bytes past a block boundary, then the length in bits.
   const std::size_t padding = (pendingSize_ < 56 ? 56 : 120) - pendingSize_;
   for (int i = 0; i < 8; ++i) tail[padding + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-  Update(ByteView(tail.data(), padding + 8));
+  Update(std::span<const std::uint8_t>(tail.data(), padding + 8));
   std::array<std::uint8_t, 20> digest{};
   for (int i = 0; i < 20; ++i) digest[i] = static_cast<std::uint8_t>(state_[i / 4] >> (24 - 8 * (i % 4)));
   return digest;
@@ -80,4 +80,4 @@ std::string Sha1Hex(const std::array<std::uint8_t, 20>& digest) {
   return text;
 }
 
-}  // namespace zelvano::patch
+}  // namespace zelvano

@@ -1,4 +1,4 @@
-#include "patch/crc32.h"
+#include "core/crc32.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <zlib.h>
 #endif
 
-namespace zelvano::patch {
+namespace zelvano {
 
 namespace {
 
@@ -25,15 +25,15 @@ constexpr std::array<std::uint32_t, 256> kTable = MakeTable();
 
 }  // namespace
 
-std::uint32_t Crc32ByTable(ByteView bytes, std::uint32_t previous) {
+std::uint32_t Crc32ByTable(std::span<const std::uint8_t> bytes, std::uint32_t previous) {
   std::uint32_t crc = previous ^ 0xFFFFFFFFu;
   for (const std::uint8_t byte : bytes) crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
   return crc ^ 0xFFFFFFFFu;
 }
 
-std::uint32_t Crc32ByTable(ByteView bytes) { return Crc32ByTable(bytes, 0); }
+std::uint32_t Crc32ByTable(std::span<const std::uint8_t> bytes) { return Crc32ByTable(bytes, 0); }
 
-std::uint32_t Crc32(ByteView bytes) {
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
 #ifdef ZELVANO_HAVE_ZLIB
   uLong crc = ::crc32(0L, Z_NULL, 0);
   // zlib takes at most 4 GiB a call.
@@ -48,4 +48,4 @@ std::uint32_t Crc32(ByteView bytes) {
 #endif
 }
 
-}  // namespace zelvano::patch
+}  // namespace zelvano
