@@ -1,5 +1,6 @@
 #include "core/message_text.h"
 
+#include "core/hex.h"
 #include "core/team_table.h"
 
 namespace zelvano {
@@ -70,6 +71,87 @@ std::string PatchResultTooLargeText(std::uint64_t size, std::uint64_t limit) {
 std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit) {
   return "The patch is for a file of " + GroupedNumber(size) + " bytes, larger than " + std::to_string(limit >> 20) +
          " MiB, too large for an NES ROM";
+}
+
+std::string ArchiveMemberName(std::string_view archive, std::string_view member) {
+  return std::string(archive) + ":" + std::string(member);
+}
+
+std::string SplitArchiveText(std::string_view name) {
+  return std::string(name) + " is one part of a split archive: join the parts into one archive first";
+}
+
+std::string DamagedArchiveText(std::string_view name, std::string_view why) {
+  return std::string(name) + " is damaged" + (why.empty() ? "" : " (" + std::string(why) + ")") +
+         ", so nothing is taken from it";
+}
+
+std::string CutShortArchiveText(std::string_view name) {
+  return std::string(name) + " is cut short, so nothing is taken from it";
+}
+
+std::string HostileMemberText(std::string_view archive, std::string_view member, std::string_view why) {
+  return std::string(archive) + " holds a file named " + std::string(member) + ", which " + std::string(why) +
+         "; nothing is taken from it";
+}
+
+std::string TooManyFilesText(std::string_view archive, std::uint64_t limit) {
+  return std::string(archive) + " lists more than " + GroupedNumber(limit) +
+         " files, more than any set of ROMs; nothing is taken from it";
+}
+
+std::string LongMemberNameText(std::string_view archive, std::uint64_t limit) {
+  return std::string(archive) + " holds a file whose name is longer than " + GroupedNumber(limit) +
+         " bytes; nothing is taken from it";
+}
+
+std::string EncryptedMemberText(std::string_view name) {
+  return std::string(name) + " is encrypted: take it out of the archive with its password first";
+}
+
+std::string MemberMethodText(std::string_view name, unsigned method) {
+  return std::string(name) + " is compressed with method " + std::to_string(method) +
+         ", which is not read here (stored and deflated files are): take it out of the archive first";
+}
+
+std::string MemberTooLargeText(std::string_view name, std::uint64_t limit) {
+  return std::string(name) + " inflates to more than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM";
+}
+
+std::string MemberCrcText(std::string_view name, std::uint32_t actual, std::uint32_t expected) {
+  return std::string(name) + " is damaged: its CRC-32 is " + CrcText(actual) + ", the archive says " +
+         CrcText(expected);
+}
+
+std::string NoRomInArchiveText(std::string_view archive, std::uint64_t files, bool headerless, std::uint64_t unread) {
+  if (files == 0) return std::string(archive) + " holds no file";
+  const std::string count = files == 1 ? "its one file" : "its " + GroupedNumber(files) + " files";
+  std::string text =
+      headerless
+          ? std::string(archive) + " holds no dump without a header: " + (files == 1 ? count : "each of " + count) +
+                " has a signature of another kind"
+          : std::string(archive) +
+                " holds no NES ROM: " + (files == 1 ? count + " has no" : "none of " + count + " has an") +
+                " iNES header";
+  if (unread > 0)
+    text += " (" +
+            (unread == 1 ? std::string("1 cannot be looked into: it is")
+                         : GroupedNumber(unread) + " cannot be looked into: they are") +
+            " encrypted or compressed another way)";
+  return text;
+}
+
+std::string SeveralRomsText(std::string_view archive, std::size_t count, std::string_view wayOut) {
+  return std::string(archive) + " holds " + GroupedNumber(count) + " NES ROMs; " + std::string(wayOut);
+}
+
+std::string NoSuchMemberText(std::string_view archive, std::string_view member) {
+  return std::string(archive) + " holds no file named " + std::string(member);
+}
+
+std::string ArchiveInPlaceText(std::string_view name, std::string_view kind, std::string_view wayOut) {
+  return std::string(name) + " is " + std::string(kind) +
+         ", and a ROM inside an archive is not changed in place: " + std::string(wayOut);
 }
 
 }  // namespace zelvano

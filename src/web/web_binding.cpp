@@ -97,7 +97,7 @@ val Sums(const char* path, std::int64_t from) {
   while (in) {
     in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
     const zelvano::patch::ByteView read(piece.data(), static_cast<std::size_t>(in.gcount()));
-    crc = zelvano::Crc32ByTable(read, crc);
+    crc = zelvano::Crc32(read, crc);
     sha.Update(read);
     size += static_cast<double>(read.size());
   }

@@ -95,10 +95,11 @@ TEST(Md5, KnownDigestsWholeAndInPieces) {
 
 TEST(Crc32, ContinuedOverPiecesEqualsTheWhole) {
   const Bytes whole = B("The quick brown fox jumps over the lazy dog");
-  EXPECT_EQ(Crc32ByTable(whole), 0x414FA339u);  // the well-known value
+  EXPECT_EQ(Crc32(whole), 0x414FA339u);           // the well-known value
+  EXPECT_EQ(Crc32(B("123456789")), 0xCBF43926u);  // the standard check value
   for (std::size_t cut = 0; cut <= whole.size(); cut += 5) {
     const ByteView all(whole);
-    EXPECT_EQ(Crc32ByTable(all.subspan(cut), Crc32ByTable(all.first(cut))), 0x414FA339u) << cut;
+    EXPECT_EQ(Crc32(all.subspan(cut), Crc32(all.first(cut))), 0x414FA339u) << cut;
   }
 }
 
