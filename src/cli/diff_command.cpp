@@ -27,13 +27,13 @@ DiffCommand::DiffCommand(CLI::App& program)
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
 }
 
-int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   const TeamTableFile& rom = session.file();
   if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
   if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
   RomOptions other = this->rom();
-  other.rom = other_;
+  other.rom = host.Taken(other_, other.request());
   const EditingSession second(other.file(host), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
   const TeamTable first = rom.ReadTable();
   const std::vector<ValueChange> changes = ChangedValues(first, second.file().ReadTable());

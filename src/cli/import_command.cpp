@@ -30,7 +30,7 @@ ImportCommand::ImportCommand(CLI::App& program)
       "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");
 }
 
-int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   // Standard input is no file an undo patch could overwrite.
   change_.RequireWritable(session.file(), host, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
   const TableFormat format = format_.Required(file_, InputName(file_));

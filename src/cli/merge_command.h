@@ -21,7 +21,7 @@ public:
   int Run(StandardStream& out, Host& host) const override;
 
 private:
-  std::string base_, prefer_;
+  std::string base_, prefer_, member_;
   std::vector<std::string> inputs_;
   OutputOption output_;
   FormatOption<MergeFormat> format_;

@@ -53,17 +53,18 @@ PatchCommand::PatchCommand(CLI::App& program)
       "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
 }
 
-int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
   output_.RequireWritable({original.path(), edited_}, host);
+  const std::string edited = host.Taken(edited_, rom().request());
   const ByteString before = ReadWholeFile(original.path(), host);
-  const ByteString after = ReadWholeFile(edited_, host);
+  const ByteString after = ReadWholeFile(edited, host);
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes
   // past the end of a shorter source, or cuts a longer one to the length after EOF.
   if (!whole_ && before.size() != after.size())
-    throw DataError(original.path() + " and " + edited_ + " differ in size (" + std::to_string(before.size()) +
-                    " and " + std::to_string(after.size()) + " bytes); --whole makes a patch that changes the size");
+    throw DataError(original.path() + " and " + edited + " differ in size (" + std::to_string(before.size()) + " and " +
+                    std::to_string(after.size()) + " bytes); --whole makes a patch that changes the size");
   if (!whole_) RequireOnlyRecordsDiffer(before, after, original.layout());
   ByteString patch;
   try {

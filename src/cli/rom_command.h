@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "core/editing_session.h"
 #include "cli/rom_options.h"
+#include "core/rom_files.h"
 
 namespace zelvano::cli {
 
@@ -21,7 +22,7 @@ protected:
 
   // The command's own work on the admitted ROM, reached through `host` as every other file is;
   // returns the exit status.
-  virtual int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const = 0;
+  virtual int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const = 0;
 
   // The ROM as the command line named it.
   const RomOptions& rom() const { return rom_; }

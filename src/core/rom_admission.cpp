@@ -1,6 +1,7 @@
 #include "core/rom_admission.h"
 
 #include "core/message_text.h"
+#include "core/rom_archive.h"
 
 namespace zelvano {
 
@@ -12,7 +13,10 @@ RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> he
     if (request == LayoutRequest::Headerless) throw NotAdmittedError(HasInesHeaderText(name, wayOut.hasHeader));
     return RomLayout::WithHeader;
   }
-  if (kind != FileKind::Unknown) throw NotAdmittedError(NotARomText(name, KindDescription(kind), KindAdvice(kind)));
+  if (IsRomArchive(kind) && !wayOut.archiveInPlace.empty())
+    throw OtherKindError(ArchiveInPlaceText(name, KindDescription(kind), wayOut.archiveInPlace), kind);
+  if (kind != FileKind::Unknown)
+    throw OtherKindError(NotARomText(name, KindDescription(kind), KindAdvice(kind)), kind);
   if (request == LayoutRequest::Usual) throw NotAdmittedError(NoInesHeaderText(name, wayOut.noHeader));
   return RomLayout::Headerless;
 }

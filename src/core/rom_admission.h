@@ -23,6 +23,9 @@ enum class LayoutRequest { Usual, Headerless, Forced };
 struct LayoutWayOut {
   std::string noHeader;   // for a file without the iNES signature, asked for as usual
   std::string hasHeader;  // for a file with it, asked for as a dump without one
+  // For an archive (IsRomArchive) given to be written in place; empty where the ROM is not
+  // written in place, and the archive is named as what it is.
+  std::string archiveInPlace;
 };
 
 // A file that is not opened as a ROM as asked; what() is the message, without its final period.
@@ -31,11 +34,22 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// A file refused for being of another kind (a patch, a picture, an archive): a front end that
+// takes a ROM out of an archive does so on this refusal.
+class OtherKindError : public NotAdmittedError {
+public:
+  OtherKindError(const std::string& message, FileKind kind) : NotAdmittedError(message), kind_(kind) {}
+  FileKind kind() const noexcept { return kind_; }
+
+private:
+  FileKind kind_;
+};
+
 // The layout to read the file `name` in, from its first bytes `head` (kFileKindHeadSize of them,
 // or all of a shorter file): with its header when it has the iNES signature and was asked for as
 // usual; without one when asked for as a dump and it has neither that signature nor another
 // kind's; with its header whatever it is when forced. Throws NotAdmittedError otherwise: a file
-// of another kind is named as that kind, never sent to the headerless way out.
+// of another kind (OtherKindError) is named as that kind, never sent to the headerless way out.
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut);
 
