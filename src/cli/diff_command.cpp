@@ -18,10 +18,12 @@ DiffCommand::DiffCommand(CLI::App& program)
       .add_option("ROM_B", other_, "The second ROM, or an IPS or BPS patch (told apart by its contents)")
       ->required();
   AddPatchLayoutOption(parser(), layout_);
+  AddExpectOption(parser(), expect_);
   parser().footer(
       "Given a patch, lists what applying it to ROM_A would change: the team values, each run of\n"
       "bytes outside the team records, the file's size, and for a BPS whether ROM_A is the file it\n"
-      "was made for. Nothing is written.\n\n"
+      "was made for. Nothing is written. With --expect, ROM_A must have that CRC-32 or SHA-1, as a\n"
+      "whole or after its header, as the patch's readme gives it.\n\n"
       "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
       "2 on trouble.\n\n"
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
@@ -31,6 +33,7 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ro
   const TeamTableFile& rom = session.file();
   if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
   if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
+  if (!expect_.text.empty()) throw UsageError("--expect is for a patch, and " + other_ + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
   RomOptions other = this->rom();
   other.rom = host.Taken(other_, other.request());
@@ -46,6 +49,7 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& h
   const ByteString patchBytes = ReadPatchFile(other_, host);
   // Without --headerless a file without the iNES signature is taken as a dump, as apply takes it.
   const RomLayout layout = rom.layout() == RomLayout::Headerless ? RomLayout::Headerless : patch::LayoutOfRom(bytes);
+  CheckExpected(expect_, rom.path(), bytes, layout);
   StandardStream err(stderr, "standard error");
   const patch::PlacedPatch placed = PlacePatch(bytes, layout, patchBytes, other_, layout_, err);
   patch::PatchEffect effect;

@@ -21,6 +21,7 @@ private:
 
   std::string other_;
   PatchLayoutOption layout_;
+  ExpectOption expect_;
 };
 
 }  // namespace zelvano::cli
