@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
+
 #include "cli/data_error.h"
 #include "host/in_place_write.h"
 #include "cli/standard_stream.h"
@@ -71,7 +73,7 @@ int ApplyCommand::Run(StandardStream& out, Host& host) const {
   // The ROM is patched as read under the writers' lock, through the one handle that writes it.
   const auto patched = [&](const ByteString& source) {
     RefuseArchiveInPlace(rom_, std::span(source).first(std::min(source.size(), kFileKindHeadSize)),
-                         "give --output " + RomFileNameOfMember(rom_) +
+                         "give --output " + RomFileNameOfMember(std::filesystem::path(rom_).stem().string()) +
                              " instead of --in-place to write the patched ROM beside it, or take the .nes out of it "
                              "first");
     return Patched(patchBytes, source, rom_);
