@@ -369,7 +369,7 @@ ArchivedRom TakeFromGzip(const std::string& path, std::string_view shown, const 
   };
   bool atEnd = false;  // every byte of the file has been handed to inflate
   const auto more = [&](std::size_t keep) {
-    std::memmove(in.data(), stream.next_in, keep);
+    if (keep > 0) std::memmove(in.data(), stream.next_in, keep);
     const std::size_t read = file.ReadAt(position, std::span(in).subspan(keep));
     position += static_cast<std::int64_t>(read);
     atEnd = position >= file.size();
