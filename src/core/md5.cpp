@@ -1,8 +1,6 @@
 #include "core/md5.h"
 
-#include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace zelvano {
 
@@ -57,43 +55,16 @@ void Md5::Block(const std::uint8_t* block) {
 }
 
 void Md5::Update(std::span<const std::uint8_t> bytes) {
-  length_ += bytes.size();
-  std::size_t at = 0;
-  if (pendingSize_ > 0) {
-    const std::size_t take = std::min(bytes.size(), pending_.size() - pendingSize_);
-    std::memcpy(pending_.data() + pendingSize_, bytes.data(), take);
-    pendingSize_ += take;
-    at = take;
-    if (pendingSize_ < pending_.size()) return;
-    Block(pending_.data());
-    pendingSize_ = 0;
-  }
-  for (; bytes.size() - at >= 64; at += 64) Block(bytes.data() + at);
-  std::memcpy(pending_.data(), bytes.data() + at, bytes.size() - at);
-  pendingSize_ = bytes.size() - at;
+  blocks_.Update(bytes, [this](const std::uint8_t* block) { Block(block); });
 }
 
 std::array<std::uint8_t, 16> Md5::Digest() {
-  const std::uint64_t bits = length_ * 8;
-  std::array<std::uint8_t, 72> tail{};
-  tail[0] = 0x80;
-  // As SHA-1 pads, but the length in bits is written low byte first.
-  const std::size_t padding = (pendingSize_ < 56 ? 56 : 120) - pendingSize_;
-  for (int i = 0; i < 8; ++i) tail[padding + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  Update(std::span<const std::uint8_t>(tail.data(), padding + 8));
+  blocks_.Finish(false, [this](const std::uint8_t* block) { Block(block); });
   std::array<std::uint8_t, 16> digest{};
   for (int i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(state_[i / 4] >> (8 * (i % 4)));
   return digest;
 }
 
-std::string Md5Hex(const std::array<std::uint8_t, 16>& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : digest) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
-}
+std::string Md5Hex(const std::array<std::uint8_t, 16>& digest) { return DigestHex(digest); }
 
 }  // namespace zelvano

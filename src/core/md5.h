@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "core/message_blocks.h"
+
 namespace zelvano {
 
 // An MD5 fed piece by piece, so a large file need not be held whole.
@@ -25,9 +27,7 @@ private:
   void Block(const std::uint8_t* block);
 
   std::array<std::uint32_t, 4> state_;
-  std::array<std::uint8_t, 64> pending_{};
-  std::size_t pendingSize_ = 0;
-  std::uint64_t length_ = 0;
+  MessageBlocks blocks_;
 };
 
 // The digest as 32 lower-case hexadecimal digits, as dump lists write it.

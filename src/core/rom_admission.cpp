@@ -15,8 +15,7 @@ RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> he
   }
   if (IsRomArchive(kind) && !wayOut.archiveInPlace.empty())
     throw OtherKindError(ArchiveInPlaceText(name, KindDescription(kind), wayOut.archiveInPlace), kind);
-  if (kind != FileKind::Unknown)
-    throw OtherKindError(NotARomText(name, KindDescription(kind), KindAdvice(kind)), kind);
+  if (kind != FileKind::Unknown) throw OtherKindError(NotARomText(name, KindDescription(kind), KindAdvice(kind)), kind);
   if (request == LayoutRequest::Usual) throw NotAdmittedError(NoInesHeaderText(name, wayOut.noHeader));
   return RomLayout::Headerless;
 }

@@ -1,8 +1,6 @@
 #include "core/sha1.h"
 
-#include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace zelvano {
 
@@ -41,43 +39,16 @@ void Sha1::Block(const std::uint8_t* block) {
 }
 
 void Sha1::Update(std::span<const std::uint8_t> bytes) {
-  length_ += bytes.size();
-  std::size_t at = 0;
-  if (pendingSize_ > 0) {
-    const std::size_t take = std::min(bytes.size(), pending_.size() - pendingSize_);
-    std::memcpy(pending_.data() + pendingSize_, bytes.data(), take);
-    pendingSize_ += take;
-    at = take;
-    if (pendingSize_ < pending_.size()) return;
-    Block(pending_.data());
-    pendingSize_ = 0;
-  }
-  for (; bytes.size() - at >= 64; at += 64) Block(bytes.data() + at);
-  std::memcpy(pending_.data(), bytes.data() + at, bytes.size() - at);
-  pendingSize_ = bytes.size() - at;
+  blocks_.Update(bytes, [this](const std::uint8_t* block) { Block(block); });
 }
 
 std::array<std::uint8_t, 20> Sha1::Digest() {
-  const std::uint64_t bits = length_ * 8;
-  std::array<std::uint8_t, 72> tail{};
-  tail[0] = 0x80;
-  // Pad with 0x80 and zeros to 56 bytes past a block boundary, then the length in bits.
-  const std::size_t padding = (pendingSize_ < 56 ? 56 : 120) - pendingSize_;
-  for (int i = 0; i < 8; ++i) tail[padding + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
-  Update(std::span<const std::uint8_t>(tail.data(), padding + 8));
+  blocks_.Finish(true, [this](const std::uint8_t* block) { Block(block); });
   std::array<std::uint8_t, 20> digest{};
   for (int i = 0; i < 20; ++i) digest[i] = static_cast<std::uint8_t>(state_[i / 4] >> (24 - 8 * (i % 4)));
   return digest;
 }
 
-std::string Sha1Hex(const std::array<std::uint8_t, 20>& digest) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const std::uint8_t byte : digest) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
-}
+std::string Sha1Hex(const std::array<std::uint8_t, 20>& digest) { return DigestHex(digest); }
 
 }  // namespace zelvano

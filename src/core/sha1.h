@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message_blocks.h"
+
 #include <cstdint>
 #include <span>
 
@@ -28,9 +30,7 @@ private:
   void Block(const std::uint8_t* block);
 
   std::array<std::uint32_t, 5> state_;
-  std::array<std::uint8_t, 64> pending_{};
-  std::size_t pendingSize_ = 0;
-  std::uint64_t length_ = 0;
+  MessageBlocks blocks_;
 };
 
 // The digest as 40 lower-case hexadecimal digits, as dump lists write it.
