@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "core/crc32.h"
 #include "core/editing_session.h"
 #include "core/hex.h"
 #include "core/message_text.h"
@@ -23,8 +22,9 @@
 #include "patch/patch_layout.h"
 #include "patch/patch_size_limit.h"
 #include "core/rom_admission.h"
+#include "core/rom_archive.h"
+#include "core/rom_info.h"
 #include "core/rom_size_limit.h"
-#include "core/sha1.h"
 #include "core/team_table.h"
 #include "core/team_table_file.h"
 #include "host/whole_file.h"
@@ -86,26 +86,30 @@ val Values(const zelvano::TeamRecordBytes& record) {
   return values;
 }
 
-// Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, read a piece at a time.
+// Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, by the core's rule.
 val Sums(const char* path, std::int64_t from) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(from);
-  std::vector<std::uint8_t> piece(1 << 16);
-  std::uint32_t crc = 0;
-  zelvano::Sha1 sha;
-  double size = 0;
-  while (in) {
-    in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-    const zelvano::patch::ByteView read(piece.data(), static_cast<std::size_t>(in.gcount()));
-    crc = zelvano::Crc32(read, crc);
-    sha.Update(read);
-    size += static_cast<double>(read.size());
-  }
+  const zelvano::FileSums fileSums = zelvano::SumsOfFile(path, from, zelvano::SystemHost());
   val sums = val::object();
-  sums.set("size", size);
-  sums.set("crc32", zelvano::CrcText(crc));
-  sums.set("sha1", zelvano::Sha1Hex(sha.Digest()));
+  sums.set("size", static_cast<double>(fileSums.size));
+  sums.set("crc32", fileSums.crc32);
+  sums.set("sha1", fileSums.sha1);
   return sums;
+}
+
+// What the ROM is, in the words `info` prints, but for its name and the sums shown beside them.
+val Described(const char* path, bool headerless, const std::string& archive, const std::string& member) {
+  zelvano::RomInfo info = zelvano::DescribeRom(path, Layout(headerless), zelvano::SystemHost());
+  info.archive = archive;
+  info.member = member;
+  val lines = val::array();
+  for (const zelvano::InfoLine& line : zelvano::InfoLines(info)) {
+    if (line.key == "file" || line.key.starts_with("file.") || line.key.starts_with("data.")) continue;
+    val shown = val::object();
+    shown.set("label", line.label);
+    shown.set("text", line.text);
+    lines.call<void>("push", shown);
+  }
+  return lines;
 }
 
 // Whether a file of `size` bytes may be opened at all; asked before the page reads it.
@@ -120,23 +124,42 @@ val CheckSize(double size) {
 
 // Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it must
 // be admitted as a ROM image (small enough, and by the core's rule a ROM with its header or, when
-// `headerless`, a dump without one) and hold that team's record. Otherwise the ROM in memory
-// stays as it was and the failure's text, naming the file, is returned. On success: the team's
-// values, the layout in use in words, and the file's sums (the whole file, and the data after
-// the header).
-val OpenRom(const val& bytes, const std::string& name, int team, bool headerless) {
+// `headerless`, a dump without one) and hold that team's record. A ZIP archive or a gzip file is
+// opened for the ROM inside it (`member`, or the one its content tells; where it holds several,
+// the failure carries "choices", their names). Otherwise the ROM in memory stays as it was and the
+// failure's text, naming the file, is returned. On success: the ROM's name ("game.zip:Game
+// (J).nes"), the name to save it under, the team's values, the layout in use in words, what the
+// ROM is (its header's fields) and its sums (the whole file, and the data after the header).
+val OpenRom(const val& bytes, const std::string& name, int team, bool headerless, const std::string& member) {
+  std::string shown = name;
   try {
     zelvano::CheckRomSize(bytes["length"].as<double>());
     StoreOwned(kCandidatePath, bytes);
+    zelvano::ArchivedRom archived;
+    const zelvano::FileKind kind =
+        zelvano::KindOfHead(zelvano::ReadFileStart(kCandidatePath, zelvano::kFileKindHeadSize));
+    if (zelvano::IsRomArchive(kind)) {
+      archived =
+          zelvano::TakeRomOut(kCandidatePath, name, kind,
+                              {member, headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual},
+                              "pick one to open", zelvano::SystemHost());
+      // From here on the ROM taken out is the file being opened.
+      Store(kCandidatePath, archived.bytes);
+      archived.bytes = {};
+      shown = archived.name;
+    }
     zelvano::EditingSession candidate(
         Rom(kCandidatePath, headerless), zelvano::Admission::RomImage,
         {"If it is a dump without its 16-byte header, tick Headerless dump and open it again",
-         "Untick Headerless dump and open it again"},
-        name);
+         "Untick Headerless dump and open it again", ""},
+        shown);
     const zelvano::TeamRecordBytes record = candidate.ShowTeam(team);
     val result = Success();
     result.set("values", Values(record));
-    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, headerless)));
+    result.set("name", shown);
+    result.set("saveName", archived.member.empty() ? name : zelvano::RomFileNameOfMember(archived.member));
+    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(shown, headerless)));
+    result.set("info", Described(kCandidatePath, headerless, archived.member.empty() ? "" : name, archived.member));
     result.set("file", Sums(kCandidatePath, 0));
     if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
     // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.
@@ -145,13 +168,20 @@ val OpenRom(const val& bytes, const std::string& name, int team, bool headerless
     std::rename(kCandidatePath, kOpenedPath);
     StoreOwned(kRomPath, FileSystem().call<val>("readFile", std::string(kOpenedPath)));
     return result;
+  } catch (const zelvano::SeveralRomsError& error) {
+    std::remove(kCandidatePath);
+    val failure = Failure(error);
+    val choices = val::array();
+    for (const std::string& choice : error.names()) choices.call<void>("push", choice);
+    failure.set("choices", choices);
+    return failure;
   } catch (const zelvano::NotAdmittedError& error) {
     std::remove(kCandidatePath);
     return Failure(error);
   } catch (const std::exception& error) {
     // The core's file messages are the window's; the page names the file first.
     std::remove(kCandidatePath);
-    return Failure(std::runtime_error(name + ": " + error.what()));
+    return Failure(std::runtime_error(shown + ": " + error.what()));
   }
 }
 

@@ -13,9 +13,10 @@ let pictures = [];  // 25 decoded portraits, team by team
 let names;  // the core's vocabulary: { teams, stats, members }
 let rules;  // the core on the page's thread, which holds no file
 let typedCharacters = null;  // what a field takes as typed, by the core's rule, once asked
-// The ROM in memory, or null before one is opened: { name, headerless, file (as opened),
-// kept (a Blob of the ROM as edited, or null while it is the file as opened), keptNow (whether
-// `kept` is the ROM as it stands in the core) }.
+// The ROM in memory, or null before one is opened: { name (as messages name it, "game.zip:Game
+// (J).nes" for one taken out of an archive), saveName (the name it is saved under), headerless,
+// file (as opened), kept (a Blob of the ROM as edited, or null while it is the file as opened),
+// keptNow (whether `kept` is the ROM as it stands in the core) }.
 let rom = null;
 let shownTeam = null;  // the team whose values the fields were last read from
 let shownTexts = null;  // the fields' texts as read or saved, to tell typed values apart
@@ -412,8 +413,73 @@ function editedName(name) {
   return dot > 0 ? `${name.slice(0, dot)}-edited${name.slice(dot)}` : `${name}-edited.nes`;
 }
 
+// Shows what the ROM is, in the core's words, beside its sums.
+function showHeader(name, lines) {
+  $('header').hidden = false;
+  $('header-caption').replaceChildren('What ', nameOf(name), ' is');
+  $('header-lines').replaceChildren(...lines.map(({ label, text }) => {
+    const row = document.createElement('tr');
+    const head = document.createElement('th');
+    head.scope = 'row';
+    head.textContent = label;
+    const value = document.createElement('td');
+    value.textContent = text;
+    row.append(head, value);
+    return row;
+  }));
+}
+
+// Shows the modal window `dialog` and waits for the user: resolves to what `answer()` gives on the
+// button `yes`, or null on the button `no` or Escape. The focus goes to `focus`, and back to
+// `back` (where it was before) once the window closes.
+function modal(dialog, yes, no, answer, back, focus) {
+  return new Promise((resolve) => {
+    const close = (value) => {
+      dialog.removeEventListener('cancel', cancelled);
+      $(yes).onclick = null;
+      $(no).onclick = null;
+      dialog.close();
+      if (back?.isConnected && back !== document.body) back.focus({ preventScroll: true });
+      else document.activeElement?.blur();
+      resolve(value);
+    };
+    const cancelled = (event) => {
+      event.preventDefault();
+      close(null);
+    };
+    dialog.addEventListener('cancel', cancelled);
+    $(yes).onclick = () => close(answer());
+    $(no).onclick = () => close(null);
+    dialog.showModal();
+    focus.focus();
+  });
+}
+
+// Asks which of the ROMs `choices` in the archive `name` to open (`message` says why): resolves
+// to the one chosen on Open, or null on Cancel (or Escape). The focus goes to the list, and back
+// to where it was once the window closes.
+function askWhichRom(name, message, choices) {
+  const dialog = $('choose-rom');
+  const back = document.activeElement;
+  $('choose-title').textContent = message;
+  const list = $('choose-list');
+  list.replaceChildren(list.querySelector('legend'), ...choices.map((choice, k) => {
+    const label = document.createElement('label');
+    const radio = document.createElement('input');
+    radio.type = 'radio';
+    radio.name = 'rom-choice';
+    radio.value = String(k);
+    radio.checked = k === 0;
+    label.append(radio, ` ${choice}`);
+    return label;
+  }));
+  return modal(dialog, 'choose-open', 'choose-cancel', () => choices[Number(list.querySelector('input:checked').value)],
+    back, list.querySelector('input:checked'));
+}
+
 // Opens `file` as the ROM when the core takes it for the selected team; otherwise the ROM in
-// memory, its name, the fields and the count stay as they were.
+// memory, its name, the fields and the count stay as they were. A ZIP archive or a gzip file is
+// opened for the ROM inside it; where it holds several, the user chooses one.
 async function openRom(file) {
   const size = rules.checkSize(file.size);
   if (!size.ok) {
@@ -425,22 +491,29 @@ async function openRom(file) {
   const team = $('team').selectedIndex;
   const headerless = $('headerless').checked;  // read at each open: the layout this file is opened in
   const focusWasHere = document.activeElement === $('open-rom') || document.activeElement === document.body;
-  const opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless });
+  let opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless });
+  if (!opened.ok && opened.choices) {
+    const member = await askWhichRom(file.name, opened.error, opened.choices);
+    if (member === null) return;
+    opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless, member });
+  }
   if (!opened.ok) {
     say(opened.error, file.name);
     return;
   }
   say('');
-  rom = { name: file.name, headerless, file, kept: null, keptNow: true };
+  const { name, saveName } = opened;
+  rom = { name, saveName, headerless, file, kept: null, keptNow: true };
   undownloaded = false;
   enableControls();
   showTeam(team, opened.values);
-  $('rom-name').value = editedName(file.name);
+  $('rom-name').value = editedName(saveName);
   $('sums').hidden = false;
-  $('sums-caption').replaceChildren(nameOf(file.name), ' as opened');
-  $('layout').replaceChildren(nameOf(file.name), opened.layout.slice(file.name.length));
+  $('sums-caption').replaceChildren(nameOf(name), ' as opened');
+  $('layout').replaceChildren(nameOf(name), opened.layout.slice(name.length));
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
+  showHeader(name, opened.info);
   await showChanged();
   // The next Tab reaches the first field, before the actions.
   if (focusWasHere) $('characters').focus({ preventScroll: true });
@@ -487,7 +560,7 @@ function stem(name) { return name.replace(/\.[^.]*$/, '') || name; }
 async function downloadRom() {
   if (!(await saveTyped())) return;
   const bytes = await task('Preparing the ROM', 'romBytes');
-  download(bytes, $('rom-name').value.trim() || editedName(rom.name));
+  download(bytes, $('rom-name').value.trim() || editedName(rom.saveName));
 }
 
 async function downloadPatch(format) {
@@ -498,7 +571,7 @@ async function downloadPatch(format) {
     return;
   }
   say('');
-  download(made.bytes, `${stem(rom.name)}.${format}`);
+  download(made.bytes, `${stem(rom.saveName)}.${format}`);
 }
 
 // One reading of a patch as the preview lists it: what it would change, then what it says of
@@ -557,29 +630,10 @@ function askToApply(name, readings) {
     });
     shown.replaceChildren(choice);
   }
-  return new Promise((resolve) => {
-    const close = (madeOn) => {
-      dialog.removeEventListener('cancel', cancelled);
-      $('preview-apply').onclick = null;
-      $('preview-cancel').onclick = null;
-      dialog.close();
-      if (back?.isConnected && back !== document.body) back.focus({ preventScroll: true });
-      else document.activeElement?.blur();
-      resolve(madeOn);
-    };
-    const cancelled = (event) => {
-      event.preventDefault();
-      close(null);
-    };
-    dialog.addEventListener('cancel', cancelled);
-    $('preview-apply').onclick = () => {
-      const chosen = shown.querySelector('input[name="reading"]:checked');
-      close(readings[chosen ? Number(chosen.value) : 0].madeOn);
-    };
-    $('preview-cancel').onclick = () => close(null);
-    dialog.showModal();
-    $('preview-apply').focus();
-  });
+  return modal(dialog, 'preview-apply', 'preview-cancel', () => {
+    const chosen = shown.querySelector('input[name="reading"]:checked');
+    return readings[chosen ? Number(chosen.value) : 0].madeOn;
+  }, back, $('preview-apply'));
 }
 
 // Applies the patch in `file` to the ROM in memory: the one way a patch reaches it, chosen or
@@ -637,7 +691,7 @@ function watchDrops() {
       const [file] = files;
       inTurn(() => openDropped(file));
     } else if (files.length > 1) {
-      say(`${files.length} files were dropped; the editor takes one file at a time. Drop a single .nes file, or a single .ips or .bps patch.`);
+      say(`${files.length} files were dropped; the editor takes one file at a time. Drop a single .nes file (or a .zip or .gz holding one), or a single .ips or .bps patch.`);
     }
   });
 }

@@ -32,10 +32,11 @@ const bytesOf = async (blob) => new Uint8Array(await blob.arrayBuffer());
 
 // Each operation the page may ask for; what it returns is the answer's result.
 const operations = {
-  async open({ file, team, headerless }, id) {
+  // `member` names the ROM to take out of an archive; "" lets its content tell.
+  async open({ file, team, headerless, member = '' }, id) {
     const size = core.checkSize(file.size);
     if (!size.ok) return size;
-    return core.openRom(await readFile(file, id), file.name, team, headerless);
+    return core.openRom(await readFile(file, id), file.name, team, headerless, member);
   },
   readTeam: ({ team, headerless }) => core.readTeam(team, headerless),
   // Save Team's rule, into the team shown; says too whether any byte changed, and the count of
