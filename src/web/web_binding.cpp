@@ -86,9 +86,8 @@ val Values(const zelvano::TeamRecordBytes& record) {
   return values;
 }
 
-// Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, by the core's rule.
-val Sums(const char* path, std::int64_t from) {
-  const zelvano::FileSums fileSums = zelvano::SumsOfFile(path, from, zelvano::SystemHost());
+// Size, CRC-32 and SHA-1, as the page shows them.
+val Sums(const zelvano::FileSums& fileSums) {
   val sums = val::object();
   sums.set("size", static_cast<double>(fileSums.size));
   sums.set("crc32", fileSums.crc32);
@@ -97,10 +96,7 @@ val Sums(const char* path, std::int64_t from) {
 }
 
 // What the ROM is, in the words `info` prints, but for its name and the sums shown beside them.
-val Described(const char* path, bool headerless, const std::string& archive, const std::string& member) {
-  zelvano::RomInfo info = zelvano::DescribeRom(path, Layout(headerless), zelvano::SystemHost());
-  info.archive = archive;
-  info.member = member;
+val Described(const zelvano::RomInfo& info) {
   val lines = val::array();
   for (const zelvano::InfoLine& line : zelvano::InfoLines(info)) {
     if (line.key == "file" || line.key.starts_with("file.") || line.key.starts_with("data.")) continue;
@@ -159,9 +155,13 @@ val OpenRom(const val& bytes, const std::string& name, int team, bool headerless
     result.set("name", shown);
     result.set("saveName", archived.member.empty() ? name : zelvano::RomFileNameOfMember(archived.member));
     result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(shown, headerless)));
-    result.set("info", Described(kCandidatePath, headerless, archived.member.empty() ? "" : name, archived.member));
-    result.set("file", Sums(kCandidatePath, 0));
-    if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
+    zelvano::RomInfo info = zelvano::DescribeRom(kCandidatePath, Layout(headerless), zelvano::SystemHost());
+    info.name = shown;
+    if (!archived.member.empty()) info.archive = name;
+    info.member = archived.member;
+    result.set("info", Described(info));
+    result.set("file", Sums(info.file));
+    if (info.data) result.set("data", Sums(*info.data));
     // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.
     std::remove(kRomPath);
     std::remove(kOpenedPath);
