@@ -1,5 +1,6 @@
 #include "cli/rom_command.h"
 
+#include "cli/usage_error.h"
 #include "core/rom_files.h"
 
 namespace zelvano::cli {
@@ -28,6 +29,9 @@ int RomCommand::Run(StandardStream& out, Host& host) const {
     taken.rom = files.Taken(rom_.rom, rom_.request());
     session = EditingSession(taken.file(files), admission, wayOut);
   }
+  // A name to take out of an archive says nothing of a file that is none.
+  if (!rom_.member.empty() && use_ == RomUse::Read && files.OriginOf(taken.rom).archive.empty())
+    throw UsageError("--member names a file inside an archive, and " + rom_.rom + " is no ZIP or gzip file");
   return RunOnRom(session, out, files);
 }
 

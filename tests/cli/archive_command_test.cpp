@@ -98,6 +98,10 @@ TEST_F(ArchivedRoms, SeveralRomsAreListedAndMemberPicksOne) {
   EXPECT_EQ(Run({"export", "set.zip", "--member", "Game (E).nes"}).err,
             "zelvano-teams: set.zip holds no file named Game (E).nes.\n");
   EXPECT_EQ(Run({"info", "set.zip", "--member", "readme.txt"}).status, 1);
+  const ProgramRun notArchive = Run({"show", "game.nes", "--member", "Game (J).nes"});
+  EXPECT_EQ(notArchive.status, 2);
+  EXPECT_EQ(notArchive.err,
+            "zelvano-teams: --member names a file inside an archive, and game.nes is no ZIP or gzip file\n");
 }
 
 TEST_F(ArchivedRoms, WritersInPlaceRefuseAnArchiveAndSayHowToGoOn) {
