@@ -1,7 +1,9 @@
 # zlib and minizip, what the core reads ZIP archives and gzip files with: Debian's own on Linux
 # (zlib1g-dev, libminizip-dev), and for Windows and the page those scripts/build-zlib builds from
 # Debian's zlib source, in the folder ZELVANO_ZLIB_PREFIX names (for Windows zlib itself is
-# Debian's libz-mingw-w64-dev). Both are linked in, so a short command loads nothing first.
+# Debian's libz-mingw-w64-dev). minizip is linked in; so is zlib for Windows, whose programs are
+# one file each, while on Linux zlib is the system's shared one, as Debian's policy asks of a copy
+# of its inflate.
 # Gives ZelvanoArchive::zlib and ZelvanoArchive::minizip.
 set(ZELVANO_ZLIB_PREFIX "" CACHE PATH "The folder scripts/build-zlib printed (Windows and WebAssembly builds)")
 
@@ -24,7 +26,6 @@ else()
 endif()
 
 if(NOT TARGET ZelvanoArchive::zlib)
-  set(ZLIB_USE_STATIC_LIBS ON)
   find_package(ZLIB REQUIRED)
   add_library(ZelvanoArchive::zlib INTERFACE IMPORTED GLOBAL)
   target_link_libraries(ZelvanoArchive::zlib INTERFACE ZLIB::ZLIB)
