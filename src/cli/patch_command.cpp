@@ -4,6 +4,7 @@
 
 #include "cli/data_error.h"
 #include "core/hex.h"
+#include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "cli/table_edit.h"
 #include "host/whole_file.h"
@@ -70,7 +71,7 @@ int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, R
   try {
     patch = patch::MakePatch(kind, before, after);
   } catch (const patch::PatchError& error) {
-    throw DataError(output_.path() + ": " + error.what());
+    throw DataError(AboutFile(output_.path(), error.what()).Text());
   }
   output_.Write(patch, out, host);
   return 0;

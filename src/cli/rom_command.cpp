@@ -11,26 +11,35 @@ RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::st
   AddRomOptions(parser(), rom_, use, argument);
 }
 
+EditingSession RomCommand::TakenRom(RomOptions options, Admission admission, const LayoutWayOut& wayOut, bool archives,
+                                    RomFiles& files, std::optional<FileOpening> opening) {
+  if (admission == Admission::AnyFile) {
+    if (!archives) return EditingSession(options.file(files), admission, wayOut);
+    // Any file is read as it is, but for an archive, which the same look tells.
+    FileOpening look = opening ? std::move(*opening) : options.file(files).ReadOpening();
+    if (!IsRomArchive(KindOfHead(look.head)))
+      return EditingSession(options.file(files), std::move(look), admission, wayOut);
+    options.rom = files.Taken(options.rom, options.request());
+    return EditingSession(options.file(files), admission, wayOut);
+  }
+  try {
+    return opening ? EditingSession(options.file(files), std::move(*opening), admission, wayOut)
+                   : EditingSession(options.file(files), admission, wayOut);
+  } catch (const OtherKindError& error) {
+    if (!archives || !IsRomArchive(error.kind())) throw;
+  }
+  // A ROM inside an archive is read from memory, through the same steps as any other.
+  options.rom = files.Taken(options.rom, options.request());
+  return EditingSession(options.file(files), admission, wayOut);
+}
+
 int RomCommand::Run(StandardStream& out, Host& host) const {
   RomFiles files(host, rom_.member, MemberWayOut());
   LayoutWayOut wayOut = CommandLineWayOut();
   if (use_ == RomUse::Write) wayOut.archiveInPlace = InPlaceArchiveWayOut();
-  RomOptions taken = rom_;
-  // A command that reads the file as it is looks at it first: the ROM inside an archive is
-  // taken out only when the look says the file is one.
-  const Admission admission = RomAdmission(rom_, use_);
-  if (admission == Admission::AnyFile && use_ != RomUse::Write) taken.rom = files.Taken(rom_.rom, rom_.request());
-  EditingSession session;
-  try {
-    session = EditingSession(taken.file(files), admission, wayOut);
-  } catch (const OtherKindError& error) {
-    if (use_ == RomUse::Write || !IsRomArchive(error.kind()) || taken.rom != rom_.rom) throw;
-    // A ROM inside an archive is read from memory, through the same steps as any other.
-    taken.rom = files.Taken(rom_.rom, rom_.request());
-    session = EditingSession(taken.file(files), admission, wayOut);
-  }
+  const EditingSession session = TakenRom(rom_, RomAdmission(rom_, use_), wayOut, use_ != RomUse::Write, files);
   // A name to take out of an archive says nothing of a file that is none.
-  if (!rom_.member.empty() && use_ == RomUse::Read && files.OriginOf(taken.rom).archive.empty())
+  if (!rom_.member.empty() && use_ == RomUse::Read && files.OriginOf(session.file().path()).archive.empty())
     throw UsageError("--member names a file inside an archive, and " + rom_.rom + " is no ZIP or gzip file");
   return RunOnRom(session, out, files);
 }

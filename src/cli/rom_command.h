@@ -4,6 +4,8 @@
 // and the ROM is admitted (refused when it is not opened as a ROM as asked) before the command's
 // own work runs on it.
 
+#include <optional>
+
 #include "cli/command.h"
 #include "core/editing_session.h"
 #include "cli/rom_options.h"
@@ -26,6 +28,13 @@ protected:
 
   // The ROM as the command line named it.
   const RomOptions& rom() const { return rom_; }
+
+  // The session over the ROM `options` names, taken under `admission`: looked at once (by
+  // `opening`, when the caller has looked already), and where the look says the file is a ZIP
+  // archive or a gzip file and `archives` allows it, over the ROM taken out of it into `files`.
+  // Any file (--force) is read as it is, but for an archive, which the same look tells.
+  static EditingSession TakenRom(RomOptions options, Admission admission, const LayoutWayOut& wayOut, bool archives,
+                                 RomFiles& files, std::optional<FileOpening> opening = std::nullopt);
 
 private:
   RomOptions rom_;

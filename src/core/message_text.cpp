@@ -5,6 +5,10 @@
 
 namespace zelvano {
 
+FileMessage AboutFile(std::string_view name, std::string_view text) {
+  return {std::string(name), ": " + std::string(text)};
+}
+
 std::string WithFinalPeriod(std::string message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) message += '.';
   return message;
@@ -22,22 +26,22 @@ std::string NotShownTeamText(std::string_view team) {
   return "Nothing saved: the values shown were not read from " + std::string(team) + " in this ROM";
 }
 
-std::string NoInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return std::string(name) + " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut);
+FileMessage NoInesHeaderText(std::string_view name, std::string_view wayOut) {
+  return {std::string(name), " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut)};
 }
 
-std::string HasInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return std::string(name) + " has an iNES header, so it is not a dump without one. " + std::string(wayOut);
+FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut) {
+  return {std::string(name), " has an iNES header, so it is not a dump without one. " + std::string(wayOut)};
 }
 
-std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice) {
-  return std::string(name) + " is " + std::string(kind) + ", not a ROM: " + std::string(advice);
+FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice) {
+  return {std::string(name), " is " + std::string(kind) + ", not a ROM: " + std::string(advice)};
 }
 
-std::string LayoutInUseText(std::string_view name, bool headerless) {
-  return std::string(name) + (headerless
-                                  ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
-                                  : " is read with its 16-byte iNES header");
+FileMessage LayoutInUseText(std::string_view name, bool headerless) {
+  return {std::string(name), headerless
+                                 ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
+                                 : " is read with its 16-byte iNES header"};
 }
 
 std::string TooLargeForRomText(std::uint64_t limit) {
@@ -48,6 +52,12 @@ std::string ValueNameText(int team, int member, int characteristic) {
   return std::string(kTeamNames.at(static_cast<std::size_t>(team))) + " member " + std::to_string(member) + " " +
          std::string(kCharacteristicNames.at(static_cast<std::size_t>(characteristic)));
 }
+
+std::string ChangedCountText(std::size_t count) {
+  return count == 1 ? "1 value changed" : std::to_string(count) + " values changed";
+}
+
+std::string NoValuesChangedText() { return "No values changed"; }
 
 std::string GroupedNumber(std::uint64_t value) {
   const std::string digits = std::to_string(value);
@@ -77,81 +87,79 @@ std::string ArchiveMemberName(std::string_view archive, std::string_view member)
   return std::string(archive) + ":" + std::string(member);
 }
 
-std::string SplitArchiveText(std::string_view name) {
-  return std::string(name) + " is one part of a split archive: join the parts into one archive first";
+FileMessage SplitArchiveText(std::string_view name) {
+  return {std::string(name), " is one part of a split archive: join the parts into one archive first"};
 }
 
-std::string DamagedArchiveText(std::string_view name, std::string_view why) {
-  return std::string(name) + " is damaged" + (why.empty() ? "" : " (" + std::string(why) + ")") +
-         ", so nothing is taken from it";
+FileMessage DamagedArchiveText(std::string_view name, std::string_view why) {
+  return {std::string(name), " is damaged" + (why.empty() ? "" : " (" + std::string(why) + ")") +
+         ", so nothing is taken from it"};
 }
 
-std::string CutShortArchiveText(std::string_view name) {
-  return std::string(name) + " is cut short, so nothing is taken from it";
+FileMessage CutShortArchiveText(std::string_view name) {
+  return {std::string(name), " is cut short, so nothing is taken from it"};
 }
 
-std::string HostileMemberText(std::string_view archive, std::string_view member, std::string_view why) {
-  return std::string(archive) + " holds a file named " + std::string(member) + ", which " + std::string(why) +
-         "; nothing is taken from it";
+FileMessage HostileMemberText(std::string_view archive, std::string_view member, std::string_view why) {
+  return {std::string(archive), " holds a file named " + std::string(member) + ", which " + std::string(why) +
+         "; nothing is taken from it"};
 }
 
-std::string TooManyFilesText(std::string_view archive, std::uint64_t limit) {
-  return std::string(archive) + " lists more than " + GroupedNumber(limit) +
-         " files, more than any set of ROMs; nothing is taken from it";
+FileMessage TooManyFilesText(std::string_view archive, std::uint64_t limit) {
+  return {std::string(archive), " lists more than " + GroupedNumber(limit) +
+         " files, more than any set of ROMs; nothing is taken from it"};
 }
 
-std::string LongMemberNameText(std::string_view archive, std::uint64_t limit) {
-  return std::string(archive) + " holds a file whose name is longer than " + GroupedNumber(limit) +
-         " bytes; nothing is taken from it";
+FileMessage LongMemberNameText(std::string_view archive, std::uint64_t limit) {
+  return {std::string(archive), " holds a file whose name is longer than " + GroupedNumber(limit) +
+         " bytes; nothing is taken from it"};
 }
 
-std::string EncryptedMemberText(std::string_view name) {
-  return std::string(name) + " is encrypted: take it out of the archive with its password first";
+FileMessage EncryptedMemberText(std::string_view name) {
+  return {std::string(name), " is encrypted: take it out of the archive with its password first"};
 }
 
-std::string MemberMethodText(std::string_view name, unsigned method) {
-  return std::string(name) + " is compressed with method " + std::to_string(method) +
-         ", which is not read here (stored and deflated files are): take it out of the archive first";
+FileMessage MemberMethodText(std::string_view name, unsigned method) {
+  return {std::string(name), " is compressed with method " + std::to_string(method) +
+         ", which is not read here (stored and deflated files are): take it out of the archive first"};
 }
 
-std::string MemberTooLargeText(std::string_view name, std::uint64_t limit) {
-  return std::string(name) + " inflates to more than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM";
+FileMessage MemberTooLargeText(std::string_view name, std::uint64_t limit) {
+  return {std::string(name), " inflates to more than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM"};
 }
 
-std::string MemberCrcText(std::string_view name, std::uint32_t actual, std::uint32_t expected) {
-  return std::string(name) + " is damaged: its CRC-32 is " + CrcText(actual) + ", the archive says " +
-         CrcText(expected);
+FileMessage MemberCrcText(std::string_view name, std::uint32_t actual, std::uint32_t expected) {
+  return {std::string(name), " is damaged: its CRC-32 is " + CrcText(actual) + ", the archive says " +
+         CrcText(expected)};
 }
 
-std::string NoRomInArchiveText(std::string_view archive, std::uint64_t files, bool headerless, std::uint64_t unread) {
-  if (files == 0) return std::string(archive) + " holds no file";
+FileMessage NoRomInArchiveText(std::string_view archive, std::uint64_t files, bool headerless, std::uint64_t unread) {
+  if (files == 0) return {std::string(archive), " holds no file"};
   const std::string count = files == 1 ? "its one file" : "its " + GroupedNumber(files) + " files";
   std::string text =
-      headerless
-          ? std::string(archive) + " holds no dump without a header: " + (files == 1 ? count : "each of " + count) +
-                " has a signature of another kind"
-          : std::string(archive) +
-                " holds no NES ROM: " + (files == 1 ? count + " has no" : "none of " + count + " has an") +
-                " iNES header";
+      headerless ? " holds no dump without a header: " + (files == 1 ? count : "each of " + count) +
+                       " has a signature of another kind"
+                 : " holds no NES ROM: " + (files == 1 ? count + " has no" : "none of " + count + " has an") +
+                       " iNES header";
   if (unread > 0)
     text += " (" +
             (unread == 1 ? std::string("1 cannot be looked into: it is")
                          : GroupedNumber(unread) + " cannot be looked into: they are") +
             " encrypted or compressed another way)";
-  return text;
+  return {std::string(archive), text};
 }
 
-std::string SeveralRomsText(std::string_view archive, std::size_t count, std::string_view wayOut) {
-  return std::string(archive) + " holds " + GroupedNumber(count) + " NES ROMs; " + std::string(wayOut);
+FileMessage SeveralRomsText(std::string_view archive, std::size_t count, std::string_view wayOut) {
+  return {std::string(archive), " holds " + GroupedNumber(count) + " NES ROMs; " + std::string(wayOut)};
 }
 
-std::string NoSuchMemberText(std::string_view archive, std::string_view member) {
-  return std::string(archive) + " holds no file named " + std::string(member);
+FileMessage NoSuchMemberText(std::string_view archive, std::string_view member) {
+  return {std::string(archive), " holds no file named " + std::string(member)};
 }
 
-std::string ArchiveInPlaceText(std::string_view name, std::string_view kind, std::string_view wayOut) {
-  return std::string(name) + " is " + std::string(kind) +
-         ", and a ROM inside an archive is not changed in place: " + std::string(wayOut);
+FileMessage ArchiveInPlaceText(std::string_view name, std::string_view kind, std::string_view wayOut) {
+  return {std::string(name), " is " + std::string(kind) +
+         ", and a ROM inside an archive is not changed in place: " + std::string(wayOut)};
 }
 
 }  // namespace zelvano

@@ -3,6 +3,7 @@
 // Every text the core puts in front of a user, and the one rule for how a message ends, so that
 // the window, the command line and the page word each failure alike.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,20 @@
 #include "host/host_error_text.h"
 
 namespace zelvano {
+
+// A sentence that starts with a file's name, kept in its two parts: the command line writes it
+// whole, the page draws the name apart (cut to its width, whole in its tooltip).
+struct FileMessage {
+  std::string name;
+  std::string rest;  // what follows the name, from the character after it: ": File not found"
+
+  // The sentence whole.
+  std::string Text() const { return name + rest; }
+};
+
+// "<name>: <text>": what is said of the file `name`, the one way a message is put after the name
+// of the file it concerns.
+FileMessage AboutFile(std::string_view name, std::string_view text);
 
 // A message as shown: "." is added unless the text is empty or its last character sorts at or
 // before "." (bytes compared unsigned, so a text ending in any non-ASCII character gets one).
@@ -27,18 +42,18 @@ std::string NotShownTeamText(std::string_view team);
 
 // "<name> has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is the
 // front end's own (a flag, a box to tick).
-std::string NoInesHeaderText(std::string_view name, std::string_view wayOut);
+FileMessage NoInesHeaderText(std::string_view name, std::string_view wayOut);
 
 // "<name> has an iNES header, so it is not a dump without one. <wayOut>".
-std::string HasInesHeaderText(std::string_view name, std::string_view wayOut);
+FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut);
 
 // "<name> is <kind>, not a ROM: <advice>", as "demo.zip is a ZIP archive, not a ROM: take the
 // .nes out of it first" (file_kind.h's description and advice).
-std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
+FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
 
 // "<name> is read with its 16-byte iNES header", or "<name> is read as a dump without its 16-byte
 // header: every record lies 16 bytes earlier": the layout in use, as a front end shows it.
-std::string LayoutInUseText(std::string_view name, bool headerless);
+FileMessage LayoutInUseText(std::string_view name, bool headerless);
 
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);
@@ -46,6 +61,12 @@ std::string TooLargeForRomText(std::uint64_t limit);
 // One team value as messages name it: "Reihou member 2 SPEED" (team 0 to 4, member 1 to 5,
 // characteristic 0 HP to 3 DEFENSE).
 std::string ValueNameText(int team, int member, int characteristic);
+
+// "1 value changed", "<count> values changed": how many values differ from the ROM as opened.
+std::string ChangedCountText(std::size_t count);
+
+// "No values changed": what an edit that changes nothing says.
+std::string NoValuesChangedText();
 
 // A count as people read it: "1,073,741,824".
 std::string GroupedNumber(std::uint64_t value);
@@ -65,51 +86,51 @@ std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit);
 std::string ArchiveMemberName(std::string_view archive, std::string_view member);
 
 // "<name> is one part of a split archive: join the parts into one archive first".
-std::string SplitArchiveText(std::string_view name);
+FileMessage SplitArchiveText(std::string_view name);
 
 // "<name> is damaged (<why>), so nothing is taken from it"; `why` empty: "<name> is damaged, ...".
-std::string DamagedArchiveText(std::string_view name, std::string_view why);
+FileMessage DamagedArchiveText(std::string_view name, std::string_view why);
 
 // "<name> is cut short, so nothing is taken from it".
-std::string CutShortArchiveText(std::string_view name);
+FileMessage CutShortArchiveText(std::string_view name);
 
 // "<archive> holds a file named <member>, which <why>; nothing is taken from it", as "which
 // climbs out of its folder with ..".
-std::string HostileMemberText(std::string_view archive, std::string_view member, std::string_view why);
+FileMessage HostileMemberText(std::string_view archive, std::string_view member, std::string_view why);
 
 // "<archive> lists more than <limit> files, more than any set of ROMs; nothing is taken from it".
-std::string TooManyFilesText(std::string_view archive, std::uint64_t limit);
+FileMessage TooManyFilesText(std::string_view archive, std::uint64_t limit);
 
 // "<archive> holds a file whose name is longer than <limit> bytes; nothing is taken from it".
-std::string LongMemberNameText(std::string_view archive, std::uint64_t limit);
+FileMessage LongMemberNameText(std::string_view archive, std::uint64_t limit);
 
 // "<name> is encrypted: take it out of the archive with its password first".
-std::string EncryptedMemberText(std::string_view name);
+FileMessage EncryptedMemberText(std::string_view name);
 
 // "<name> is compressed with method <method>, which is not read here (stored and deflated files
 // are): take it out of the archive first".
-std::string MemberMethodText(std::string_view name, unsigned method);
+FileMessage MemberMethodText(std::string_view name, unsigned method);
 
 // "<name> inflates to more than <limit in MiB> MiB, too large for an NES ROM".
-std::string MemberTooLargeText(std::string_view name, std::uint64_t limit);
+FileMessage MemberTooLargeText(std::string_view name, std::uint64_t limit);
 
 // "<name> is damaged: its CRC-32 is <actual>, the archive says <expected>".
-std::string MemberCrcText(std::string_view name, std::uint32_t actual, std::uint32_t expected);
+FileMessage MemberCrcText(std::string_view name, std::uint32_t actual, std::uint32_t expected);
 
 // "<archive> holds no file" when `files` is 0; else "<archive> holds no NES ROM: none of its
 // <files> files has an iNES header", or for a dump without one "<archive> holds no dump without
 // a header: each of its <files> files has a signature of another kind"; `unread` of them that
 // could not be looked into (encrypted, or compressed another way) are said in brackets.
-std::string NoRomInArchiveText(std::string_view archive, std::uint64_t files, bool headerless, std::uint64_t unread);
+FileMessage NoRomInArchiveText(std::string_view archive, std::uint64_t files, bool headerless, std::uint64_t unread);
 
 // "<archive> holds <count> NES ROMs; <wayOut>", the way out being the front end's own ("--member
 // NAME picks one").
-std::string SeveralRomsText(std::string_view archive, std::size_t count, std::string_view wayOut);
+FileMessage SeveralRomsText(std::string_view archive, std::size_t count, std::string_view wayOut);
 
 // "<archive> holds no file named <member>".
-std::string NoSuchMemberText(std::string_view archive, std::string_view member);
+FileMessage NoSuchMemberText(std::string_view archive, std::string_view member);
 
 // "<name> is <kind>, and a ROM inside an archive is not changed in place: <wayOut>".
-std::string ArchiveInPlaceText(std::string_view name, std::string_view kind, std::string_view wayOut);
+FileMessage ArchiveInPlaceText(std::string_view name, std::string_view kind, std::string_view wayOut);
 
 }  // namespace zelvano

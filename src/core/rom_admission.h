@@ -9,8 +9,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/file_kind.h"
+#include "core/message_text.h"
 #include "core/team_table_file.h"
 
 namespace zelvano {
@@ -31,14 +33,20 @@ struct LayoutWayOut {
 // A file that is not opened as a ROM as asked; what() is the message, without its final period.
 class NotAdmittedError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  explicit NotAdmittedError(FileMessage message);
+
+  // The refusal in its two parts: the file's name, and what is said of it.
+  const FileMessage& message() const noexcept { return message_; }
+
+private:
+  FileMessage message_;
 };
 
 // A file refused for being of another kind (a patch, a picture, an archive): a front end that
 // takes a ROM out of an archive does so on this refusal.
 class OtherKindError : public NotAdmittedError {
 public:
-  OtherKindError(const std::string& message, FileKind kind) : NotAdmittedError(message), kind_(kind) {}
+  OtherKindError(FileMessage message, FileKind kind) : NotAdmittedError(std::move(message)), kind_(kind) {}
   FileKind kind() const noexcept { return kind_; }
 
 private:

@@ -208,8 +208,8 @@ public:
     if (candidates.size() > 1) {
       std::vector<std::string> names;
       for (const Entry& entry : candidates) names.push_back(entry.shown);
-      const std::string text = SeveralRomsText(shown_, names.size(), pickWayOut);
-      throw SeveralRomsError(text, std::move(names));
+      FileMessage text = SeveralRomsText(shown_, names.size(), pickWayOut);
+      throw SeveralRomsError(std::move(text), std::move(names));
     }
     // An archive of one file is taken for that file, whatever it is, so the message names it.
     if (files == 1) return Read(*only);
@@ -220,7 +220,7 @@ private:
   // Why minizip could not read the archive's directory, in the user's terms, from the directory's
   // end record: where a split archive's last part says which part holds the directory, and what
   // a file cut short has lost. Only the record's part numbers, size and place are read here.
-  std::string WhyNotRead() {
+  FileMessage WhyNotRead() {
     constexpr std::int64_t kRecord = 22;
     const std::int64_t size = file_.size();
     const std::int64_t from = std::max<std::int64_t>(0, size - kRecord - 0xFFFF);

@@ -47,8 +47,8 @@ public:
 // archive's order, for the user to choose from.
 class SeveralRomsError : public ArchiveError {
 public:
-  SeveralRomsError(const std::string& message, std::vector<std::string> names)
-      : ArchiveError(message), names_(std::move(names)) {}
+  SeveralRomsError(FileMessage message, std::vector<std::string> names)
+      : ArchiveError(std::move(message)), names_(std::move(names)) {}
   const std::vector<std::string>& names() const noexcept { return names_; }
 
 private:
