@@ -75,7 +75,7 @@ done <<<"$examples"
 echo "README.txt's command prompt examples run in cmd.exe as printed"
 
 # The source the programs were built from, with the scripts that build Qt, the programs and this zip.
-for file in CMakeLists.txt scripts/build-qt-windows scripts/test-windows scripts/package-windows src/app/main.cpp; do
+for file in CMakeLists.txt scripts/build-qt-windows scripts/build-zlib scripts/test-windows scripts/package-windows src/app/main.cpp; do
   [ -s "source/$file" ] || { echo "the zip's source/ lacks $file"; exit 1; }
 done
 cmp -s "source/scripts/package-windows" "$source/scripts/package-windows" \
