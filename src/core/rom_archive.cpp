@@ -12,6 +12,7 @@
 #include "core/crc32.h"
 #include "core/escaped_text.h"
 #include "core/message_text.h"
+#include "core/team_table_file.h"
 #include "host/rom_file.h"
 #include "host/whole_file.h"
 
@@ -122,9 +123,12 @@ std::string_view HostileBecause(std::string_view name) {
   return {};
 }
 
-// How the content picks a ROM: the iNES signature, or for a dump no signature at all.
+// How the content picks a ROM: the iNES signature, or for a dump no signature at all and room for
+// the team table where a dump holds it (a readme has no signature either).
 bool IsCandidate(FileKind kind, std::uint64_t size, LayoutRequest layout) {
-  if (layout == LayoutRequest::Headerless) return kind == FileKind::Unknown && size > 0;
+  if (layout == LayoutRequest::Headerless)
+    return kind == FileKind::Unknown &&
+           size >= static_cast<std::uint64_t>(TeamOffset(kTeamCount - 1, RomLayout::Headerless) + kTeamRecordSize);
   return HasInesSignature(kind);
 }
 

@@ -32,7 +32,7 @@ struct MemberChoice {
   // The file's name as messages show it (EscapedText); empty to tell the ROM by its content.
   std::string name;
   // What the content must be: a file with the iNES signature, or for Headerless a dump, which has
-  // no signature at all.
+  // no signature at all and is long enough to hold the team table.
   LayoutRequest layout = LayoutRequest::Usual;
 };
 

@@ -118,7 +118,11 @@ TEST(RomArchive, ADumpWithoutItsHeaderIsTheFileWithNoSignature) {
   TempFolder folder;
   const std::string zip = folder / "dump.zip";
   Bytes dump(131072, 0x55);
-  WriteZip(zip, {{"Game (J).nes", Rom()}, {"Game (J).prg", dump}, {"cover.png", Text("\x89PNG\r\n\x1A\n....")}});
+  // A readme has no signature either, but no room for the team table.
+  WriteZip(zip, {{"Game (J).nes", Rom()},
+                 {"readme.txt", Text("Dumped by us.")},
+                 {"Game (J).prg", dump},
+                 {"cover.png", Text("\x89PNG\r\n\x1A\n....")}});
   EXPECT_EQ(Take(zip, FileKind::Zip, {"", LayoutRequest::Headerless}).member, "Game (J).prg");
   WriteZip(zip, {{"cover.png", Text("\x89PNG\r\n\x1A\n....")}, {"Game (J).nes", Rom()}});
   EXPECT_EQ(Refusal(zip, FileKind::Zip, {"", LayoutRequest::Headerless}),
