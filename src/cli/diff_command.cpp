@@ -19,9 +19,9 @@ DiffCommand::DiffCommand(CLI::App& program)
       ->required();
   AddPatchLayoutOption(parser(), layout_);
   parser().footer(
-      "Given a patch, lists what applying it to ROM_A would change: the team values, each run of\n"
-      "bytes outside the team records, the file's size, and for a BPS whether ROM_A is the file it\n"
-      "was made for. Nothing is written.\n\n"
+      "Given a patch, lists what applying it to ROM_A would change: the team values, the iNES\n"
+      "header, each run of bytes outside the team records, the file's size, and for a BPS whether\n"
+      "ROM_A is the file it was made for. Nothing is written.\n\n"
       "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
       "2 on trouble.\n\n"
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");

@@ -11,6 +11,7 @@
 #include "patch/hex.h"
 #include "patch/ips.h"
 #include "core/message_text.h"
+#include "patch/patch_effect.h"
 #include "patch/patch_layout.h"
 #include "patch/patch_size_limit.h"
 #include "support/patch_failure.h"
@@ -214,6 +215,52 @@ TEST(PatchSizes, APatchFileLargerThanAnyPatchOfARomIsRefusedByItsSize) {
             "The file is larger than 128 MiB, too large for a patch of an NES ROM");
   // The largest IPS without overlapping records: a one-byte record for every byte it can reach.
   EXPECT_LE(5 + 6 * (kIpsReach + 0xFFFF) + 3, kMaxPatchSize);
+}
+
+// A patch's effect names the header apart from the other bytes, and where it gives the file a
+// header or takes it away, the records and the data are compared where each file holds them.
+TEST(PatchEffect, TheHeaderIsNamedAndAFileThatGainsOrLosesOneIsComparedByItsData) {
+  const Bytes headered = HeaderedRom();
+  const Bytes dump = WithoutHeader(headered);
+  Bytes edited = headered;
+  edited[4] ^= 1;
+  edited[6] ^= 1, edited[7] ^= 1;
+  edited[0x20] ^= 1;
+  const std::string size = GroupedNumber(headered.size());
+  const std::string less = GroupedNumber(dump.size());
+  struct Row {
+    const char* what;
+    const Bytes& before;
+    RomLayout layoutBefore;
+    const Bytes& after;
+    RomLayout layoutAfter;
+    std::vector<std::string> lines;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"header bytes and one after them",
+            headered,
+            RomLayout::WithHeader,
+            edited,
+            RomLayout::WithHeader,
+            {"changes the iNES header: 0x4, 1 byte", "changes the iNES header: 0x6-0x7, 2 bytes",
+             "also changes 0x20, 1 byte outside the team records"}},
+           {"the header taken away",
+            headered,
+            RomLayout::WithHeader,
+            dump,
+            RomLayout::Headerless,
+            {"changes the iNES header: the patched file has none, so its records lie 16 bytes earlier",
+             "the file shrinks from " + size + " to " + less + " bytes"}},
+           {"a header given to a dump",
+            dump,
+            RomLayout::Headerless,
+            edited,
+            RomLayout::WithHeader,
+            {"changes the iNES header: the patched file has one, so its records lie 16 bytes later",
+             "also changes 0x20, 1 byte outside the team records",
+             "the file grows from " + less + " to " + size + " bytes"}},
+       })
+    EXPECT_EQ(EffectLines(EffectOf(row.before, row.layoutBefore, row.after, row.layoutAfter)), row.lines) << row.what;
 }
 
 // What a patch's first bytes settle is refused before the rest is read, in the words the whole
