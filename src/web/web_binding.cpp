@@ -27,6 +27,7 @@
 #include "patch/sha1.h"
 #include "core/team_table.h"
 #include "core/team_table_file.h"
+#include "core/file_kind.h"
 #include "host/whole_file.h"
 
 namespace {
@@ -66,6 +67,11 @@ void Store(const char* path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// The page's ways out of a refusal: its Headerless dump box.
+const zelvano::LayoutWayOut kWayOut{
+    "If it is a dump without its 16-byte header, tick Headerless dump and open it again",
+    "Untick Headerless dump and open it again"};
 
 val Failure(const std::exception& error) {
   val result = val::object();
@@ -118,6 +124,21 @@ val CheckSize(double size) {
   }
 }
 
+// Whether the file `name` of `size` bytes, whose first bytes are `head`, can be opened for team
+// `team`, told before it is read whole: the failure's text is OpenRom's.
+val CheckOpening(const val& head, const std::string& name, double size, int team, bool headerless) {
+  try {
+    zelvano::CheckRomImage(name, static_cast<std::uint64_t>(size), Bytes(head),
+                           headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual, kWayOut,
+                           team);
+    return Success();
+  } catch (const zelvano::NotAdmittedError& error) {
+    return Failure(error);
+  } catch (const std::exception& error) {
+    return Failure(std::runtime_error(name + ": " + error.what()));
+  }
+}
+
 // Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it must
 // be admitted as a ROM image (small enough, and by the core's rule a ROM with its header or, when
 // `headerless`, a dump without one) and hold that team's record. Otherwise the ROM in memory
@@ -128,11 +149,7 @@ val OpenRom(const val& bytes, const std::string& name, int team, bool headerless
   try {
     zelvano::CheckRomSize(bytes["length"].as<double>());
     StoreOwned(kCandidatePath, bytes);
-    zelvano::EditingSession candidate(
-        Rom(kCandidatePath, headerless), zelvano::Admission::RomImage,
-        {"If it is a dump without its 16-byte header, tick Headerless dump and open it again",
-         "Untick Headerless dump and open it again"},
-        name);
+    zelvano::EditingSession candidate(Rom(kCandidatePath, headerless), zelvano::Admission::RomImage, kWayOut, name);
     const zelvano::TeamRecordBytes record = candidate.ShowTeam(team);
     val result = Success();
     result.set("values", Values(record));
@@ -232,12 +249,13 @@ double MemoryBytes() { return static_cast<double>(__builtin_wasm_memory_size(0))
 // The ROM as edited, as a new byte array outside the core's memory.
 val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)); }
 
-// How many of the 100 team values differ between the ROM as opened and in memory; -1 when
-// either is too short to hold them.
-int ChangedValues(bool headerless) {
+// How many of the 100 team values differ between the ROM as opened (in `openedHeaderless`'s
+// layout) and in memory (in `headerless`'s, which a patch may have changed); -1 when either is too
+// short to hold them.
+int ChangedValues(bool headerless, bool openedHeaderless) {
   try {
-    const zelvano::EditingSession session = zelvano::EditingSession::Resumed(Rom(kRomPath, headerless), std::nullopt,
-                                                                             Rom(kOpenedPath, headerless).ReadTable());
+    const zelvano::EditingSession session = zelvano::EditingSession::Resumed(
+        Rom(kRomPath, headerless), std::nullopt, Rom(kOpenedPath, openedHeaderless).ReadTable());
     return static_cast<int>(session.Changes().size());
   } catch (const std::exception&) {
     return -1;
@@ -265,15 +283,19 @@ bool IsPatch(const val& head) {
   return zelvano::patch::KindOfPatch(bytes).has_value();
 }
 
-// Whether a patch file of `size` bytes may be read at all; asked before the page reads it.
-val CheckPatchSize(double size) {
+// Whether a patch of `size` bytes whose first bytes (kPatchStartSize of them, or all of a shorter
+// patch) are `head` is refused before it is read whole, and why.
+val CheckPatchStart(const val& head, double size) {
   try {
-    zelvano::patch::CheckPatchFileSize(static_cast<std::uint64_t>(size));
+    zelvano::patch::CheckPatchStart(Bytes(head), static_cast<std::uint64_t>(size));
     return Success();
   } catch (const std::exception& error) {
     return Failure(error);
   }
 }
+
+// A file name as the page shows it, its bidirectional controls written out.
+std::string ShownName(const std::string& name) { return zelvano::ShownFileName(name); }
 
 val Lines(const std::vector<std::string>& lines) {
   val list = val::array();
@@ -282,11 +304,15 @@ val Lines(const std::vector<std::string>& lines) {
 }
 
 // `patch` put into the ROM in memory as made on `madeOn` (or where it proves it belongs), with
-// the result's size checked as an opened file's would be.
+// the result's size checked as an opened file's would be, and its records there to be read in
+// the layout its own header gives it, which `layout` is set to.
 zelvano::patch::PlacedPatch Placed(const zelvano::ByteString& rom, bool headerless,
-                                   const zelvano::patch::ByteView patch, std::optional<RomLayout> madeOn) {
+                                   const zelvano::patch::ByteView patch, std::optional<RomLayout> madeOn,
+                                   RomLayout& layout) {
   zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, Layout(headerless), patch, madeOn);
   zelvano::CheckRomSize(placed.patched.target.size());
+  layout = zelvano::patch::LayoutOfRom(placed.patched.target);
+  zelvano::patch::TableOfBytes(placed.patched.target, layout);
   return placed;
 }
 
@@ -299,14 +325,16 @@ val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patc
   reading.set("name", zelvano::patch::ReadingText(madeOn));
   reading.set("madeOn", madeOn ? std::string(zelvano::patch::LayoutName(*madeOn)) : std::string());
   try {
-    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, madeOn);
+    RomLayout after{};
+    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, madeOn, after);
     try {
       std::vector<std::string> lines =
-          zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, placed.patched.target, Layout(headerless)));
+          zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, Layout(headerless), placed.patched.target, after));
       if (lines.empty()) lines.emplace_back(zelvano::patch::kNoEffectText);
       reading.set("lines", Lines(lines));
     } catch (const zelvano::patch::PatchError& error) {
-      // A ROM too short for every record still takes the patch; the user is told why no list.
+      // A ROM in memory too short for every record may take a patch that gives it them all; the
+      // user is told why no list.
       reading.set("lines", Lines({zelvano::WithFinalPeriod(error.what())}));
     }
     std::vector<std::string> about;
@@ -326,12 +354,13 @@ val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patc
 // What applying a patch (IPS or BPS, by its signature) to the ROM in memory would do, nothing
 // written: "readings" holds one reading where the patch proves where it belongs, and two (as
 // written first, then on the other header) where it cannot tell, for the user to choose. A patch
-// that cannot be applied at all, or declares sizes past the ROM limit, is a failure.
+// that cannot be applied at all, declares sizes past the ROM limit, or leaves no reading whose
+// result holds the team records, is a failure.
 val PreviewPatch(const val& patchBytes, bool headerless, const std::string& patchName) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
     const auto rom = zelvano::ReadWholeFile(kRomPath);
-    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, std::nullopt);
+    const zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, Layout(headerless), patch, std::nullopt);
     val readings = val::array();
     if (placed.reason == zelvano::patch::PlacementReason::Unproven) {
       readings.call<void>("push", Reading(rom, headerless, patch, Layout(headerless), patchName));
@@ -342,6 +371,10 @@ val PreviewPatch(const val& patchBytes, bool headerless, const std::string& patc
     } else {
       readings.call<void>("push", Reading(rom, headerless, patch, std::nullopt, patchName));
     }
+    // A reading that cannot be applied is shown beside one that can; with none, the patch is refused.
+    if (readings[0].hasOwnProperty("error") &&
+        (readings["length"].as<int>() == 1 || readings[1].hasOwnProperty("error")))
+      return Failure(std::runtime_error(readings[0]["error"].as<std::string>()));
     val result = Success();
     result.set("readings", readings);
     return result;
@@ -353,14 +386,20 @@ val PreviewPatch(const val& patchBytes, bool headerless, const std::string& patc
 // Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory, placed by the
 // core's rule: as made on `madeOn` ("headerless", "headered"), or for "" where it proves it
 // belongs, else as written. A patch that declares sizes past the ROM limit is refused before any
-// of its work, and a result too large for a ROM as an opened file would be.
-val ApplyPatch(const val& patchBytes, bool headerless, const std::string& madeOn) {
+// of its work, a result too large for a ROM as an opened file would be, and one too short for
+// the team records. On success, the layout the patched ROM is read in from now on, as its own
+// header says: "headerless", and in words naming the ROM `name`.
+val ApplyPatch(const val& patchBytes, bool headerless, const std::string& madeOn, const std::string& name) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
     const auto now = zelvano::ReadWholeFile(kRomPath);
-    const auto placed = Placed(now, headerless, patch, zelvano::patch::LayoutNamed(madeOn));
+    RomLayout after{};
+    const auto placed = Placed(now, headerless, patch, zelvano::patch::LayoutNamed(madeOn), after);
     Store(kRomPath, placed.patched.target);
-    return Success();
+    val result = Success();
+    result.set("headerless", after == RomLayout::Headerless);
+    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, after == RomLayout::Headerless)));
+    return result;
   } catch (const std::exception& error) {
     return Failure(error);
   }
@@ -369,7 +408,12 @@ val ApplyPatch(const val& patchBytes, bool headerless, const std::string& madeOn
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zelvano) {
+  emscripten::constant("fileHeadSize", static_cast<int>(zelvano::kFileKindHeadSize));
+  emscripten::constant("patchStartSize", static_cast<int>(zelvano::patch::kPatchStartSize));
   emscripten::function("checkSize", &CheckSize);
+  emscripten::function("checkOpening", &CheckOpening);
+  emscripten::function("checkPatchStart", &CheckPatchStart);
+  emscripten::function("shownName", &ShownName);
   emscripten::function("openRom", &OpenRom);
   emscripten::function("readTeam", &ReadTeam);
   emscripten::function("saveTeam", &SaveTeam);
@@ -383,7 +427,6 @@ EMSCRIPTEN_BINDINGS(zelvano) {
   emscripten::function("changedValues", &ChangedValues);
   emscripten::function("makePatch", &MakePatch);
   emscripten::function("isPatch", &IsPatch);
-  emscripten::function("checkPatchSize", &CheckPatchSize);
   emscripten::function("previewPatch", &PreviewPatch);
   emscripten::function("applyPatch", &ApplyPatch);
 }

@@ -13,9 +13,10 @@ let pictures = [];  // 25 decoded portraits, team by team
 let names;  // the core's vocabulary: { teams, stats, members }
 let rules;  // the core on the page's thread, which holds no file
 let typedCharacters = null;  // what a field takes as typed, by the core's rule, once asked
-// The ROM in memory, or null before one is opened: { name, headerless, file (as opened),
-// kept (a Blob of the ROM as edited, or null while it is the file as opened), keptNow (whether
-// `kept` is the ROM as it stands in the core) }.
+// The ROM in memory, or null before one is opened: { name (as shown), headerless (its layout now),
+// openedHeaderless (its layout as opened, which a patch may have changed since), file (as
+// opened), kept (a Blob of the ROM as edited, or null while it is the file as opened), keptNow
+// (whether `kept` is the ROM as it stands in the core) }.
 let rom = null;
 let shownTeam = null;  // the team whose values the fields were last read from
 let shownTexts = null;  // the fields' texts as read or saved, to tell typed values apart
@@ -351,7 +352,7 @@ function letTypedGo(what) {
 }
 
 async function showChanged(count = null) {
-  if (count === null) count = await ask('changedValues', { headerless: rom.headerless });
+  if (count === null) count = await ask('changedValues', { headerless: rom.headerless, openedHeaderless: rom.openedHeaderless });
   $('changed').textContent = count < 0 ? '' : count === 1 ? '1 value changed' : `${count} values changed`;
 }
 
@@ -372,20 +373,21 @@ function showTeam(team, values) {
   });
 }
 
-// Reads the selected team; on failure the fields keep what they showed and saving is refused.
+// Reads the selected team and shows it; on failure says why, the fields keep what they showed,
+// and false is returned.
 async function loadCurrentTeam() {
   const team = $('team').selectedIndex;
   const read = await ask('readTeam', { team, headerless: rom.headerless });
   if (!read.ok) {
-    shownTeam = null;
-    shownTexts = null;
     say(read.error);
-    return;
+    return false;
   }
   showTeam(team, read.values);
+  return true;
 }
 
-// The team the user picked, once any typed values may go; otherwise the selection goes back.
+// The team the user picked, once any typed values may go. Otherwise, and when it cannot be read,
+// the selection goes back to the team whose values are on screen, which saving still takes.
 async function selectTeam() {
   const team = $('team').selectedIndex;
   if (shownTeam !== null && team !== shownTeam && !letTypedGo(`Show ${names.teams[team]}`)) {
@@ -393,7 +395,7 @@ async function selectTeam() {
     return;
   }
   say('');
-  await loadCurrentTeam();
+  if (!(await loadCurrentTeam()) && shownTeam !== null) $('team').selectedIndex = shownTeam;
 }
 
 function showSums(row, sums) {
@@ -412,33 +414,38 @@ function editedName(name) {
   return dot > 0 ? `${name.slice(0, dot)}-edited${name.slice(dot)}` : `${name}-edited.nes`;
 }
 
+// The first `size` bytes of `file` (all of a shorter one).
+async function headOf(file, size) { return new Uint8Array(await file.slice(0, size).arrayBuffer()); }
+
 // Opens `file` as the ROM when the core takes it for the selected team; otherwise the ROM in
-// memory, its name, the fields and the count stay as they were.
+// memory, its name, the fields and the count stay as they were. What the file's size and first
+// bytes already refuse is refused before anything is asked.
 async function openRom(file) {
-  const size = rules.checkSize(file.size);
-  if (!size.ok) {
-    say(`${file.name}: ${size.error}`, file.name);
-    return;
-  }
-  if (!letTypedGo(`Open ${file.name}`)) return;
-  if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${file.name} and lose them?`)) return;
+  const name = rules.shownName(file.name);
   const team = $('team').selectedIndex;
   const headerless = $('headerless').checked;  // read at each open: the layout this file is opened in
+  const refused = rules.checkOpening(await headOf(file, rules.fileHeadSize), name, file.size, team, headerless);
+  if (!refused.ok) {
+    say(refused.error, name);
+    return;
+  }
+  if (!letTypedGo(`Open ${name}`)) return;
+  if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${name} and lose them?`)) return;
   const focusWasHere = document.activeElement === $('open-rom') || document.activeElement === document.body;
-  const opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless });
+  const opened = await task(`Opening ${name}`, 'open', { file, name, team, headerless });
   if (!opened.ok) {
-    say(opened.error, file.name);
+    say(opened.error, name);
     return;
   }
   say('');
-  rom = { name: file.name, headerless, file, kept: null, keptNow: true };
+  rom = { name, headerless, openedHeaderless: headerless, file, kept: null, keptNow: true };
   undownloaded = false;
   enableControls();
   showTeam(team, opened.values);
-  $('rom-name').value = editedName(file.name);
+  $('rom-name').value = editedName(name);
   $('sums').hidden = false;
-  $('sums-caption').replaceChildren(nameOf(file.name), ' as opened');
-  $('layout').replaceChildren(nameOf(file.name), opened.layout.slice(file.name.length));
+  $('sums-caption').replaceChildren(nameOf(name), ' as opened');
+  showLayout(opened.layout);
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
   await showChanged();
@@ -446,12 +453,15 @@ async function openRom(file) {
   if (focusWasHere) $('characters').focus({ preventScroll: true });
 }
 
+// The line under the count: the layout the ROM in memory is read in, in the core's words.
+function showLayout(text) { $('layout').replaceChildren(nameOf(rom.name), text.slice(rom.name.length)); }
+
 // Save Team's rule; true when the values shown are in the ROM in memory.
 async function saveTeam() {
   const team = $('team').selectedIndex;
   const texts = fields.map((input) => input.value);
   // The core refuses values that were not read from this team.
-  const saved = await ask('save', { team, shown: shownTeam ?? -1, texts, headerless: rom.headerless });
+  const saved = await ask('save', { team, shown: shownTeam ?? -1, texts, headerless: rom.headerless, openedHeaderless: rom.openedHeaderless });
   if (!saved.ok) {
     say(saved.error);
     return false;
@@ -542,13 +552,15 @@ function askToApply(name, readings) {
     const legend = document.createElement('legend');
     legend.textContent = 'Which header was the patch made for?';
     choice.append(legend);
+    // As written unless that reading cannot be applied; the core refuses a patch with no reading that can.
+    const chosen = readings.findIndex((reading) => !reading.error);
     readings.forEach((reading, k) => {
       const label = document.createElement('label');
       const radio = document.createElement('input');
       radio.type = 'radio';
       radio.name = 'reading';
       radio.value = String(k);
-      radio.checked = k === 0;
+      radio.checked = k === chosen;
       radio.disabled = Boolean(reading.error);
       label.append(radio, ` ${reading.name}:`);
       const item = document.createElement('div');
@@ -583,34 +595,43 @@ function askToApply(name, readings) {
 }
 
 // Applies the patch in `file` to the ROM in memory: the one way a patch reaches it, chosen or
-// dropped. What it would change is shown first, and only what the user applies is applied.
+// dropped. What its size and first bytes already refuse is refused before it is read whole; what
+// it would change is shown first, and only what the user applies is applied.
 async function applyPatch(file) {
+  const name = rules.shownName(file.name);
   if (!rom) {
-    say(`${file.name}: open a ROM first; the patch is applied to it.`, file.name);
+    say(`${name}: open a ROM first; the patch is applied to it.`, name);
     return;
   }
-  const size = rules.checkPatchSize(file.size);
-  if (!size.ok) {
-    say(`${file.name}: ${size.error}`, file.name);
+  const start = rules.checkPatchStart(await headOf(file, rules.patchStartSize), file.size);
+  if (!start.ok) {
+    say(`${name}: ${start.error}`, name);
     return;
   }
-  if (!letTypedGo(`Apply ${file.name}`)) return;
-  const previewed = await task(`Reading ${file.name}`, 'previewPatch', { file, headerless: rom.headerless });
+  if (!letTypedGo(`Apply ${name}`)) return;
+  const previewed = await task(`Reading ${name}`, 'previewPatch', { file, name, headerless: rom.headerless });
   if (!previewed.ok) {
-    say(`${file.name}: ${previewed.error}`, file.name);
+    say(`${name}: ${previewed.error}`, name);
     return;
   }
   say('');
-  const madeOn = await askToApply(file.name, previewed.readings);
+  const madeOn = await askToApply(name, previewed.readings);
   if (madeOn === null) return;
-  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file, headerless: rom.headerless, madeOn });
+  const applied = await task(`Applying ${name}`, 'applyPatch', { file, headerless: rom.headerless, madeOn, romName: rom.name });
   if (!applied.ok) {
-    say(`${file.name}: ${applied.error}`, file.name);
+    say(`${name}: ${applied.error}`, name);
     return;
   }
   undownloaded = true;
   rom.keptNow = false;
-  await loadCurrentTeam();
+  // The patched file is read as its own header says from now on.
+  rom.headerless = applied.headerless;
+  showLayout(applied.layout);
+  if (!(await loadCurrentTeam())) {
+    // The values on screen were read from the ROM before the patch.
+    shownTeam = null;
+    shownTexts = null;
+  }
   await showChanged();
 }
 
@@ -620,19 +641,23 @@ async function openDropped(file) {
   else await openRom(file);
 }
 
+// The whole window takes files: a drag that carries any is let drop anywhere, so that the drop
+// can open one or say why it does not; any other drag (a text into a field) goes its own way.
 function watchDrops() {
   const body = document.body;
-  body.addEventListener('dragover', (event) => {
-    const one = event.dataTransfer && event.dataTransfer.items.length === 1 && event.dataTransfer.items[0].kind === 'file';
+  const carriesFiles = (event) => Boolean(event.dataTransfer && [...event.dataTransfer.types].includes('Files'));
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
-    event.dataTransfer.dropEffect = one ? 'copy' : 'none';
-    body.classList.toggle('dragging', one);
+    event.dataTransfer.dropEffect = 'copy';
+    body.classList.add('dragging');
   });
-  body.addEventListener('dragleave', () => body.classList.remove('dragging'));
-  body.addEventListener('drop', (event) => {
-    event.preventDefault();
+  document.addEventListener('dragleave', () => body.classList.remove('dragging'));
+  document.addEventListener('drop', (event) => {
     body.classList.remove('dragging');
-    const files = event.dataTransfer ? event.dataTransfer.files : [];
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    const { files } = event.dataTransfer;
     if (files.length === 1) {
       const [file] = files;
       inTurn(() => openDropped(file));

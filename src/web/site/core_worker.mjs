@@ -32,24 +32,29 @@ const bytesOf = async (blob) => new Uint8Array(await blob.arrayBuffer());
 
 // Each operation the page may ask for; what it returns is the answer's result.
 const operations = {
-  async open({ file, team, headerless }, id) {
+  // `name` is the file's name as the page shows it.
+  async open({ file, name, team, headerless }, id) {
     const size = core.checkSize(file.size);
     if (!size.ok) return size;
-    return core.openRom(await readFile(file, id), file.name, team, headerless);
+    return core.openRom(await readFile(file, id), name, team, headerless);
   },
   readTeam: ({ team, headerless }) => core.readTeam(team, headerless),
   // Save Team's rule, into the team shown; says too whether any byte changed, and the count of
   // changed values.
-  save({ team, shown, texts, headerless }) {
+  // `openedHeaderless` is the layout the ROM was opened in, which a patch may since have changed.
+  save({ team, shown, texts, headerless, openedHeaderless }) {
     const saved = core.saveTeam(team, shown, texts, headerless);
     if (!saved.ok) return saved;
-    return { ok: true, changed: saved.changed, count: core.changedValues(headerless) };
+    return { ok: true, changed: saved.changed, count: core.changedValues(headerless, openedHeaderless) };
   },
-  changedValues: ({ headerless }) => core.changedValues(headerless),
+  changedValues: ({ headerless, openedHeaderless }) => core.changedValues(headerless, openedHeaderless),
   // What the patch would change, under each way of reading it the user may choose; nothing written.
-  async previewPatch({ file, headerless }, id) { return core.previewPatch(await readFile(file, id), headerless, file.name); },
-  // `madeOn` is the chosen reading's, "" for the core's own placement.
-  async applyPatch({ file, headerless, madeOn }, id) { return core.applyPatch(await readFile(file, id), headerless, madeOn); },
+  async previewPatch({ file, name, headerless }, id) { return core.previewPatch(await readFile(file, id), headerless, name); },
+  // `madeOn` is the chosen reading's, "" for the core's own placement; `romName` names the ROM in
+  // the layout line the answer carries.
+  async applyPatch({ file, headerless, madeOn, romName }, id) {
+    return core.applyPatch(await readFile(file, id), headerless, madeOn, romName);
+  },
   makePatch: ({ format }) => core.makePatch(format),
   romBytes: () => core.romBytes(),
   // The ROM as edited, kept outside the core, so that a new core can be given it back.
