@@ -158,6 +158,16 @@ async function openAndEdit(name = 'game.nes') {
   return edited;
 }
 
+// From now on, each operation the page asks of its worker is listed in window.asked.
+const watchWorkerOps = () => page.evaluate(() => {
+  window.asked = [];
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function postMessage(message, ...rest) {
+    if (message?.op) window.asked.push(message.op);
+    return post.call(this, message, ...rest);
+  };
+});
+
 async function axeViolations() {
   await page.addScriptTag({ path: AXE_SOURCE });
   return page.evaluate(async () => (await window.axe.run()).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`));
@@ -403,14 +413,7 @@ test('a file refused by its size or its first bytes is refused before anything i
   const edited = await openAndEdit('mine.nes');
   await field(2, 'HP').fill('3');  // typed, not saved
   // The core's worker is never asked to open them.
-  await page.evaluate(() => {
-    window.asked = [];
-    const post = Worker.prototype.postMessage;
-    Worker.prototype.postMessage = function postMessage(message, ...rest) {
-      if (message?.op) window.asked.push(message.op);
-      return post.call(this, message, ...rest);
-    };
-  });
+  await watchWorkerOps();
   for (const { name, bytes, alert } of cases) {
     await openRom(bytes, name);
     assert.equal(await alertText(), alert, name);
@@ -1187,14 +1190,7 @@ test('a patch refused for its first record is refused before it is read whole', 
   await writeFile(big, Buffer.from([...Buffer.from('PATCH'), 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x07]));
   await truncate(big, 120 * 2 ** 20);
   const edited = await openAndEdit('mine.nes');
-  await page.evaluate(() => {
-    window.asked = [];
-    const post = Worker.prototype.postMessage;
-    Worker.prototype.postMessage = function postMessage(message, ...rest) {
-      if (message?.op) window.asked.push(message.op);
-      return post.call(this, message, ...rest);
-    };
-  });
+  await watchWorkerOps();
   await field(1, 'SPEED').fill('4');  // typed: nothing is asked either
   await applyPatchFile(big);
   assert.equal(await alertText(), 'big.ips: the IPS patch has an empty run at 0x10.');
