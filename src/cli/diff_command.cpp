@@ -22,10 +22,10 @@ DiffCommand::DiffCommand(CLI::App& program)
   AddPatchLayoutOption(parser(), layout_);
   AddExpectOption(parser(), expect_);
   parser().footer(
-      "Given a patch, lists what applying it to ROM_A would change: the team values, each run of\n"
-      "bytes outside the team records, the file's size, and for a BPS whether ROM_A is the file it\n"
-      "was made for. Nothing is written. With --expect, ROM_A must have that CRC-32 or SHA-1, as a\n"
-      "whole or after its header, as the patch's readme gives it.\n\n"
+      "Given a patch, lists what applying it to ROM_A would change: the team values, the iNES\n"
+      "header, each run of bytes outside the team records, the file's size, and for a BPS whether\n"
+      "ROM_A is the file it was made for. Nothing is written. With --expect, ROM_A must have that\n"
+      "CRC-32 or SHA-1, as a whole or after its header, as the patch's readme gives it.\n\n"
       "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
       "2 on trouble.\n\n"
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");

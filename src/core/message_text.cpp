@@ -1,5 +1,7 @@
 #include "core/message_text.h"
 
+#include <cstdio>
+
 #include "core/hex.h"
 #include "core/team_table.h"
 
@@ -36,6 +38,29 @@ FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut) {
 
 FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice) {
   return {std::string(name), " is " + std::string(kind) + ", not a ROM: " + std::string(advice)};
+}
+
+std::string ShownFileName(std::string_view name) {
+  // The controls as UTF-8: U+061C, then U+200E to U+206x by their last byte after E2 80 or E2 81.
+  std::string shown;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto at = [&](std::size_t k) { return i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0; };
+    unsigned code = 0;
+    std::size_t length = 0;
+    if (at(0) == 0xD8 && at(1) == 0x9C) code = 0x061C, length = 2;
+    if (at(0) == 0xE2 && at(1) == 0x80 && (at(2) == 0x8E || at(2) == 0x8F || (at(2) >= 0xAA && at(2) <= 0xAE)))
+      code = 0x2000 + (at(2) - 0x80), length = 3;
+    if (at(0) == 0xE2 && at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9) code = 0x2040 + (at(2) - 0x80), length = 3;
+    if (length == 0) {
+      shown += name[i];
+      continue;
+    }
+    char written[10];
+    std::snprintf(written, sizeof written, "<U+%04X>", code);
+    shown += written;
+    i += length - 1;
+  }
+  return shown;
 }
 
 FileMessage LayoutInUseText(std::string_view name, bool headerless) {

@@ -51,6 +51,11 @@ FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut);
 // .nes out of it first" (file_kind.h's description and advice).
 FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
 
+// A file's name as a message shows it: each bidirectional control (U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069) written as "<U+202E>", so that the name reads in the order
+// its characters are stored and no control makes its extension look like another.
+std::string ShownFileName(std::string_view name);
+
 // "<name> is read with its 16-byte iNES header", or "<name> is read as a dump without its 16-byte
 // header: every record lies 16 bytes earlier": the layout in use, as a front end shows it.
 FileMessage LayoutInUseText(std::string_view name, bool headerless);

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/rom_archive.h"
+#include "core/rom_size_limit.h"
+#include "host/rom_io_error.h"
 
 namespace zelvano {
 
@@ -22,6 +24,15 @@ RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> he
   if (kind != FileKind::Unknown) throw OtherKindError(NotARomText(name, KindDescription(kind), KindAdvice(kind)), kind);
   if (request == LayoutRequest::Usual) throw NotAdmittedError(NoInesHeaderText(name, wayOut.noHeader));
   return RomLayout::Headerless;
+}
+
+RomLayout CheckRomImage(std::string_view name, std::uint64_t size, std::span<const std::uint8_t> head,
+                        LayoutRequest request, const LayoutWayOut& wayOut, int team) {
+  CheckRomSize(size);
+  const RomLayout layout = AdmittedLayout(name, head, request, wayOut);
+  if (size < static_cast<std::uint64_t>(TeamOffset(team, layout) + kTeamRecordSize))
+    throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+  return layout;
 }
 
 }  // namespace zelvano

@@ -61,4 +61,11 @@ private:
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut);
 
+// Whether the file `name` of `size` bytes, whose first bytes are `head`, would be taken as a ROM
+// image and show team `team`, told before it is read whole: throws what taking it would, in the
+// same order (RomSizeError, NotAdmittedError, then a RomIoError "Read beyond end of file" for a
+// file that ends before the team's record), else returns the layout it is read in.
+RomLayout CheckRomImage(std::string_view name, std::uint64_t size, std::span<const std::uint8_t> head,
+                        LayoutRequest request, const LayoutWayOut& wayOut, int team);
+
 }  // namespace zelvano

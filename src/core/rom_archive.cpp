@@ -110,6 +110,10 @@ int CloseStream(voidpf, voidpf) { return 0; }
 
 int StreamError(voidpf, voidpf stream) { return static_cast<ZipStream*>(stream)->failure ? 1 : 0; }
 
+// A name inside an archive as messages show it: control bytes and bytes of no UTF-8 text escaped,
+// and bidirectional controls written out, as every file's name is.
+std::string ShownMember(std::string_view raw) { return ShownFileName(EscapedText(raw)); }
+
 // A name that cannot be trusted to stand for a file where it would be taken out: one with a
 // control character, or a ".." that climbs out of its folder. Empty when the name is harmless.
 std::string_view HostileBecause(std::string_view name) {
@@ -264,7 +268,7 @@ private:
     Check(unzGetCurrentFileInfo64(zip_, &entry.info, name, sizeof name, nullptr, 0, nullptr, 0));
     if (entry.info.size_filename > kMaxArchiveName) throw ArchiveError(LongMemberNameText(shown_, kMaxArchiveName));
     entry.raw.assign(name, entry.info.size_filename);
-    entry.shown = EscapedText(entry.raw);
+    entry.shown = ShownMember(entry.raw);
     if (const std::string_view why = HostileBecause(entry.raw); !why.empty())
       throw ArchiveError(HostileMemberText(shown_, entry.shown, why));
     Check(unzGetFilePos64(zip_, &entry.position));
@@ -364,7 +368,7 @@ ArchivedRom TakeFromGzip(const std::string& path, std::string_view shown, const 
       if (header.done == 1 && header.name && std::memchr(header.name, '\0', header.name_max) == nullptr)
         throw ArchiveError(LongMemberNameText(shown, kMaxArchiveName));
       std::string raw = GzipMemberName(header, shown);
-      const std::string escaped = EscapedText(raw);
+      const std::string escaped = ShownMember(raw);
       if (const std::string_view why = HostileBecause(raw); !why.empty())
         throw ArchiveError(HostileMemberText(shown, escaped, why));
       member = escaped;
