@@ -71,8 +71,8 @@ TableEdit ReadCsvTable(std::string_view text, const std::string& fileName) {
     }
     try {
       if (row.fields.size() != columns.size())
-        throw DataError(std::to_string(row.fields.size()) + " fields where the header has " +
-                        std::to_string(columns.size()));
+        throw DataError(std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") +
+                        " where the header has " + std::to_string(columns.size()));
       int team = -1;
       int member = -1;
       for (std::size_t f = 0; f < columns.size(); ++f) {

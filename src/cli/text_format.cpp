@@ -62,7 +62,8 @@ TableEdit ReadTextTable(std::string_view text, const std::string& fileName) {
     try {
       if (words.size() != 2 + kCharacteristicCount)
         throw DataError("expected a team, a member and " + std::to_string(kCharacteristicCount) + " values (" +
-                        StatNameRow() + ", '-' for none), found " + std::to_string(words.size()) + " words");
+                        StatNameRow() + ", '-' for none), found " + std::to_string(words.size()) +
+                        (words.size() == 1 ? " word" : " words"));
       const int team = ParseTeam(words[0]);
       const int member = ParseMember(words[1]);
       if (!seen.emplace(team, member).second)

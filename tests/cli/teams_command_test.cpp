@@ -138,12 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "zelvano-teams: '2' is one argument more than show takes\n" + kUsage,
                 {}},
-        Command{"UnknownCommand",
-                {"shwo", "game.nes"},
-                2,
-                "",
-                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge)\n" + kUsage,
-                {}},
+        Command{
+            "UnknownCommand",
+            {"shwo", "game.nes"},
+            2,
+            "",
+            "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge)\n" + kUsage,
+            {}},
         Command{
             "UnknownTopLevelOption",
             {"--colour", "show", "game.nes"},
@@ -306,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"CsvDuplicateRow", "s.csv", "team,member,hp\nNekketsu,1,7\nnekketsu,1,8\n",
                     "s.csv:3: Nekketsu member 1 appears twice"},
         BrokenInput{"CsvShortRow", "s.csv", "team,member,hp\nNekketsu,1\n", "s.csv:2: 2 fields where the header has 3"},
+        BrokenInput{"CsvOneField", "s.csv", "team,member,hp\nNekketsu\n", "s.csv:2: 1 field where the header has 3"},
         BrokenInput{"CsvOpenQuote", "s.csv", "team,member,hp\nNekketsu,1,\"7\n",
                     "s.csv:2: a quoted field is not closed"},
         BrokenInput{"CsvEmpty", "s.csv", "", "s.csv: no header (team,member,hp,speed,power,defense)"},
@@ -314,6 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{
             "TextTooFewValues", "s.txt", "Nekketsu 1 1 2 3\n",
             "s.txt:1: expected a team, a member and 4 values (HP SPEED POWER DEFENSE, '-' for none), found 5 words"},
+        BrokenInput{
+            "TextOneWord", "s.txt", "Nekketsu\n",
+            "s.txt:1: expected a team, a member and 4 values (HP SPEED POWER DEFENSE, '-' for none), found 1 word"},
         BrokenInput{"TextUnknownMember", "s.txt", "Nekketsu 0 1 2 3 4\n", "s.txt:1: '0' is not a member (1 to 5)"},
         BrokenInput{"TextDuplicate", "s.txt", "Nekketsu 1 1 2 3 4\nNEKKETSU 1 - - - 4\n",
                     "s.txt:2: Nekketsu member 1 appears twice"},
