@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/patch_effect.h"
 #include "cli/standard_stream.h"
 #include "cli/table_edit.h"
@@ -30,7 +31,7 @@ DiffCommand::DiffCommand(CLI::App& program)
 int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
   const TeamTableFile& rom = session.file();
   if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
-  if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
+  if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + ShownName(other_) + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
   RomOptions other = this->rom();
   other.rom = other_;
@@ -52,7 +53,7 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& h
   try {
     effect = patch::EffectOf(bytes, placed.patched.target, layout);
   } catch (const patch::PatchError& error) {
-    throw DataError(rom.path() + ": " + error.what());
+    throw DataError(ShownName(rom.path()) + ": " + error.what());
   }
   std::vector<std::string> lines = patch::EffectLines(effect);
   const bool changes = !lines.empty();

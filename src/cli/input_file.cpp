@@ -1,6 +1,7 @@
 #include "cli/input_file.h"
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "host/rom_file.h"
 #include "cli/standard_stream.h"
 #include "host/whole_file.h"
@@ -14,7 +15,7 @@ std::string ReadRegularFile(const std::string& path, Host& host) {
   file.Bind(path);
   file.OpenForRead();
   const std::int64_t size = file.Size();
-  if (size > static_cast<std::int64_t>(kInputLimit)) RefuseOversizedInput(path);
+  if (size > static_cast<std::int64_t>(kInputLimit)) RefuseOversizedInput(InputName(path));
   std::string text(static_cast<std::size_t>(size), '\0');
   file.ReadExact(std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
   file.Close();
@@ -25,7 +26,7 @@ std::string ReadRegularFile(const std::string& path, Host& host) {
 // standard input is; what it holds is only bounded as it comes.
 std::string ReadStream(const std::string& path, Host& host) {
   const ByteString bytes = ReadThrough(path, kInputLimit, host);
-  if (bytes.size() > kInputLimit) RefuseOversizedInput(path);
+  if (bytes.size() > kInputLimit) RefuseOversizedInput(InputName(path));
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -72,7 +73,7 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian, const std::string&
 
 }  // namespace
 
-std::string InputName(const std::string& path) { return path == "-" ? kStandardInputName : path; }
+std::string InputName(const std::string& path) { return path == "-" ? kStandardInputName : ShownName(path); }
 
 void RefuseOversizedInput(const std::string& name) {
   throw DataError(name + ": larger than " + std::to_string(kInputLimit >> 20) + " MiB, too large for a team table");
@@ -94,7 +95,7 @@ std::string InputText(std::string bytes, const std::string& name) {
 std::string ReadInputFile(const std::string& path, Host& host) {
   if (path == "-") return InputText(ReadStandardInput(kInputLimit), kStandardInputName);
   const bool stream = host.KindOf(path) == host::Kind::Other;
-  return InputText(stream ? ReadStream(path, host) : ReadRegularFile(path, host), path);
+  return InputText(stream ? ReadStream(path, host) : ReadRegularFile(path, host), InputName(path));
 }
 
 }  // namespace zelvano::cli

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_merge.h"
 #include "cli/standard_stream.h"
@@ -66,11 +67,12 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
   StandardStream err(stderr, "standard error");
   std::vector<patch::MergeInput> results;
   for (const std::string& input : inputs_) {
+    // The conflicts name each input as every message names a file.
     if (IsPatchFile(input, host))
       results.push_back(
-          {input, PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
+          {ShownName(input), PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
     else
-      results.push_back({input, ReadWholeFile(input, host)});
+      results.push_back({ShownName(input), ReadWholeFile(input, host)});
   }
   const patch::MergeResult merged = patch::Merge(base, layout, results, !prefer_.empty());
   for (const std::string& line : merged.conflicts) out.Write(line + "\n");
@@ -87,7 +89,7 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
     patch = patch::MakePatch(format == MergeFormat::Ips ? patch::PatchKind::Ips : patch::PatchKind::Bps, base,
                              merged.merged);
   } catch (const patch::PatchError& error) {
-    throw DataError(output_.path() + ": " + error.what());
+    throw DataError(ShownName(output_.path()) + ": " + error.what());
   }
   output_.Write(patch, out, host);
   return 0;

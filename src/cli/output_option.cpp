@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "cli/standard_stream.h"
 
 namespace zelvano::cli {
@@ -17,7 +18,7 @@ void OutputOption::RequireWritable(const std::vector<std::string>& inputs, Host&
   if (!given() || ToStandardOutput()) return;
   RefuseOutputSameAsInput(path_, inputs, host);
   if (!overwrite_ && OutputReplacesFile(path_, host))
-    throw DataError(path_ + " already exists; --overwrite replaces it");
+    throw DataError(ShownName(path_) + " already exists; --overwrite replaces it");
 }
 
 void OutputOption::Write(std::span<const std::uint8_t> bytes, StandardStream& out, Host& host) const {

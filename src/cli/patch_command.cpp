@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/hex.h"
 #include "patch/patch_kind.h"
 #include "cli/table_edit.h"
@@ -62,14 +63,15 @@ int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, H
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes
   // past the end of a shorter source, or cuts a longer one to the length after EOF.
   if (!whole_ && before.size() != after.size())
-    throw DataError(original.path() + " and " + edited_ + " differ in size (" + std::to_string(before.size()) +
-                    " and " + std::to_string(after.size()) + " bytes); --whole makes a patch that changes the size");
+    throw DataError(ShownName(original.path()) + " and " + ShownName(edited_) + " differ in size (" +
+                    std::to_string(before.size()) + " and " + std::to_string(after.size()) +
+                    " bytes); --whole makes a patch that changes the size");
   if (!whole_) RequireOnlyRecordsDiffer(before, after, original.layout());
   ByteString patch;
   try {
     patch = patch::MakePatch(kind, before, after);
   } catch (const patch::PatchError& error) {
-    throw DataError(output_.path() + ": " + error.what());
+    throw DataError(ShownName(output_.path()) + ": " + error.what());
   }
   output_.Write(patch, out, host);
   return 0;

@@ -22,21 +22,21 @@ std::string NotShownTeamText(std::string_view team) {
 }
 
 std::string NoInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return std::string(name) + " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut);
+  return ShownName(name) + " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut);
 }
 
 std::string HasInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return std::string(name) + " has an iNES header, so it is not a dump without one. " + std::string(wayOut);
+  return ShownName(name) + " has an iNES header, so it is not a dump without one. " + std::string(wayOut);
 }
 
 std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice) {
-  return std::string(name) + " is " + std::string(kind) + ", not a ROM: " + std::string(advice);
+  return ShownName(name) + " is " + std::string(kind) + ", not a ROM: " + std::string(advice);
 }
 
 std::string LayoutInUseText(std::string_view name, bool headerless) {
-  return std::string(name) + (headerless
-                                  ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
-                                  : " is read with its 16-byte iNES header");
+  return ShownName(name) + (headerless
+                                ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
+                                : " is read with its 16-byte iNES header");
 }
 
 std::string TooLargeForRomText(std::uint64_t limit) {

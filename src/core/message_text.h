@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-// The host's own failures are worded beside it, in the same way.
+// The host's own failures are worded beside it, in the same way, and file names are shown by the
+// one rule beneath both.
+#include "host/escaped_text.h"
 #include "host/host_error_text.h"
 
 namespace zelvano {
@@ -24,6 +26,8 @@ std::string NotAValueText(std::string_view value);
 
 // "Nothing saved: the values shown were not read from <team> in this ROM".
 std::string NotShownTeamText(std::string_view team);
+
+// Every text here that names a file shows the name by ShownName (host/escaped_text.h).
 
 // "<name> has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is the
 // front end's own (a flag, a box to tick).

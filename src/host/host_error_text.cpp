@@ -1,5 +1,7 @@
 #include "host/host_error_text.h"
 
+#include "host/escaped_text.h"
+
 namespace zelvano {
 
 std::string FileErrorText(RomIoErrorKind kind, int hostError) {
@@ -23,11 +25,11 @@ std::string FileErrorText(RomIoErrorKind kind, int hostError) {
 }
 
 std::string DeviceNameText(std::string_view path, std::string_view device) {
-  return std::string(path) + " is the Windows device " + std::string(device) + ", not a file; name another file";
+  return ShownName(path) + " is the Windows device " + std::string(device) + ", not a file; name another file";
 }
 
 std::string DeviceNotWrittenText(std::string_view path, std::string_view device, std::string_view reason) {
-  return std::string(path) + " is the Windows device " + std::string(device) +
+  return ShownName(path) + " is the Windows device " + std::string(device) +
          " and cannot be written: " + std::string(reason);
 }
 

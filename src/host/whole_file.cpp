@@ -5,6 +5,7 @@
 #include <random>
 
 #include "host/device_name.h"
+#include "host/escaped_text.h"
 #include "host/host_error_text.h"
 #include "host/rom_file.h"
 
@@ -104,7 +105,7 @@ void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, b
     case host::Kind::Other:
       return WriteThrough(target, bytes, host);
     case host::Kind::Link:
-      throw OutputError(path + " is a link; name the file it points to");
+      throw OutputError(ShownName(path) + " is a link; name the file it points to");
     case host::Kind::Regular:
       return WriteByRename(target, bytes, true, replace, flush, host);
     case host::Kind::Missing:
@@ -194,7 +195,7 @@ void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::s
   const auto identity = host.IdentityOf(output);
   for (const std::string& input : inputs) {
     if (input == output || (identity && host.IdentityOf(input) == identity))
-      throw OutputError(output + " is the same file as " + input + "; write to another file");
+      throw OutputError(ShownName(output) + " is the same file as " + ShownName(input) + "; write to another file");
   }
 }
 

@@ -182,7 +182,7 @@ std::size_t RoomToApply(ByteView patch) {
 }
 
 std::string PlacementText(const PlacedPatch& placed, std::string_view patchName, std::string_view otherWay) {
-  const std::string name(patchName);
+  const std::string name = ShownName(patchName);
   switch (placed.placement) {
     case Placement::AfterHeader:
       return name + " was made for a headerless dump; applied after this ROM's header";
@@ -199,9 +199,9 @@ std::string PlacementText(const PlacedPatch& placed, std::string_view patchName,
 
 std::string SourceText(const PlacedPatch& placed, std::string_view patchName) {
   if (placed.kind != PatchKind::Bps) return "";
-  return std::string(patchName) + (placed.placement == Placement::AsWritten
-                                       ? " was made for this file"
-                                       : " was made for this ROM's data after its 16-byte header");
+  return ShownName(patchName) + (placed.placement == Placement::AsWritten
+                                     ? " was made for this file"
+                                     : " was made for this ROM's data after its 16-byte header");
 }
 
 std::string ReadingText(std::optional<RomLayout> madeOn) {

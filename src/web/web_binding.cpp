@@ -151,7 +151,7 @@ val OpenRom(const val& bytes, const std::string& name, int team, bool headerless
   } catch (const std::exception& error) {
     // The core's file messages are the window's; the page names the file first.
     std::remove(kCandidatePath);
-    return Failure(std::runtime_error(name + ": " + error.what()));
+    return Failure(std::runtime_error(zelvano::ShownName(name) + ": " + error.what()));
   }
 }
 

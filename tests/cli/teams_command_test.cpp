@@ -308,6 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "s.csv:3: Nekketsu member 1 appears twice"},
         BrokenInput{"CsvShortRow", "s.csv", "team,member,hp\nNekketsu,1\n", "s.csv:2: 2 fields where the header has 3"},
         BrokenInput{"CsvOneField", "s.csv", "team,member,hp\nNekketsu\n", "s.csv:2: 1 field where the header has 3"},
+        // A mark no one sees is shown, so the message says why "Reihou" is not a team.
+        BrokenInput{
+            "CsvByteOrderMarkInside", "s.csv", "team,member,hp\n\xEF\xBB\xBFReihou,1,7\n",
+            "s.csv:2: '\\xEF\\xBB\\xBFReihou' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to "
+            "5)"},
         BrokenInput{"CsvOpenQuote", "s.csv", "team,member,hp\nNekketsu,1,\"7\n",
                     "s.csv:2: a quoted field is not closed"},
         BrokenInput{"CsvEmpty", "s.csv", "", "s.csv: no header (team,member,hp,speed,power,defense)"},
