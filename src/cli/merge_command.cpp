@@ -56,11 +56,15 @@ MergeCommand::MergeCommand(CLI::App& program)
       "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
 }
 
-int MergeCommand::Run(StandardStream& out, Host& host) const {
-  const MergeFormat format = format_.Required(output_.path(), output_.path());
+std::vector<std::string> MergeCommand::Inputs() const {
   std::vector<std::string> inputs = inputs_;
   inputs.push_back(base_);
-  output_.RequireWritable(inputs, host);
+  return inputs;
+}
+
+int MergeCommand::Run(StandardStream& out, Host& host) const {
+  const MergeFormat format = format_.Required(output_.path(), output_.path());
+  output_.RequireWritable(Inputs(), host);
 
   const ByteString base = ReadWholeFile(base_, host);
   const RomLayout layout = patch::LayoutOfRom(base);

@@ -12,6 +12,13 @@ OutputOption::OutputOption(CLI::App& command, const std::string& name, const std
                            const std::string& overwriteDescription, Dash dash, Flush flush)
     : dash_(dash), flush_(flush), option_(command.add_option(name, path_, description)) {
   command.add_flag("--overwrite", overwrite_, overwriteDescription)->needs(option_);
+  if (dash == Dash::Refused)
+    option_->check(CLI::Validator(
+        [](std::string& path) {
+          return path == "-" ? "'-' would be standard output, and this is a file; name it (./- for a file called -)"
+                             : std::string();
+        },
+        "", "file"));
 }
 
 void OutputOption::RequireWritable(const std::vector<std::string>& inputs, Host& host) const {

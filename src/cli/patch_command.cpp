@@ -57,7 +57,7 @@ PatchCommand::PatchCommand(CLI::App& program)
 int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
   const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
-  output_.RequireWritable({original.path(), edited_}, host);
+  output_.RequireWritable(Inputs(), host);
   const ByteString before = ReadWholeFile(original.path(), host);
   const ByteString after = ReadWholeFile(edited_, host);
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes

@@ -20,6 +20,7 @@
 #include "cli/shown_text.h"
 #include "cli/show_command.h"
 #include "host/standard_descriptors.h"
+#include "host/whole_file.h"
 #include "cli/standard_stream.h"
 #include "cli/typed_value.h"
 #include "cli/usage_error.h"
@@ -185,6 +186,8 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
       failureStatus = command->FailureStatus();
+      // A shell's ">> game.nes" would add what the command prints to the ROM it reads.
+      RefuseStandardOutputSameAsInput(command->Inputs(), host);
       status = command->Run(out, host);
     }
     out.Flush();

@@ -126,6 +126,10 @@ public:
   // True for a name that stands for one of this process's own open streams (/dev/stdout, /dev/fd/1).
   virtual bool IsOwnStream(const std::string& path) = 0;
 
+  // The identity of the file this process's standard output goes to when that is a regular file
+  // (a shell's "> file" or ">> file"); nothing for a terminal, a pipe or a device.
+  virtual std::optional<host::Identity> StandardOutputFile() = 0;
+
   // The names in `folder` (not "." or ".."); empty when it cannot be read.
   virtual std::vector<std::string> NamesIn(const std::string& folder) = 0;
 

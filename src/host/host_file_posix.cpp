@@ -110,6 +110,7 @@ public:
   host::Kind KindOf(const std::string& path) override;
   std::string FollowLinks(const std::string& path) override;
   bool IsOwnStream(const std::string& path) override;
+  std::optional<host::Identity> StandardOutputFile() override;
   std::vector<std::string> NamesIn(const std::string& folder) override;
   long ProcessId() override;
   bool ProcessRunning(long id) override;
@@ -310,6 +311,12 @@ std::string PosixHost::FollowLinks(const std::string& path) {
 }
 
 bool PosixHost::IsOwnStream(const std::string& path) { return OwnStreamDescriptor(path) >= 0; }
+
+std::optional<host::Identity> PosixHost::StandardOutputFile() {
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return host::Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
 
 std::vector<std::string> PosixHost::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
 

@@ -97,6 +97,7 @@ public:
   host::Kind KindOf(const std::string& path) override;
   std::string FollowLinks(const std::string& path) override;
   bool IsOwnStream(const std::string& path) override;
+  std::optional<host::Identity> StandardOutputFile() override;
   std::vector<std::string> NamesIn(const std::string& folder) override;
   long ProcessId() override;
   bool ProcessRunning(long id) override;
@@ -202,15 +203,20 @@ void Win32Host::RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(
 
 bool Win32Host::Exists(const std::string& path) { return host::standard::Exists(path); }
 
+// Who the open file `handle` is; nothing when the system does not say.
+std::optional<host::Identity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return host::Identity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
 std::optional<host::Identity> Win32Host::IdentityOf(const std::string& path) {
   const HANDLE handle = OpenForInformation(path);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+  const std::optional<host::Identity> identity = IdentityOfHandle(handle);
   ::CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return host::Identity{information.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return identity;
 }
 
 // The standard library on Windows does not tell a reparse point (a link this host does not follow)
@@ -236,6 +242,13 @@ host::Kind Win32Host::KindOf(const std::string& path) {
 std::string Win32Host::FollowLinks(const std::string& path) { return path; }
 
 bool Win32Host::IsOwnStream(const std::string&) { return false; }
+
+std::optional<host::Identity> Win32Host::StandardOutputFile() {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || ::GetFileType(output) != FILE_TYPE_DISK)
+    return std::nullopt;
+  return IdentityOfHandle(output);
+}
 
 std::vector<std::string> Win32Host::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
 

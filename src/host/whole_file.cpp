@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "host/device_name.h"
@@ -191,12 +192,27 @@ bool OutputReplacesFile(const std::string& path, Host& host) {
   return !HostDeviceOf(path) && !host.IsOwnStream(path) && host.KindOf(host.FollowLinks(path)) == host::Kind::Regular;
 }
 
-void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs, Host& host) {
-  const auto identity = host.IdentityOf(output);
+namespace {
+
+// Refuses an output that the message calls `shown`, named `output` (empty for none), which is the
+// file `identity` when known, where it is one of `inputs`.
+void RefuseSameFile(const std::string& shown, const std::string& output, const std::optional<host::Identity>& identity,
+                    const std::vector<std::string>& inputs, Host& host) {
   for (const std::string& input : inputs) {
-    if (input == output || (identity && host.IdentityOf(input) == identity))
-      throw OutputError(ShownName(output) + " is the same file as " + ShownName(input) + "; write to another file");
+    if ((!output.empty() && input == output) || (identity && host.IdentityOf(input) == identity))
+      throw OutputError(shown + " is the same file as " + ShownName(input) + "; write to another file");
   }
+}
+
+}  // namespace
+
+void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs, Host& host) {
+  RefuseSameFile(ShownName(output), output, host.IdentityOf(output), inputs, host);
+}
+
+void RefuseStandardOutputSameAsInput(const std::vector<std::string>& inputs, Host& host) {
+  if (const std::optional<host::Identity> identity = host.StandardOutputFile())
+    RefuseSameFile("standard output", {}, identity, inputs, host);
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Host& host,

@@ -51,6 +51,11 @@ bool OutputReplacesFile(const std::string& path, Host& host = SystemHost());
 void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs,
                              Host& host = SystemHost());
 
+// Throws OutputError "standard output is the same file as <input>; ..." when this process's
+// standard output is a regular file that is one of `inputs` (a shell's ">> game.nes"), whatever
+// the output is called on the command line ("-", /dev/stdout, nothing at all).
+void RefuseStandardOutputSameAsInput(const std::vector<std::string>& inputs, Host& host = SystemHost());
+
 // When a whole-file write waits for the disk before it renames the file into place.
 enum class Flush {
   // When it replaces a file, so that a power cut leaves the old file or the new one. A new file

@@ -72,6 +72,7 @@ public:
   host::Kind KindOf(const std::string& path) override { return inner_.KindOf(path); }
   std::string FollowLinks(const std::string& path) override { return inner_.FollowLinks(path); }
   bool IsOwnStream(const std::string& path) override { return inner_.IsOwnStream(path); }
+  std::optional<host::Identity> StandardOutputFile() override { return inner_.StandardOutputFile(); }
   std::vector<std::string> NamesIn(const std::string& folder) override { return inner_.NamesIn(folder); }
   long ProcessId() override { return inner_.ProcessId(); }
   bool ProcessRunning(long id) override { return inner_.ProcessRunning(id); }
