@@ -45,8 +45,8 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
 int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const {
   const ByteString bytes = ReadWholeFile(rom.path(), host);
   const ByteString patchBytes = ReadPatchFile(other_, host);
-  // Without --headerless a file without the iNES signature is taken as a dump, as apply takes it.
-  const RomLayout layout = rom.layout() == RomLayout::Headerless ? RomLayout::Headerless : patch::LayoutOfRom(bytes);
+  // Where the ROM was admitted to hold its records: --force means the usual offsets, as everywhere.
+  const RomLayout layout = rom.layout();
   StandardStream err(stderr, "standard error");
   const patch::PlacedPatch placed = PlacePatch(bytes, layout, patchBytes, other_, layout_, err);
   patch::PatchEffect effect;

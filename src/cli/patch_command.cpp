@@ -66,7 +66,10 @@ int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, H
     throw DataError(ShownName(original.path()) + " and " + ShownName(edited_) + " differ in size (" +
                     std::to_string(before.size()) + " and " + std::to_string(after.size()) +
                     " bytes); --whole makes a patch that changes the size");
-  if (!whole_) RequireOnlyRecordsDiffer(before, after, original.layout());
+  // The records lie where the original's header puts them (after a trainer it declares).
+  if (!whole_)
+    RequireOnlyRecordsDiffer(before, after,
+                             LayoutOfHead(before, rom().headerless ? LayoutRequest::Headerless : LayoutRequest::Usual));
   ByteString patch;
   try {
     patch = patch::MakePatch(kind, before, after);

@@ -11,10 +11,14 @@ EditingSession::EditingSession(TeamTableFile file, Admission admission, const La
                                const std::string& name)
     : file_(std::move(file)) {
   if (admission == Admission::AnyFile) return;
-  FileOpening opening = file_.ReadOpening();
-  if (admission == Admission::RomImage) CheckRomSize(static_cast<std::uint64_t>(opening.size));
-  AdmittedLayout(name.empty() ? file_.path() : name, opening.head,
-                 file_.layout() == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual, wayOut);
+  FileOpening opening = file_.ReadOpening([&](const FileOpening& look) {
+    if (admission == Admission::RomImage) CheckRomSize(static_cast<std::uint64_t>(look.size));
+    return AdmittedLayout(name.empty() ? file_.path() : name, look.head,
+                          file_.layout() == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual,
+                          wayOut);
+  });
+  // The header may put the records elsewhere than asked: after a trainer it declares.
+  file_ = file_.InLayout(opening.layout);
   asOpened_ = std::move(opening.table);
 }
 

@@ -23,8 +23,9 @@ namespace zelvano {
 // What a file must be to be taken as the ROM.
 enum class Admission {
   AnyFile,        // anything: read at the layout's offsets (the window, the command line's --force)
-  InesSignature,  // rom_admission.h's rule: an iNES ROM, or a dump without its header when the
-                  // layout says so; never another kind of file (the command line)
+  InesSignature,  // rom_admission.h's rule: an iNES ROM, its records after the trainer its header
+                  // declares, or a dump without its header when the layout says so; never another
+                  // kind of file (the command line)
   RomImage,       // InesSignature, and no larger than kMaxRomSize (the page)
 };
 
@@ -46,8 +47,9 @@ public:
   // No ROM yet: the file's path is empty and no team is shown.
   EditingSession() = default;
 
-  // Takes `file` under `admission`. AnyFile touches no file; the others look at it once, keep its
-  // records as opened when it holds them all, and throw NotAdmittedError with the rule's text
+  // Takes `file` under `admission`. AnyFile touches no file; the others look at it once, from then
+  // on reach its records where the admitted layout puts them (file().layout(): after a trainer the
+  // header declares), keep them as opened when it holds them all, and throw NotAdmittedError with the rule's text
   // (naming the file `name`, or its path when empty; the ways out are the front end's), or the
   // size limit's own RomSizeError for a file too large.
   EditingSession(TeamTableFile file, Admission admission, const LayoutWayOut& wayOut = {},

@@ -33,10 +33,19 @@ std::string NotARomText(std::string_view name, std::string_view kind, std::strin
   return ShownName(name) + " is " + std::string(kind) + ", not a ROM: " + std::string(advice);
 }
 
-std::string LayoutInUseText(std::string_view name, bool headerless) {
-  return ShownName(name) + (headerless
-                                ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
-                                : " is read with its 16-byte iNES header");
+std::string LayoutInUseText(std::string_view name, RomLayout layout) {
+  const std::string header = std::to_string(kInesHeaderSize) + "-byte";
+  switch (layout) {
+    case RomLayout::Headerless:
+      return ShownName(name) + " is read as a dump without its " + header + " header: every record lies " +
+             std::to_string(kInesHeaderSize) + " bytes earlier";
+    case RomLayout::WithTrainer:
+      return ShownName(name) + " is read with its " + header + " iNES header and the " + std::to_string(kTrainerSize) +
+             "-byte trainer it declares: every record lies " + std::to_string(kTrainerSize) + " bytes later";
+    case RomLayout::WithHeader:
+      break;
+  }
+  return ShownName(name) + " is read with its " + header + " iNES header";
 }
 
 std::string TooLargeForRomText(std::uint64_t limit) {

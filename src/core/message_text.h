@@ -12,6 +12,8 @@
 #include "host/escaped_text.h"
 #include "host/host_error_text.h"
 
+#include "core/rom_layout.h"
+
 namespace zelvano {
 
 // A message as shown: "." is added unless the text is empty or its last character sorts at or
@@ -40,9 +42,11 @@ std::string HasInesHeaderText(std::string_view name, std::string_view wayOut);
 // .nes out of it first" (file_kind.h's description and advice).
 std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
 
-// "<name> is read with its 16-byte iNES header", or "<name> is read as a dump without its 16-byte
-// header: every record lies 16 bytes earlier": the layout in use, as a front end shows it.
-std::string LayoutInUseText(std::string_view name, bool headerless);
+// "<name> is read with its 16-byte iNES header", "<name> is read as a dump without its 16-byte
+// header: every record lies 16 bytes earlier", or "<name> is read with its 16-byte iNES header
+// and the 512-byte trainer it declares: every record lies 512 bytes later": the layout in use, as
+// a front end shows it.
+std::string LayoutInUseText(std::string_view name, RomLayout layout);
 
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);

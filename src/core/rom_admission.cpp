@@ -6,15 +6,15 @@ namespace zelvano {
 
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut) {
-  if (request == LayoutRequest::Forced) return RomLayout::WithHeader;
+  if (request == LayoutRequest::Forced) return LayoutOfHead(head, request);
   const FileKind kind = KindOfHead(head);
   if (HasInesSignature(kind)) {
     if (request == LayoutRequest::Headerless) throw NotAdmittedError(HasInesHeaderText(name, wayOut.hasHeader));
-    return RomLayout::WithHeader;
+    return LayoutOfHead(head, request);
   }
   if (kind != FileKind::Unknown) throw NotAdmittedError(NotARomText(name, KindDescription(kind), KindAdvice(kind)));
   if (request == LayoutRequest::Usual) throw NotAdmittedError(NoInesHeaderText(name, wayOut.noHeader));
-  return RomLayout::Headerless;
+  return LayoutOfHead(head, request);
 }
 
 }  // namespace zelvano

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/file_kind.h"
+#include "core/rom_layout.h"
 #include "host/host_file.h"
 #include "core/team_table.h"
 
@@ -20,25 +21,21 @@ namespace zelvano {
 // All five records, in table order.
 using TeamTable = std::array<TeamRecordBytes, kTeamCount>;
 
-// Where the records lie: at the table's offsets in a ROM with its 16-byte iNES header, or 16
-// bytes earlier in a dump without one.
-enum class RomLayout { WithHeader, Headerless };
-
-inline constexpr std::int64_t kInesHeaderSize = 16;
-
-// Team `index`'s record position in a file of `layout`.
-std::int64_t TeamOffset(int index, RomLayout layout);
-
 // Puts the team's values into `record` (all zeros on entry); may throw to abandon the write.
 using TeamRecordFill = std::function<void(TeamRecordBytes& record)>;
 
-// What one look at a file tells: its size, its first bytes (what kind of file it is), and its
-// records when it holds them all.
+// What one look at a file tells: its size, its first bytes (what kind of file it is), where its
+// records lie, and the records when it holds them all.
 struct FileOpening {
   std::int64_t size = 0;
   std::vector<std::uint8_t> head;  // the first kFileKindHeadSize bytes, or all of a shorter file
+  RomLayout layout = RomLayout::WithHeader;
   std::optional<TeamTable> table;  // empty when the file ends before the last record does
 };
+
+// Tells from a look at a file's size and first bytes where its records lie; may throw to refuse
+// the file before they are read.
+using LayoutOfOpening = std::function<RomLayout(const FileOpening& opening)>;
 
 // The team records of the ROM at one path, in one layout. A value: copying it opens nothing.
 class TeamTableFile {
@@ -53,6 +50,9 @@ public:
   const std::string& path() const noexcept { return path_; }
   RomLayout layout() const noexcept { return layout_; }
 
+  // The same file, its records read and written where `layout` puts them.
+  TeamTableFile InLayout(RomLayout layout) const { return TeamTableFile(path_, layout, *host_); }
+
   // Team `index`'s 20 bytes, and nothing else of the file.
   TeamRecordBytes ReadTeam(int index) const;
 
@@ -63,9 +63,10 @@ public:
   // The five records, and nothing else of the file.
   TeamTable ReadTable() const;
 
-  // The file's size, its first bytes and its five records, through one opening; a file too
+  // The file's size, its first bytes and its five records, through one opening; the records are
+  // read where `layoutOf` says they lie once it has seen the size and the first bytes. A file too
   // short for a record is no failure here.
-  FileOpening ReadOpening() const;
+  FileOpening ReadOpening(const LayoutOfOpening& layoutOf) const;
 
   // Updates the records in place under the writers' lock: `edit` gets them as the file holds
   // them now and returns what they are to be; only the bytes that differ are written, then

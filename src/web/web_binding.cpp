@@ -38,7 +38,12 @@ constexpr const char* kRomPath = "/rom.nes";              // the ROM as edited
 constexpr const char* kOpenedPath = "/opened.nes";        // the ROM as opened, for patches and the count
 constexpr const char* kCandidatePath = "/candidate.nes";  // a file being opened, until it is taken
 
-RomLayout Layout(bool headerless) { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+// Where the ROM as opened keeps its records, by the core's rule: 16 bytes earlier in a dump the
+// page opened as headerless, else after the header and the trainer it declares.
+RomLayout Layout(bool headerless) {
+  return zelvano::LayoutOfHead(zelvano::ReadFileStart(kOpenedPath, zelvano::kFileKindHeadSize),
+                               headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual);
+}
 
 // The ROM at `path` as the page opened it.
 zelvano::TeamTableFile Rom(const char* path, bool headerless) {
@@ -128,15 +133,17 @@ val OpenRom(const val& bytes, const std::string& name, int team, bool headerless
   try {
     zelvano::CheckRomSize(bytes["length"].as<double>());
     StoreOwned(kCandidatePath, bytes);
+    // Asked for as the box says; the session finds where the records lie from the header.
     zelvano::EditingSession candidate(
-        Rom(kCandidatePath, headerless), zelvano::Admission::RomImage,
+        zelvano::TeamTableFile(kCandidatePath, headerless ? RomLayout::Headerless : RomLayout::WithHeader),
+        zelvano::Admission::RomImage,
         {"If it is a dump without its 16-byte header, tick Headerless dump and open it again",
          "Untick Headerless dump and open it again"},
         name);
     const zelvano::TeamRecordBytes record = candidate.ShowTeam(team);
     val result = Success();
     result.set("values", Values(record));
-    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, headerless)));
+    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, candidate.file().layout())));
     result.set("file", Sums(kCandidatePath, 0));
     if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
     // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.

@@ -733,6 +733,31 @@ test('a dump without its header is refused, then edited at the right bytes with 
   assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
 });
 
+test('a ROM whose header declares a trainer is read and edited 512 bytes later, and the layout line says so', async () => {
+  // The header's byte 6, bit 2: 512 bytes of trainer between the header and the game's data.
+  const rom = new Uint8Array(demo.length + 512);
+  rom.set(demo.slice(0, 16));
+  rom[6] |= 0x04;
+  rom.fill(0xEE, 16, 16 + 512);
+  rom.set(demo.slice(16), 16 + 512);
+  const table = TABLE + 512;
+  await openRom(rom, 'trainer.nes');
+  assert.equal(await alertText(), '');
+  assert.equal(await layoutText(),
+    'trainer.nes is read with its 16-byte iNES header and the 512-byte trainer it declares: every record lies 512 bytes later.');
+  for (let team = 0; team < TEAMS.length; ++team) {
+    await selectTeam(TEAMS[team]);
+    assert.deepEqual(await shownValues(), recordOf(demo, team), TEAMS[team]);
+  }
+  await field(2, 'SPEED').fill('61');
+  await saveTeam();
+  assert.equal(await changedText(), '1 value changed');
+  const edited = await downloaded('Download ROM');
+  const speed = table + 20 * 4 + 4 + 1;
+  assert.deepEqual(differences(rom, edited.bytes), [speed]);
+  assert.equal(edited.bytes[speed], 61);
+});
+
 test('a file of another kind is named as that kind, never sent to Headerless dump, box ticked or not', async () => {
   const kinds = [
     { name: 'demo.zip', head: [0x50, 0x4b, 0x03, 0x04], is: 'a ZIP archive, not a ROM: take the .nes out of it first' },
