@@ -53,7 +53,8 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& h
   try {
     effect = patch::EffectOf(bytes, placed.patched.target, layout);
   } catch (const patch::PatchError& error) {
-    throw DataError(ShownName(rom.path()) + ": " + error.what());
+    // A ROM too short for the records is the ROM's fault; a result too short, the patch's.
+    throw DataError(ShownName(patch::HoldsTable(bytes, layout) ? other_ : rom.path()) + ": " + error.what());
   }
   std::vector<std::string> lines = patch::EffectLines(effect);
   const bool changes = !lines.empty();

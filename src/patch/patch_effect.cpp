@@ -20,12 +20,19 @@ bool InRecords(std::uint64_t at, RomLayout layout) {
 
 }  // namespace
 
-TeamTable TableOfBytes(ByteView rom, RomLayout layout) {
+bool HoldsTable(ByteView rom, RomLayout layout) {
+  for (int team = 0; team < kTeamCount; ++team)
+    if (rom.size() < static_cast<std::size_t>(TeamOffset(team, layout)) + kTeamRecordSize) return false;
+  return true;
+}
+
+TeamTable TableOfBytes(ByteView rom, RomLayout layout, std::string_view what) {
+  if (!HoldsTable(rom, layout))
+    throw PatchError(std::string(what) + " has " + GroupedNumber(rom.size()) +
+                     " bytes, too short to hold the team records");
   TeamTable table{};
   for (int team = 0; team < kTeamCount; ++team) {
     const auto first = static_cast<std::size_t>(TeamOffset(team, layout));
-    if (rom.size() < first + kTeamRecordSize)
-      throw PatchError("the file has " + GroupedNumber(rom.size()) + " bytes, too short to hold the team records");
     std::copy_n(rom.begin() + static_cast<long>(first), kTeamRecordSize, table[static_cast<std::size_t>(team)].begin());
   }
   return table;
@@ -34,7 +41,7 @@ TeamTable TableOfBytes(ByteView rom, RomLayout layout) {
 PatchEffect EffectOf(ByteView before, ByteView after, RomLayout layout) {
   PatchEffect effect;
   effect.before = TableOfBytes(before, layout);
-  effect.after = TableOfBytes(after, layout);
+  effect.after = TableOfBytes(after, layout, "the patched file");
   effect.sizeBefore = before.size();
   effect.sizeAfter = after.size();
   const std::size_t common = std::min(before.size(), after.size());
