@@ -195,8 +195,11 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   } catch (const UsageError& error) {
     return Report(out, err, error.what(), 2);
   } catch (const RomIoError& error) {
-    // The core's file messages are the window's, so the file they concern goes first here.
-    const std::string message = error.path().empty() ? error.what() : ShownName(error.path()) + ": " + error.what();
+    // The core's file messages are the window's, so the file they concern goes first here; a path
+    // that names no file at all is said to be what it is.
+    const std::string message = error.node() && !error.path().empty() ? NotAFileText(error.path(), *error.node())
+                                : error.path().empty()                ? error.what()
+                                                                      : ShownName(error.path()) + ": " + error.what();
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
     return Report(out, err, ShownName(error.path()) + ": " + error.what(), failureStatus);

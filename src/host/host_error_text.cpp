@@ -24,6 +24,24 @@ std::string FileErrorText(RomIoErrorKind kind, int hostError) {
   return "I/O error " + std::to_string(hostError);
 }
 
+std::string NotAFileText(std::string_view path, NodeKind node) {
+  const char* what = "a socket";
+  switch (node) {
+    case NodeKind::Folder:
+      what = "a folder";
+      break;
+    case NodeKind::Fifo:
+      what = "a pipe (a FIFO)";
+      break;
+    case NodeKind::Device:
+      what = "a device";
+      break;
+    case NodeKind::Socket:
+      break;
+  }
+  return ShownName(path) + " is " + what + ", not a file";
+}
+
 std::string DeviceNameText(std::string_view path, std::string_view device) {
   return ShownName(path) + " is the Windows device " + std::string(device) + ", not a file; name another file";
 }

@@ -60,7 +60,8 @@ public:
   virtual ~Host() = default;
 
   // Opens an existing file, never creating or truncating it and asking for no exclusive access.
-  // Anything but a regular file (a folder, a FIFO, a device) is refused at once with access denied.
+  // Anything but a regular file (a folder, a FIFO, a device) is refused at once with access denied
+  // that says what it is (RomIoError::NotAFile).
   virtual Handle Open(const std::string& path, host::Access access) = 0;
 
   // Creates a new, empty regular file for writing; fails when anything has the name already.
@@ -71,7 +72,7 @@ public:
   virtual Handle OpenWriteThrough(const std::string& path) = 0;
 
   // Opens an existing file that is not a regular one (a pipe, a device, one of this process's own
-  // streams) for reading it to its end; a folder is refused with access denied.
+  // streams) for reading it to its end; a folder is refused with access denied (NotAFile).
   virtual Handle OpenReadThrough(const std::string& path) = 0;
 
   // Takes the exclusive advisory lock on the open file if no other handle holds it; false when one

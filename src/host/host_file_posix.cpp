@@ -74,6 +74,25 @@ std::size_t Transfer(std::size_t size, Call call) {
   return done;
 }
 
+// What a mode that is no regular file's names: a folder, a FIFO, a device or a socket.
+NodeKind NodeOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return NodeKind::Folder;
+  if (S_ISFIFO(mode)) return NodeKind::Fifo;
+  if (S_ISSOCK(mode)) return NodeKind::Socket;
+  return NodeKind::Device;
+}
+
+// The failure of opening `path` as a regular file with `error`: a path that names something else
+// says what it names (a FIFO without a reader and a socket refuse the open with ENXIO, a folder
+// opened for writing with EISDIR).
+RomIoError OpenFailure(int error, const std::string& path) {
+  struct stat info {};
+  if ((error == ENXIO || error == EISDIR) && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return RomIoError::NotAFile(NodeOfMode(info.st_mode));
+  if (error == ENXIO) return RomIoError::Known(RomIoError::kAccessDenied);
+  return ErrorFromHost(error, path);
+}
+
 // The descriptor that a name such as /dev/stdout or /proc/self/fd/3 stands for, or -1.
 int OwnStreamDescriptor(const std::string& path) {
   if (path == "/dev/stdout") return 1;
@@ -125,8 +144,7 @@ Handle PosixHost::Open(const std::string& path, host::Access access) {
     fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   // A FIFO with no reader refuses a non-blocking open for writing with ENXIO; it is no ROM either.
-  if (fd < 0 && errno == ENXIO) throw RomIoError::Known(RomIoError::kAccessDenied);
-  if (fd < 0) throw ErrorFromHost(errno, path);
+  if (fd < 0) throw OpenFailure(errno, path);
 
   // A ROM is a regular file: POSIX lets a folder be opened for reading, and a FIFO or device
   // would block or stream endlessly.
@@ -138,7 +156,7 @@ Handle PosixHost::Open(const std::string& path, host::Access access) {
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw RomIoError::Known(RomIoError::kAccessDenied);
+    throw RomIoError::NotAFile(NodeOfMode(info.st_mode));
   }
   const int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
@@ -191,9 +209,14 @@ Handle PosixHost::OpenReadThrough(const std::string& path) {
     if (fd < 0) throw ErrorFromHost(errno, path);
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
     ::close(fd);
-    throw RomIoError::Known(RomIoError::kAccessDenied);
+    throw ErrorFromHost(error, path);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    throw RomIoError::NotAFile(NodeKind::Folder);
   }
   return fd;
 }

@@ -53,6 +53,18 @@ std::wstring Wide(const std::string& utf8) {
 
 HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The failure of opening `path` as a file with the system's `error`: a folder, which CreateFileW
+// refuses with access denied, says it is one.
+RomIoError OpenFailure(DWORD error, const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return RomIoError::NotAFile(NodeKind::Folder);
+  return ErrorFromHost(static_cast<int>(error), path);
+}
+
+// What an open handle that is no file on a disk reaches: a pipe, or a character device.
+NodeKind NodeOfType(DWORD type) { return type == FILE_TYPE_PIPE ? NodeKind::Fifo : NodeKind::Device; }
+
 // Repeats a ReadFile or WriteFile call until `size` bytes have moved or the host moves no more.
 template <typename Call>
 std::size_t Transfer(std::size_t size, Call call) {
@@ -111,11 +123,11 @@ Handle Win32Host::Open(const std::string& path, host::Access access) {
                                                        : GENERIC_READ | GENERIC_WRITE;
   const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  if (handle == INVALID_HANDLE_VALUE) throw OpenFailure(::GetLastError(), path);
   // A pipe or a console device is no ROM.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+  if (const DWORD type = ::GetFileType(handle); type != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
-    throw RomIoError::Known(RomIoError::kAccessDenied);
+    throw RomIoError::NotAFile(NodeOfType(type));
   }
   return reinterpret_cast<Handle>(handle);
 }
@@ -138,7 +150,7 @@ Handle Win32Host::OpenReadThrough(const std::string& path) {
   // A folder is refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
   const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  if (handle == INVALID_HANDLE_VALUE) throw OpenFailure(::GetLastError(), path);
   return reinterpret_cast<Handle>(handle);
 }
 

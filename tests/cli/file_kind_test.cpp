@@ -3,6 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -140,6 +153,55 @@ TEST_F(FileKinds, HeaderlessIsRefusedOnAFileWithTheInesSignature) {
     EXPECT_EQ(usual.status, 0) << usual.err;
     EXPECT_EQ(Differences(before, ReadFile(At(rom))), (std::map<std::size_t, int>{{StatOffset(2, 2, 1), 60}}));
   }
+}
+
+// Every way the command line takes a ROM or a patch, given the path `node`.
+std::vector<std::vector<std::string>> NodeCommands(const std::string& node) {
+  return {{"show", node},
+          {"set", node, "reihou", "2", "speed", "60"},
+          {"diff", "game.nes", node},
+          {"patch", node, "game.nes", "--output", "p.ips"},
+          {"apply", node, "change.ips", "--output", "out.nes"},
+          {"apply", "game.nes", node, "--output", "out.nes"},
+          {"apply", node, "change.ips", "--in-place"},
+          {"merge", "game.nes", node, "--output", "out.nes"}};
+}
+
+// A path that names no regular file is said to be what it is, as ROM or as patch, where "File
+// access denied" once left the user to guess (the window keeps that text).
+TEST_F(FileKinds, AFolderAPipeOrADeviceIsNamedAsWhatItIs) {
+  ASSERT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "change.ips"}).status, 0);
+  std::filesystem::create_directory(At("folder.nes"));
+  std::vector<std::pair<std::string, std::string>> nodes = {{"folder.nes", "a folder"}};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(At("pipe.nes").c_str(), 0666), 0);
+  nodes.push_back({"pipe.nes", "a pipe (a FIFO)"});
+  // A device made here, never one of the system's.
+  if (::mknod(At("null.nes").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    nodes.push_back({"null.nes", "a device"});
+  else
+    std::cout << "no device node made here (" << std::strerror(errno) << "); the device is left out\n";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = At("socket.nes");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  nodes.push_back({"socket.nes", "a socket"});
+#endif
+  const Bytes game = ReadFile(rom_);
+  for (const auto& [node, kind] : nodes)
+    for (const auto& command : NodeCommands(node)) {
+      const ProgramRun run = Run(command);
+      EXPECT_EQ(run.status, command[0] == "diff" ? 2 : 1) << node << " " << command[0];
+      EXPECT_EQ(run.err, "zelvano-teams: " + node + " is " + kind + ", not a file.\n") << command[0];
+      EXPECT_FALSE(std::filesystem::exists(At("out.nes"))) << node << " " << command[0];
+      EXPECT_EQ(ReadFile(rom_), game);
+    }
+#ifndef _WIN32
+  ::close(listener);
+#endif
 }
 
 struct OtherKind {

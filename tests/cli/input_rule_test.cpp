@@ -135,11 +135,11 @@ TEST_F(TeamsProgram, AnyReadableStreamIsAnInputFile) {
   // A folder is no stream.
   std::filesystem::create_directory(At("folder"));
   EXPECT_EQ(Run({"import", "game.nes", "folder", "--format", "text"}).err,
-            "zelvano-teams: folder: File access denied.\n");
-  // The ROM stays a regular file: a pipe there is refused as before.
+            "zelvano-teams: folder is a folder, not a file.\n");
+  // The ROM stays a regular file: a pipe there is refused, and named as one.
   const ProgramRun rom = RunProgram("/bin/bash", {"-c", program + " show <(cat game.nes)"}, folder_.path());
   EXPECT_EQ(rom.status, 1);
-  EXPECT_NE(rom.err.find(": File access denied."), std::string::npos) << rom.err;
+  EXPECT_TRUE(rom.err.ends_with(" is a pipe (a FIFO), not a file.\n")) << rom.err;
 }
 #endif
 
