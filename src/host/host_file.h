@@ -38,7 +38,9 @@ enum class Kind { Missing, Regular, Other, Link };
 RomIoError ErrorFromHost(int hostError, const std::string& path = {});
 
 // While one lives, an interrupt or termination signal waits, so the process never dies between
-// making a temporary file and removing or renaming it; the signal acts once it is gone.
+// making a temporary file and removing or renaming it; the signal acts once it is gone, unless
+// the work it guarded was done and the process is to finish it (HoldUntilExit). Windows ends a
+// console program from a thread of its own, so there nothing waits.
 class DeferredInterrupts {
 public:
   DeferredInterrupts();
@@ -46,8 +48,17 @@ public:
   DeferredInterrupts(const DeferredInterrupts&) = delete;
   DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
 
+  // True when an interrupt has come and waits.
+  bool Pending() const;
+
+  // The guarded work is done (an output is in place): from now on an interrupt, one that waits
+  // included, waits until the process ends, so it exits with its own status rather than the
+  // signal's.
+  void HoldUntilExit() noexcept { held_ = true; }
+
 private:
   unsigned char saved_[256];  // the host's signal mask, restored as it was
+  bool held_ = false;
 };
 
 }  // namespace host

@@ -354,20 +354,37 @@ Host& SystemHost() {
   return system;
 }
 
+namespace {
+
+constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+}  // namespace
+
 host::DeferredInterrupts::DeferredInterrupts() {
   static_assert(sizeof(sigset_t) <= sizeof saved_);
   sigset_t deferred;
   sigemptyset(&deferred);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&deferred, signal);
+  for (const int signal : kDeferredSignals) sigaddset(&deferred, signal);
   sigset_t previous;
   ::sigprocmask(SIG_BLOCK, &deferred, &previous);
   std::memcpy(saved_, &previous, sizeof previous);
 }
 
 host::DeferredInterrupts::~DeferredInterrupts() {
+  // Held, the signals stay blocked: one that came is dropped when the process exits.
+  if (held_) return;
   sigset_t previous;
   std::memcpy(&previous, saved_, sizeof previous);
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool host::DeferredInterrupts::Pending() const {
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (::sigpending(&pending) != 0) return false;
+  for (const int signal : kDeferredSignals)
+    if (sigismember(&pending, signal) == 1) return true;
+  return false;
 }
 
 }  // namespace zelvano

@@ -285,5 +285,6 @@ Host& SystemHost() {
 // Ctrl+C ends a console program from a thread of its own; deferring it is not done here.
 host::DeferredInterrupts::DeferredInterrupts() : saved_{} {}
 host::DeferredInterrupts::~DeferredInterrupts() = default;
+bool host::DeferredInterrupts::Pending() const { return false; }
 
 }  // namespace zelvano

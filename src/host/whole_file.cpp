@@ -58,7 +58,7 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
                    Flush flush, Host& host) {
   const SplitPath parts = Split(target);
   RemoveLeftovers(parts, host);
-  const host::DeferredInterrupts deferred;
+  host::DeferredInterrupts deferred;
   std::random_device random;
   std::string temporary;
   host::Handle handle = host::kNoHandle;
@@ -78,12 +78,17 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
     const host::Handle closing = handle;
     handle = host::kNoHandle;
     host.Close(closing);
+    // An interrupt that came while the file was written cancels it: it is removed, and the
+    // interrupt acts once it is gone.
+    if (deferred.Pending()) throw OutputError("interrupted; " + ShownName(target) + " was not written");
     host.Rename(temporary, target, replace);
   } catch (...) {
     if (handle != host::kNoHandle) host.CloseQuietly(handle);
     host.RemoveQuietly(temporary);
     throw;
   }
+  // In place, the output is done: an interrupt from now on does not turn the run into a failure.
+  deferred.HoldUntilExit();
 }
 
 void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Flush flush, Host& host) {

@@ -68,10 +68,12 @@ enum class Flush {
 // Writes `bytes` as the whole content of `path`, links followed. A regular file is written to a
 // temporary file beside it (".NAME.zelvano-tmp-..."), flushed as `flush` says and renamed over
 // it, keeping its permissions, so `path` is whole or as it was; the temporary file never outlives
-// a failure or an interrupt, and ones left by a killed run are removed. A device, a FIFO or /dev/stdout is written
-// straight into, and so is a Windows device named alone (NUL, CON); one named with an extension
-// (nul.csv) is refused with OutputError, and so is a device that cannot be written. Without
-// `replace` an existing regular file is refused and left untouched.
+// a failure or an interrupt, and ones left by a killed run are removed. An interrupt while it is
+// written removes it and ends the process, nothing renamed; once it is renamed into place, an
+// interrupt waits for the process to end, so the program exits with its own status. A device, a FIFO or /dev/stdout is
+// written straight into, and so is a Windows device named alone (NUL, CON); one named with an extension (nul.csv) is
+// refused with OutputError, and so is a device that cannot be written. Without `replace` an existing regular file is
+// refused and left untouched.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace,
                     Host& host = SystemHost(), Flush flush = Flush::WhenReplacing);
 
