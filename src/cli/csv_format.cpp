@@ -59,11 +59,17 @@ std::string WriteCsvTable(const TeamTable& table) {
 }
 
 TableEdit ReadCsvTable(std::string_view text, const std::string& fileName) {
+  InputText input{std::string(text), fileName};
+  return ReadCsvTable(input);
+}
+
+TableEdit ReadCsvTable(InputText& input) {
+  const std::string& fileName = input.name();
   std::vector<int> columns;
   bool headed = false;
   TableEdit edit;
   std::set<std::pair<int, int>> seen;
-  ReadCsv(text, fileName, [&](const CsvRow& row) {
+  ReadCsv(input, [&](const CsvRow& row) {
     if (!headed) {
       columns = HeaderColumns(row, fileName);
       headed = true;

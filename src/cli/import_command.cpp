@@ -39,7 +39,7 @@ std::vector<std::string> ImportCommand::Inputs() const {
 int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
   change_.RequireWritable(Inputs(), host);
   const TableFormat format = format_.Required(file_, InputName(file_));
-  const TableEdit edit = ReadTableText(ReadInputFile(file_, host), format, InputName(file_));
+  const TableEdit edit = ReadTableText(*OpenInput(file_, host), format);
   change_.Write(session, edit, out, host);
   return 0;
 }

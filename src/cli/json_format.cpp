@@ -78,8 +78,13 @@ std::string WriteJsonTable(const TeamTable& table) {
 }
 
 TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const json document = ReadJson(text, fileName);
+  InputText input{std::string(text), fileName};
+  return ReadJsonTable(input);
+}
+
+TableEdit ReadJsonTable(InputText& input) {
+  const std::string& fileName = input.name();
+  const json document = ReadJson(input);
   if (!document.is_object()) throw DataError(fileName + ": the top level is not an object with \"teams\"");
   for (const auto& [key, value] : document.items())
     if (!WritesName(key, "teams")) Fail(fileName, ShownText(key), "unknown key");

@@ -99,6 +99,10 @@ public:
   // Reads until `into` is full or the file ends; returns how many bytes arrived.
   virtual std::size_t Read(Handle handle, std::span<std::uint8_t> into) = 0;
 
+  // Reads what a stream gives next, waiting only until some of it has come: at most `into`'s size,
+  // 0 once it has ended. So a reader of a pipe sees each piece as it is written.
+  virtual std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) = 0;
+
   // Writes until `from` is done or the host takes no more; returns how many bytes it took.
   virtual std::size_t Write(Handle handle, std::span<const std::uint8_t> from) = 0;
 

@@ -117,6 +117,7 @@ public:
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
   std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) override;
   std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
   void Flush(Handle handle) override;
   void Close(Handle handle) override;
@@ -258,6 +259,15 @@ void PosixHost::Seek(Handle handle, std::int64_t position) {
 std::size_t PosixHost::Read(Handle handle, std::span<std::uint8_t> into) {
   return Transfer(into.size(),
                   [&](std::size_t done) { return ::read(ToFd(handle), into.data() + done, into.size() - done); });
+}
+
+std::size_t PosixHost::ReadSome(Handle handle, std::span<std::uint8_t> into) {
+  ssize_t got = -1;
+  do {
+    got = ::read(ToFd(handle), into.data(), into.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw ErrorFromHost(errno);
+  return static_cast<std::size_t>(got);
 }
 
 std::size_t PosixHost::Write(Handle handle, std::span<const std::uint8_t> from) {

@@ -97,6 +97,7 @@ public:
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
   std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) override;
   std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
   void Flush(Handle handle) override;
   void Close(Handle handle) override;
@@ -183,6 +184,17 @@ std::size_t Win32Host::Read(Handle handle, std::span<std::uint8_t> into) {
   return Transfer(into.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
     return ::ReadFile(ToHandle(handle), into.data() + done, chunk, moved, nullptr) != 0;
   });
+}
+
+std::size_t Win32Host::ReadSome(Handle handle, std::span<std::uint8_t> into) {
+  DWORD moved = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
+  if (!::ReadFile(ToHandle(handle), into.data(), chunk, &moved, nullptr)) {
+    // A pipe whose writer has closed it has ended.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    throw ErrorFromHost(static_cast<int>(::GetLastError()));
+  }
+  return moved;
 }
 
 std::size_t Win32Host::Write(Handle handle, std::span<const std::uint8_t> from) {

@@ -265,7 +265,8 @@ TEST_F(Outputs, DashReadsTheImportFromStandardInput) {
   EXPECT_EQ(untold.err,
             "zelvano-teams: cannot tell the format of standard input from its name (.txt, .csv, .json); "
             "give --format text|csv|json\n");
-  const ProgramRun large = RunShell("head -c 17000000 /dev/zero | zelvano-teams import game.nes - --format csv");
+  // Blank lines, which a CSV reader skips, up to the limit and past it.
+  const ProgramRun large = RunShell("yes '' | head -c 17000000 | zelvano-teams import game.nes - --format csv");
   EXPECT_EQ(large.status, 1);
   EXPECT_EQ(large.err, "zelvano-teams: standard input: larger than 16 MiB, too large for a team table\n");
 }
