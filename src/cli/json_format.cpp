@@ -18,8 +18,15 @@ namespace {
 
 using nlohmann::json;
 
+// A value as the input wrote it: a number that is no integer is kept so (json_reader.h); any
+// other value's JSON is the same as its text.
+std::string Written(const json& value) {
+  if (value.is_binary()) return std::string(value.get_binary().begin(), value.get_binary().end());
+  return value.dump();
+}
+
 // A value as a message may repeat it.
-std::string Shown(const json& value) { return ShownText(value.dump()); }
+std::string Shown(const json& value) { return ShownText(Written(value)); }
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& path, const std::string& reason) {
   throw DataError(fileName + ": " + path + ": " + reason);
@@ -27,7 +34,7 @@ std::string Shown(const json& value) { return ShownText(value.dump()); }
 
 // A team or member as the one rule for every input reads it: a JSON string as the same text in a
 // CSV or on the command line would be, a JSON number (or anything else) as it is written.
-std::string WrittenText(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string WrittenText(const json& value) { return value.is_string() ? value.get<std::string>() : Written(value); }
 
 // The value of the key of `object` that writes `name` (any case, blanks around it); nullptr when
 // there is none. The reader has refused two keys that write one name.

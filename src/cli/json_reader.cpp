@@ -113,7 +113,10 @@ public:
   bool boolean(bool value) { return Value(json(value)); }
   bool number_integer(json::number_integer_t value) { return Value(json(value)); }
   bool number_unsigned(json::number_unsigned_t value) { return Value(json(value)); }
-  bool number_float(json::number_float_t value, const string_t&) { return Value(json(value)); }
+  // A team table holds only integers, so any other number is only ever named, as written.
+  bool number_float(json::number_float_t, const string_t& written) {
+    return Value(json::binary(json::binary_t::container_type(written.begin(), written.end()), kWrittenNumber));
+  }
   bool string(string_t& value) { return Value(json(std::move(value))); }
   bool binary(json::binary_t&) { return true; }  // never met in JSON text
   bool start_object(std::size_t) { return Open(false); }
@@ -216,7 +219,9 @@ private:
 
 namespace {
 
-// The input's bytes as the parser reads them, read on as it goes.
+// The input's bytes as the parser reads them, read on as it goes. The parser takes a NUL byte for
+// the end of the text, so one reaches it as a control byte, which it refuses where it stands like
+// any other: in a string, between values, or after the document.
 class ParsedBytes {
 public:
   using iterator_category = std::input_iterator_tag;
@@ -228,7 +233,10 @@ public:
   ParsedBytes() = default;  // the end
   explicit ParsedBytes(InputText& input) : input_(&input) {}
 
-  char operator*() const { return input_->text()[at_]; }
+  char operator*() const {
+    const char byte = input_->text()[at_];
+    return byte == '\0' ? '\x01' : byte;
+  }
   ParsedBytes& operator++() {
     ++at_;
     return *this;

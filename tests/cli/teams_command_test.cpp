@@ -347,6 +347,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "comma-separated CSV"},
         BrokenInput{"CsvTabs", "s.csv", "team\tmember\thp\nReihou\t1\t7\n",
                     "s.csv:1: the columns are separated by tabs, not commas; save the table as comma-separated CSV"},
+        // A number that is no integer is named as it was written.
+        BrokenInput{"JsonExponent", "edit.json",
+                    R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 1e2}]}]})",
+                    "edit.json: teams[0].members[0].hp: 1e2 is not an integer"},
+        BrokenInput{"JsonExponentForATeam", "edit.json", R"({"teams": [{"team": 2E0}]})",
+                    "edit.json: teams[0].team: '2E0' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or "
+                    "1 to 5)"},
+        // The parser would take a NUL for the end of the text; it is refused where it stands.
+        BrokenInput{"JsonNulAfterTheDocument", "edit.json", std::string("{\"teams\": []}\0", 14),
+                    "edit.json:1:14: unexpected '\\x00'"},
+        BrokenInput{"JsonNulBetweenValues", "edit.json", std::string("{\"teams\":\0[]}", 13),
+                    "edit.json:1:10: unexpected '\\x00'"},
+        BrokenInput{"JsonNulInAString", "edit.json", std::string("{\"teams\": [{\"team\": \"Rei\0hou\"}]}", 32),
+                    "edit.json:1:25: the string 'Rei' holds the control byte \\x00; JSON writes it \\u0000"},
         BrokenInput{"JsonFraction", "edit.json",
                     R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 9.5}]}]})",
                     "edit.json: teams[0].members[0].hp: 9.5 is not an integer"},
