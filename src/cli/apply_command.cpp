@@ -46,7 +46,7 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source
                               " bytes); --in-place keeps the size, use --output");
     return std::move(result.target);
   } catch (const patch::PatchError& error) {
-    throw DataError(ShownName(patch_) + ": " + error.what());
+    throw DataError(AboutFile(patch_, error.what()).Text());
   }
 }
 

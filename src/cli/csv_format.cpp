@@ -5,6 +5,7 @@
 
 #include "cli/csv_reader.h"
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "cli/shown_text.h"
 #include "cli/vocabulary_text.h"
 
@@ -93,7 +94,7 @@ TableEdit ReadCsvTable(InputText& input) {
       throw DataError(fileName + ":" + std::to_string(row.line) + ": " + error.what());
     }
   });
-  if (!headed) throw DataError(fileName + ": no header (" + CsvHeader() + ")");
+  if (!headed) throw DataError(AboutFile(fileName, "no header (" + CsvHeader() + ")").Text());
   return edit;
 }
 

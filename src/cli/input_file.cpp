@@ -65,7 +65,8 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 std::string InputName(const std::string& path) { return path == "-" ? kStandardInputName : ShownName(path); }
 
 void RefuseOversizedInput(const std::string& name) {
-  throw DataError(name + ": larger than " + std::to_string(kInputLimit >> 20) + " MiB, too large for a team table");
+  throw DataError(
+      AboutFile(name, "larger than " + std::to_string(kInputLimit >> 20) + " MiB, too large for a team table").Text());
 }
 
 void RefuseLongLine(const std::string& name, int line) {
@@ -103,7 +104,7 @@ void InputText::Convert(bool ended) {
     if (raw_.size() < 4 && !ended) return;
     const std::string_view head = raw_;
     if (head.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || head.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
-      throw DataError(name_ + ": UTF-32 text; save it as UTF-8 or UTF-16");
+      throw DataError(AboutFile(name_, "UTF-32 text; save it as UTF-8 or UTF-16").Text());
     std::size_t mark = 0;
     if (head.starts_with("\xFF\xFE")) {
       encoding_ = Encoding::Utf16Little, mark = 2;
@@ -134,7 +135,8 @@ void InputText::Convert(bool ended) {
     if (code >= 0xD800 && code <= 0xDFFF) {
       if (code < 0xDC00 && at + 4 > raw_.size() && !ended) break;  // its second half has not come yet
       const bool paired = code < 0xDC00 && at + 4 <= raw_.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF;
-      if (!paired) throw DataError(name_ + ": not UTF-16 text at byte " + std::to_string(rawStart_ + at));
+      if (!paired)
+        throw DataError(AboutFile(name_, "not UTF-16 text at byte " + std::to_string(rawStart_ + at)).Text());
       code = 0x10000 + ((code - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
       at += 2;
     }
@@ -143,7 +145,8 @@ void InputText::Convert(bool ended) {
   }
   raw_.erase(0, at);
   rawStart_ += at;
-  if (ended && !raw_.empty()) throw DataError(name_ + ": UTF-16 text that ends in the middle of a character");
+  if (ended && !raw_.empty())
+    throw DataError(AboutFile(name_, "UTF-16 text that ends in the middle of a character").Text());
 }
 
 std::unique_ptr<InputText> OpenInput(const std::string& path, Host& host) {

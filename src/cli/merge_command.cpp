@@ -93,7 +93,7 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
     patch = patch::MakePatch(format == MergeFormat::Ips ? patch::PatchKind::Ips : patch::PatchKind::Bps, base,
                              merged.merged);
   } catch (const patch::PatchError& error) {
-    throw DataError(ShownName(output_.path()) + ": " + error.what());
+    throw DataError(AboutFile(output_.path(), error.what()).Text());
   }
   output_.Write(patch, out, host);
   return 0;

@@ -74,7 +74,7 @@ int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, H
   try {
     patch = patch::MakePatch(kind, before, after);
   } catch (const patch::PatchError& error) {
-    throw DataError(ShownName(output_.path()) + ": " + error.what());
+    throw DataError(AboutFile(output_.path(), error.what()).Text());
   }
   output_.Write(patch, out, host);
   return 0;

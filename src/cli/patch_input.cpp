@@ -34,7 +34,7 @@ ByteString ReadPatchFile(const std::string& path, Host& host) {
   try {
     return ReadWholeFile(path, &patch::CheckPatchFileSize, host);
   } catch (const patch::PatchError& error) {
-    throw DataError(ShownName(path) + ": " + error.what());
+    throw DataError(AboutFile(path, error.what()).Text());
   }
 }
 
@@ -50,7 +50,7 @@ patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteStr
     if (!line.empty()) err.Write(line + "\n");
     return placed;
   } catch (const patch::PatchError& error) {
-    throw DataError(ShownName(patchPath) + ": " + error.what());
+    throw DataError(AboutFile(patchPath, error.what()).Text());
   }
 }
 

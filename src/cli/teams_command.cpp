@@ -199,10 +199,10 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     // that names no file at all is said to be what it is.
     const std::string message = error.node() && !error.path().empty() ? NotAFileText(error.path(), *error.node())
                                 : error.path().empty()                ? error.what()
-                                                                      : ShownName(error.path()) + ": " + error.what();
+                                                                      : AboutFile(error.path(), error.what()).Text();
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
-    return Report(out, err, ShownName(error.path()) + ": " + error.what(), failureStatus);
+    return Report(out, err, AboutFile(error.path(), error.what()).Text(), failureStatus);
   } catch (const NotAdmittedError& error) {
     // The core's refusal names the file; shown as the core's messages are.
     return Report(out, err, WithFinalPeriod(error.what()), failureStatus);

@@ -47,7 +47,11 @@ TeamTable TeamTableFile::ReadTable() const {
   return table;
 }
 
-FileOpening TeamTableFile::ReadOpening(const LayoutOfOpening& layoutOf) const {
+FileOpening TeamTableFile::ReadOpening() const {
+  return ReadOpening(layout_ == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual);
+}
+
+FileOpening TeamTableFile::ReadOpening(LayoutRequest request) const {
   FileOpening opening;
   RomFileObject file(*host_);  // drops its handle whatever step fails
   file.Bind(path_);
@@ -56,7 +60,7 @@ FileOpening TeamTableFile::ReadOpening(const LayoutOfOpening& layoutOf) const {
   opening.head.resize(
       static_cast<std::size_t>(std::min<std::int64_t>(opening.size, static_cast<std::int64_t>(kFileKindHeadSize))));
   file.ReadExact(opening.head);
-  opening.layout = layoutOf(opening);
+  opening.layout = LayoutOfHead(opening.head, request);
   bool holdsTable = true;
   for (int index = 0; index < kTeamCount; ++index)
     holdsTable = holdsTable && TeamOffset(index, opening.layout) + kTeamRecordSize <= opening.size;

@@ -25,17 +25,13 @@ using TeamTable = std::array<TeamRecordBytes, kTeamCount>;
 using TeamRecordFill = std::function<void(TeamRecordBytes& record)>;
 
 // What one look at a file tells: its size, its first bytes (what kind of file it is), where its
-// records lie, and the records when it holds them all.
+// header puts the records, and the records when it holds them all.
 struct FileOpening {
   std::int64_t size = 0;
   std::vector<std::uint8_t> head;  // the first kFileKindHeadSize bytes, or all of a shorter file
   RomLayout layout = RomLayout::WithHeader;
   std::optional<TeamTable> table;  // empty when the file ends before the last record does
 };
-
-// Tells from a look at a file's size and first bytes where its records lie; may throw to refuse
-// the file before they are read.
-using LayoutOfOpening = std::function<RomLayout(const FileOpening& opening)>;
 
 // The team records of the ROM at one path, in one layout. A value: copying it opens nothing.
 class TeamTableFile {
@@ -64,9 +60,12 @@ public:
   TeamTable ReadTable() const;
 
   // The file's size, its first bytes and its five records, through one opening; the records are
-  // read where `layoutOf` says they lie once it has seen the size and the first bytes. A file too
-  // short for a record is no failure here.
-  FileOpening ReadOpening(const LayoutOfOpening& layoutOf) const;
+  // read where the first bytes put them when read as `request` says (LayoutOfHead: after a trainer
+  // the header declares). A file too short for a record is no failure here.
+  FileOpening ReadOpening(LayoutRequest request) const;
+
+  // The same, asked for as this file's layout says: as a dump without its header, or as usual.
+  FileOpening ReadOpening() const;
 
   // Updates the records in place under the writers' lock: `edit` gets them as the file holds
   // them now and returns what they are to be; only the bytes that differ are written, then
