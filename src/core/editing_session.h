@@ -71,9 +71,9 @@ public:
   // of the file as it was when first taken, for a session rebuilt where the one that took it is
   // gone. Touches no file. From then on the records are reached where the opening found them
   // (file().layout(): after a trainer the header declares), its records are kept as the records
-  // as opened, and a refusal
-  // throws NotAdmittedError with the rule's text (naming the file `name`, or its path when empty;
-  // the ways out are the front end's), or the size limit's own RomSizeError for a file too large.
+  // as opened, and a refusal throws NotAdmittedError with the rule's text (naming the file `name`,
+  // or its path when empty; the ways out are the front end's), or the size limit's own
+  // RomSizeError for a file too large.
   EditingSession(TeamTableFile file, FileOpening opening, Admission admission, const LayoutWayOut& wayOut = {},
                  const std::string& name = {});
 
