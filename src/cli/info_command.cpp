@@ -26,7 +26,9 @@ std::string InfoJson(const RomInfo& info) {
   json["archive"] = info.archive.empty() ? ordered_json() : ordered_json(info.archive);
   json["member"] = info.archive.empty() ? ordered_json() : ordered_json(info.member);
   json["kind"] = KindWord(info);
-  json["layout"] = info.layout == RomLayout::Headerless ? "headerless" : "headered";
+  json["layout"] = info.layout == RomLayout::Headerless    ? "headerless"
+                   : info.layout == RomLayout::WithTrainer ? "headered, after a trainer"
+                                                           : "headered";
   if (info.header) {
     const InesHeader& h = *info.header;
     json["header"] = {

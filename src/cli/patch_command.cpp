@@ -57,16 +57,20 @@ PatchCommand::PatchCommand(CLI::App& program)
 int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
-  output_.RequireWritable({original.path(), edited_}, host);
+  output_.RequireWritable(Inputs(), host);
   const std::string edited = host.Taken(edited_, rom().request());
   const ByteString before = ReadWholeFile(original.path(), host);
   const ByteString after = ReadWholeFile(edited, host);
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes
   // past the end of a shorter source, or cuts a longer one to the length after EOF.
   if (!whole_ && before.size() != after.size())
-    throw DataError(original.path() + " and " + edited + " differ in size (" + std::to_string(before.size()) + " and " +
-                    std::to_string(after.size()) + " bytes); --whole makes a patch that changes the size");
-  if (!whole_) RequireOnlyRecordsDiffer(before, after, original.layout());
+    throw DataError(ShownName(original.path()) + " and " + ShownName(edited) + " differ in size (" +
+                    std::to_string(before.size()) + " and " + std::to_string(after.size()) +
+                    " bytes); --whole makes a patch that changes the size");
+  // The records lie where the original's header puts them (after a trainer it declares).
+  if (!whole_)
+    RequireOnlyRecordsDiffer(before, after,
+                             LayoutOfHead(before, rom().headerless ? LayoutRequest::Headerless : LayoutRequest::Usual));
   ByteString patch;
   try {
     patch = patch::MakePatch(kind, before, after);

@@ -44,7 +44,7 @@ void CheckExpected(const ExpectOption& option, const std::string& name, std::spa
   const std::optional<ExpectedChecksum> expected = option.checksum();
   if (!expected) return;
   try {
-    CheckExpectedChecksum(name, rom, layout == RomLayout::WithHeader, *expected);
+    CheckExpectedChecksum(name, rom, HasInesHeader(layout), *expected);
   } catch (const ChecksumMismatchError& error) {
     throw DataError(error.what() + after);
   }

@@ -16,7 +16,7 @@ EditingSession RomCommand::TakenRom(RomOptions options, Admission admission, con
   if (admission == Admission::AnyFile) {
     if (!archives) return EditingSession(options.file(files), admission, wayOut);
     // Any file is read as it is, but for an archive, which the same look tells.
-    FileOpening look = opening ? std::move(*opening) : options.file(files).ReadOpening();
+    FileOpening look = opening ? std::move(*opening) : options.file(files).ReadOpening(options.request());
     if (!IsRomArchive(KindOfHead(look.head)))
       return EditingSession(options.file(files), std::move(look), admission, wayOut);
     options.rom = files.Taken(options.rom, options.request());

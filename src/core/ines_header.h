@@ -8,13 +8,13 @@
 #include <optional>
 #include <span>
 
+#include "core/rom_layout.h"
+
 namespace zelvano {
 
 enum class Mirroring { Horizontal, Vertical, FourScreen };
 enum class ConsoleType { Nes, VsSystem, PlayChoice10, Extended };
 enum class Timing { Ntsc, Pal, MultipleRegion, Dendy };
-
-inline constexpr std::int64_t kTrainerSize = 512;
 
 struct InesHeader {
   bool nes20 = false;

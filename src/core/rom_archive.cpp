@@ -10,9 +10,9 @@
 #include <zlib.h>
 
 #include "core/crc32.h"
-#include "core/escaped_text.h"
 #include "core/message_text.h"
 #include "core/team_table_file.h"
+#include "host/escaped_text.h"
 #include "host/rom_file.h"
 #include "host/whole_file.h"
 
@@ -110,9 +110,8 @@ int CloseStream(voidpf, voidpf) { return 0; }
 
 int StreamError(voidpf, voidpf stream) { return static_cast<ZipStream*>(stream)->failure ? 1 : 0; }
 
-// A name inside an archive as messages show it: control bytes and bytes of no UTF-8 text escaped,
-// and bidirectional controls written out, as every file's name is.
-std::string ShownMember(std::string_view raw) { return ShownFileName(EscapedText(raw)); }
+// A name inside an archive as messages show it: as every file's name is shown.
+std::string ShownMember(std::string_view raw) { return ShownName(raw); }
 
 // A name that cannot be trusted to stand for a file where it would be taken out: one with a
 // control character, or a ".." that climbs out of its folder. Empty when the name is harmless.

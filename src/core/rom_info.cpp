@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "core/crc32.h"
-#include "core/escaped_text.h"
 #include "core/hex.h"
 #include "core/md5.h"
 #include "core/message_text.h"
 #include "core/sha1.h"
+#include "host/escaped_text.h"
 #include "host/rom_file.h"
 
 namespace zelvano {
@@ -93,7 +93,7 @@ RomInfo DescribeRom(const std::string& name, RomLayout layout, Host& host) {
     file.Bind(name);
     file.OpenForRead();
     info.size = static_cast<std::uint64_t>(file.Size());
-    if (layout == RomLayout::WithHeader && info.size >= 16) {
+    if (HasInesHeader(layout) && info.size >= 16) {
       std::array<std::uint8_t, 16> header{};
       file.ReadExact(header);
       info.header = ReadInesHeader(header);

@@ -70,6 +70,10 @@ std::size_t MemoryFiles::Read(Handle handle, std::span<std::uint8_t> into) {
   return count;
 }
 
+std::size_t MemoryFiles::ReadSome(Handle handle, std::span<std::uint8_t> into) {
+  return Ours(handle) ? Read(handle, into) : ForwardingHost::ReadSome(handle, into);
+}
+
 std::size_t MemoryFiles::Write(Handle handle, std::span<const std::uint8_t> from) {
   if (!Ours(handle)) return ForwardingHost::Write(handle, from);
   throw RomIoError::Known(RomIoError::kAccessDenied);

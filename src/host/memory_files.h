@@ -35,6 +35,7 @@ public:
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
   std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) override;
   std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
   void Flush(Handle handle) override;
   void Close(Handle handle) override;

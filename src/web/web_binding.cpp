@@ -162,7 +162,7 @@ val CheckPatchStart(const val& head, double size, const std::string& name) {
 }
 
 // A file name as the page shows it, its bidirectional controls written out.
-std::string ShownName(const std::string& name) { return zelvano::ShownFileName(name); }
+std::string ShownName(const std::string& name) { return zelvano::ShownName(name); }
 
 // What the page says of the file `name` in its own words, as the core words every such sentence.
 val AboutFile(const std::string& name, const std::string& text) { return Message(zelvano::AboutFile(name, text)); }
@@ -269,13 +269,14 @@ class WorkerSession {
 public:
   // Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it
   // must be admitted as a ROM image (small enough, and by the core's rule a ROM with its header
-  // or, when `headerless`, a dump without one) and hold that team's record. A ZIP archive or a
-  // gzip file is opened for the ROM inside it (`member`, or the one its content tells; where it
-  // holds several, the failure carries "choices", their names). Otherwise the ROM in memory stays
-  // as it was and the failure, naming the file, is returned. On success: the ROM's name
-  // ("game.zip:Game (J).nes") and the name to save it under, the team's values, the layout in
-  // use, what the ROM is (the lines `info` prints), its sums (the whole file, and the data after
-  // the header) and the count of changed values.
+  // or, when `headerless`, a dump without one; its records after a trainer the header declares)
+  // and hold that team's record. A ZIP archive or a gzip file is opened for the ROM inside it
+  // (`member`, or the one its content tells; where it holds several, the failure carries
+  // "choices", their names). Otherwise the ROM in memory stays as it was and the failure, naming
+  // the file, is returned. On success: the ROM's name ("game.zip:Game (J).nes") and the name to
+  // save it under, the team's values, the layout in use, what the ROM is (the lines `info`
+  // prints), its sums (the whole file, and the data after the header) and the count of changed
+  // values.
   val Open(const val& bytes, const std::string& name, int team, bool headerless, const std::string& member) {
     const std::string candidate = kRomPaths[session_.file().path() == kRomPaths[0] ? 1 : 0];
     std::string shown = name;
@@ -296,7 +297,7 @@ public:
       zelvano::EditingSession taken(zelvano::TeamTableFile(candidate, Layout(headerless)), zelvano::Admission::RomImage,
                                     kWayOut, shown);
       const zelvano::TeamRecordBytes record = taken.ShowTeam(team);
-      zelvano::RomInfo info = zelvano::DescribeRom(candidate, Layout(headerless), zelvano::SystemHost());
+      zelvano::RomInfo info = zelvano::DescribeRom(candidate, taken.file().layout(), zelvano::SystemHost());
       info.name = shown;
       if (!archived.member.empty()) info.archive = name;
       info.member = archived.member;
@@ -304,7 +305,8 @@ public:
       result.set("values", Values(record));
       result.set("name", shown);
       result.set("saveName", archived.member.empty() ? name : zelvano::RomFileNameOfMember(archived.member));
-      result.set("layout", Message(zelvano::LayoutInUseText(shown, headerless)));
+      // The header may have put the records after a trainer it declares.
+      result.set("layout", Message(zelvano::LayoutInUseText(shown, taken.file().layout())));
       result.set("info", Described(info));
       result.set("file", Sums(info.file));
       if (info.data) result.set("data", Sums(*info.data));
@@ -312,7 +314,7 @@ public:
       std::remove(session_.file().path().c_str());
       std::remove(kOpenedPath);
       session_ = std::move(taken);
-      openedLayout_ = Layout(headerless);
+      openedLayout_ = session_.file().layout();
       StoreOwned(kOpenedPath, ReadFileBytes(candidate));
       result.set("count", CountText());
       return result;
@@ -427,7 +429,7 @@ public:
       if (after != session_.file().layout()) Relayout(after);
       val result = Success();
       result.set("headerless", after == RomLayout::Headerless);
-      result.set("layout", Message(zelvano::LayoutInUseText(romName, after == RomLayout::Headerless)));
+      result.set("layout", Message(zelvano::LayoutInUseText(romName, after)));
       result.set("count", CountText());
       return result;
     } catch (const std::exception& error) {
@@ -441,13 +443,15 @@ public:
   // Rebuilds the session in a new worker, after the previous one was given up, from what the
   // page kept: the bytes as opened and as edited (each handed over without a copy), the layout
   // the ROM was opened in and the one it is read in now (a patch may have given it or taken away
-  // its header), and the team whose values it shows (none when not a number).
+  // its header; a look at each file finds a trainer its header declares again), and the team whose
+  // values it shows (none when not a number).
   void Restore(const val& opened, const val& edited, bool openedHeaderless, bool headerless, const val& team) {
     StoreOwned(kOpenedPath, opened);
     StoreOwned(kRomPaths[0], edited);
-    openedLayout_ = Layout(openedHeaderless);
-    session_ = zelvano::EditingSession(zelvano::TeamTableFile(kRomPaths[0], Layout(headerless)),
-                                       zelvano::TeamTableFile(kOpenedPath, openedLayout_).ReadOpening(),
+    zelvano::FileOpening opening = zelvano::TeamTableFile(kOpenedPath, Layout(openedHeaderless)).ReadOpening();
+    openedLayout_ = opening.layout;
+    const RomLayout now = zelvano::TeamTableFile(kRomPaths[0], Layout(headerless)).ReadOpening().layout;
+    session_ = zelvano::EditingSession(zelvano::TeamTableFile(kRomPaths[0], now), std::move(opening),
                                        zelvano::Admission::AnyFile);
     if (!team.isNumber()) return;
     try {

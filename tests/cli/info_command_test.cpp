@@ -103,6 +103,9 @@ TEST_F(Info, NamesJunkInBytesSevenToFifteenAndASizeTheHeaderDoesNotDeclare) {
   EXPECT_NE(trainer.out.find("\nTrainer:                  yes: 512 bytes after the header\n"), std::string::npos);
   EXPECT_NE(trainer.out.find("\nBytes 7-15:               zero, as they should be\n"), std::string::npos);
   EXPECT_NE(trainer.out.find(": 7 bytes more than the header declares (25,104)\n"), std::string::npos) << trainer.out;
+  // The core's rule puts the team table after the trainer.
+  EXPECT_NE(trainer.out.find("\nTeam table:               0x1AE85 to 0x1AEE8 (100 bytes)\n"), std::string::npos)
+      << trainer.out;
 }
 
 TEST_F(Info, JsonCarriesTheSameFieldsForScripts) {

@@ -223,9 +223,9 @@ TEST(RomArchive, HostileAndDamagedZipArchivesAreRefused) {
       WriteZip(zip, c.entries);
     EXPECT_EQ(Refusal(zip), c.refusal) << c.what;
   }
-  // A bidirectional control is written out, so the name reads as it is stored.
+  // A direction override is written out, so the name reads as it is stored.
   WriteZip(zip, {{"Game\u202Eson.nes", rom}});
-  EXPECT_EQ(Take(zip).name, "game.zip:Game<U+202E>son.nes");
+  EXPECT_EQ(Take(zip).name, "game.zip:Game\\xE2\\x80\\xAEson.nes");
   // Two dots inside a name climb nowhere.
   WriteZip(zip, {{"Game..v1.1..nes", rom}});
   EXPECT_EQ(Take(zip).member, "Game..v1.1..nes");
