@@ -12,15 +12,17 @@ public:
   explicit DiffCommand(CLI::App& program);
   // 1 means "different", so trouble is 2.
   int FailureStatus() const override { return 2; }
+  std::vector<std::string> Inputs() const override { return {rom().rom, other_}; }
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   // ROM_B is a patch: what applying it would change, nothing written.
   int RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const;
 
   std::string other_;
   PatchLayoutOption layout_;
+  ExpectOption expect_;
 };
 
 }  // namespace zelvano::cli

@@ -10,9 +10,11 @@ namespace zelvano::cli {
 class ImportCommand : public RomCommand {
 public:
   explicit ImportCommand(CLI::App& program);
+  // Standard input ("-") is no file.
+  std::vector<std::string> Inputs() const override;
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   TableFormatOption format_;
   ChangeOptions change_;

@@ -19,9 +19,11 @@ class MergeCommand : public Command {
 public:
   explicit MergeCommand(CLI::App& program);
   int Run(StandardStream& out, Host& host) const override;
+  // Every INPUT, then BASE.
+  std::vector<std::string> Inputs() const override;
 
 private:
-  std::string base_, prefer_;
+  std::string base_, prefer_, member_;
   std::vector<std::string> inputs_;
   OutputOption output_;
   FormatOption<MergeFormat> format_;

@@ -11,9 +11,10 @@ namespace zelvano::cli {
 class PatchCommand : public RomCommand {
 public:
   explicit PatchCommand(CLI::App& program);
+  std::vector<std::string> Inputs() const override { return {rom().rom, edited_}; }
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   std::string edited_;
   OutputOption output_;

@@ -22,8 +22,8 @@ SetCommand::SetCommand(CLI::App& program)
                   "\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
 }
 
-int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
-  change_.RequireWritable(session.file(), host);
+int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
+  change_.RequireWritable(Inputs(), host);
   const int team = ParseTeam(team_);
   const int member = ParseMember(member_);
   const int characteristic = FindCharacteristic(stat_);

@@ -11,15 +11,18 @@
 #include "cli/diff_command.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/info_command.h"
 #include "host/in_place_write.h"
 #include "cli/merge_command.h"
 #include "core/message_text.h"
 #include "cli/patch_command.h"
 #include "core/rom_admission.h"
+#include "core/rom_archive.h"
 #include "cli/set_command.h"
 #include "cli/shown_text.h"
 #include "cli/show_command.h"
 #include "host/standard_descriptors.h"
+#include "host/whole_file.h"
 #include "cli/standard_stream.h"
 #include "cli/typed_value.h"
 #include "cli/usage_error.h"
@@ -100,6 +103,7 @@ public:
     commands_.push_back(std::make_unique<PatchCommand>(app_));
     commands_.push_back(std::make_unique<ApplyCommand>(app_));
     commands_.push_back(std::make_unique<MergeCommand>(app_));
+    commands_.push_back(std::make_unique<InfoCommand>(app_));
     // An argument's name says what it takes; CLI11 would follow it with "TEXT" in the help.
     for (CLI::App* command : app_.get_subcommands({}))
       for (CLI::Option* option : command->get_options())
@@ -149,8 +153,8 @@ private:
     }
     for (const CLI::App* command : app_.get_subcommands({}))
       if (command->check_name(first)) return;
-    throw UsageError(Quoted(first) + " is not a command (show, export, import, set, diff, patch, apply, merge)\n" +
-                     kUsageHint);
+    throw UsageError(Quoted(first) +
+                     " is not a command (show, export, import, set, diff, patch, apply, merge, info)\n" + kUsageHint);
   }
 
   CLI::App app_;
@@ -185,6 +189,8 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
       failureStatus = command->FailureStatus();
+      // A shell's ">> game.nes" would add what the command prints to the ROM it reads.
+      RefuseStandardOutputSameAsInput(command->Inputs(), host);
       status = command->Run(out, host);
     }
     out.Flush();
@@ -192,11 +198,19 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   } catch (const UsageError& error) {
     return Report(out, err, error.what(), 2);
   } catch (const RomIoError& error) {
-    // The core's file messages are the window's, so the file they concern goes first here.
-    const std::string message = error.path().empty() ? error.what() : AboutFile(error.path(), error.what()).Text();
+    // The core's file messages are the window's, so the file they concern goes first here; a path
+    // that names no file at all is said to be what it is.
+    const std::string message = error.node() && !error.path().empty() ? NotAFileText(error.path(), *error.node())
+                                : error.path().empty()                ? error.what()
+                                                                      : AboutFile(error.path(), error.what()).Text();
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
     return Report(out, err, AboutFile(error.path(), error.what()).Text(), failureStatus);
+  } catch (const SeveralRomsError& error) {
+    // The names follow, one a line, to be picked from with --member.
+    std::string message = WithFinalPeriod(error.what());
+    for (const std::string& name : error.names()) message += "\n  " + name;
+    return Report(out, err, message, failureStatus);
   } catch (const NotAdmittedError& error) {
     // The core's refusal names the file; shown as the core's messages are.
     return Report(out, err, WithFinalPeriod(error.what()), failureStatus);
