@@ -72,4 +72,58 @@ std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit) {
          " MiB, too large for an NES ROM";
 }
 
+std::string PlayingText(std::string_view rom, std::string_view emulator) {
+  return "Playing " + std::string(rom) + " in " + std::string(emulator) +
+         "; it starts again whenever the team records change (Ctrl-C ends both)";
+}
+
+std::string PlayRestartedText(std::string_view emulator, std::string_view rom) {
+  return std::string(emulator) + " started again on " + std::string(rom);
+}
+
+std::string RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back) {
+  return std::string(rom) +
+         (back ? " is back, its team records as they were; " : " was written, but not its team records; ") +
+         std::string(emulator) + " goes on";
+}
+
+std::string RomRemovedText(std::string_view rom) {
+  return std::string(rom) + " was removed; waiting for it to come back";
+}
+
+std::string RomNotPlayableText(std::string_view why, std::string_view rom) {
+  return std::string(why) + "; waiting for " + std::string(rom) + " to change";
+}
+
+std::string ProgramEndText(std::string_view program, const host::ProgramEnd& end) {
+  if (end.signalled) return std::string(program) + " was ended by " + end.signal;
+  const auto code = static_cast<unsigned long>(end.code);
+  std::string status = std::to_string(code);
+  if (code >= 0x10000) {
+    // A Windows status such as an access violation reads as its documentation writes it.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    status.clear();
+    for (int shift = 28; shift >= 0; shift -= 4) status += kDigits[(code >> shift) & 0xF];
+    status = "0x" + status;
+  }
+  return std::string(program) + " exited with status " + status;
+}
+
+std::string ProgramNotStartedText(std::string_view program, std::string_view reason) {
+  return std::string(program) + " could not be started: " + std::string(reason);
+}
+
+std::string NotWatchedText(std::string_view path, std::string_view reason) {
+  return std::string(path) + " cannot be watched: " + std::string(reason);
+}
+
+std::string EmulatorNotFoundText(std::string_view name, std::string_view from, bool withFolder) {
+  return "the emulator '" + std::string(name) + "' (" + std::string(from) + ")" +
+         (withFolder ? " does not exist" : " is not on PATH");
+}
+
+std::string NoEmulatorText(std::string_view searched, std::string_view wayOut) {
+  return "No emulator found: " + std::string(searched) + ". " + std::string(wayOut);
+}
+
 }  // namespace zelvano

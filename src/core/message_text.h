@@ -9,6 +9,7 @@
 
 // The host's own failures are worded beside it, in the same way.
 #include "host/host_error_text.h"
+#include "host/process_host.h"
 
 namespace zelvano {
 
@@ -60,5 +61,42 @@ std::string PatchResultTooLargeText(std::uint64_t size, std::uint64_t limit);
 // "The patch is for a file of <size> bytes, larger than <limit in MiB> MiB, too large for an NES
 // ROM".
 std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit);
+
+// Playing a ROM in an emulator that is started again whenever the team records change.
+
+// "Playing <rom> in <emulator>; it starts again whenever the team records change (Ctrl-C ends
+// both)".
+std::string PlayingText(std::string_view rom, std::string_view emulator);
+
+// "<emulator> started again on <rom>".
+std::string PlayRestartedText(std::string_view emulator, std::string_view rom);
+
+// "<rom> was written, but not its team records; <emulator> goes on", or, for a ROM that was
+// removed and is back, "<rom> is back, its team records as they were; <emulator> goes on".
+std::string RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back);
+
+// "<rom> was removed; waiting for it to come back".
+std::string RomRemovedText(std::string_view rom);
+
+// "<why>; waiting for <rom> to change": the file is there but cannot be played as it is now.
+std::string RomNotPlayableText(std::string_view why, std::string_view rom);
+
+// "<program> exited with status 3" (a Windows status from 0x10000 up in hexadecimal:
+// "0xC0000005"), or "<program> was ended by SIGSEGV".
+std::string ProgramEndText(std::string_view program, const host::ProgramEnd& end);
+
+// "<program> could not be started: <reason>".
+std::string ProgramNotStartedText(std::string_view program, std::string_view reason);
+
+// "<path> cannot be watched: <reason>".
+std::string NotWatchedText(std::string_view path, std::string_view reason);
+
+// "the emulator '<name>' (<from>) is not on PATH", or, named with a folder, "the emulator
+// '<name>' (<from>) does not exist"; `from` says where the name came from ("--emulator").
+std::string EmulatorNotFoundText(std::string_view name, std::string_view from, bool withFolder);
+
+// "No emulator found: <searched>. <wayOut>": what was looked for, and the front end's ways to
+// name one.
+std::string NoEmulatorText(std::string_view searched, std::string_view wayOut);
 
 }  // namespace zelvano
