@@ -36,8 +36,8 @@ std::string Utf8(const std::wstring& wide) {
   return utf8;
 }
 
-// The system's words for a Windows error.
-[[noreturn]] void Fail(DWORD error) {
+// The system's words for a Windows error; a text that names its subject ("%1") names `subject`.
+[[noreturn]] void Fail(DWORD error, const std::wstring& subject = {}) {
   wchar_t* text = nullptr;
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
@@ -46,6 +46,7 @@ std::string Utf8(const std::wstring& wide) {
   if (text) ::LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.'))
     message.pop_back();
+  if (const auto insert = message.find(L"%1"); insert != std::wstring::npos) message.replace(insert, 2, subject);
   throw ProcessError(message.empty() ? "Windows error " + std::to_string(error) : Utf8(message));
 }
 
@@ -274,7 +275,7 @@ void Win32ProgramWatch::Start(const std::vector<std::string>& words) {
   // program as a user would.
   if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
                         nullptr, &startup, &started))
-    Fail(::GetLastError());
+    Fail(::GetLastError(), program);
   ::CloseHandle(started.hThread);
   process_ = OwnedHandle(started.hProcess);
   processId_ = started.dwProcessId;

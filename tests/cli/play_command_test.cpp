@@ -404,6 +404,7 @@ TEST_F(Play, SaysWhyItCannotRunTheEmulatorAndStartsAFailingOneOnce) {
     const auto last = run.err.rfind('\n', run.err.size() - 2);
     const std::string line = run.err.substr(last == std::string::npos ? 0 : last + 1);
     EXPECT_TRUE(line.starts_with("zelvano-teams: " + one.message)) << line;
+    EXPECT_EQ(line.find("%1"), std::string::npos) << line;
     EXPECT_EQ(StartsIn(run.out).size(), one.starts) << run.out;
   }
   EXPECT_EQ(ReadFile(rom_), SampleRom());

@@ -191,12 +191,47 @@ private:
   }
 
 #ifdef _WIN32
+  // One argument as the C runtime's parser reads it back: backslashes before a quote doubled.
+  static std::string Argument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : argument) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+      backslashes = 0;
+      quoted += c;
+    }
+    return quoted + std::string(backslashes * 2, '\\') + "\"";
+  }
+
+  // The test and the program share a console, through which Interrupt reaches it. Under Wine a
+  // program started from a shell with no terminal has only a stand-in for one, which carries no
+  // console event: it is given a real one, its standard streams kept.
+  static void ShareAConsole() {
+    static const bool shared = [] {
+      if (::GetConsoleWindow()) return true;
+      const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+      const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+      const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+      ::FreeConsole();
+      const bool allocated = ::AllocConsole() != 0;
+      ::SetStdHandle(STD_INPUT_HANDLE, in);
+      ::SetStdHandle(STD_OUTPUT_HANDLE, out);
+      ::SetStdHandle(STD_ERROR_HANDLE, err);
+      return allocated;
+    }();
+    (void)shared;
+  }
+
   void Start(const std::string& program, const std::vector<std::string>& arguments, const std::filesystem::path& folder,
              const ChildEnvironment& environment) {
-    // The test and the program share a console, through which Interrupt reaches it.
-    ::AllocConsole();
+    ShareAConsole();
     std::string line = Quote(NativePath(program));
-    for (const std::string& argument : arguments) line += " " + Quote(argument);
+    for (const std::string& argument : arguments) line += " " + Argument(argument);
     std::wstring commandLine = Wide(line);
     std::wstring block;
     wchar_t* inherited = ::GetEnvironmentStringsW();
