@@ -64,6 +64,7 @@ std::string ProgramFooter() {
          "--overwrite.\n\n"
          "Exit status: 0 success, 1 failure (a ROM or data error), 2 usage error.\n"
          "diff: 0 when the records are the same, 1 when they differ, 2 on trouble.\n"
+         "play: 0 when the emulator is closed, 130 on Ctrl-C (the emulator ended first).\n"
          "Run 'zelvano-teams COMMAND --help' for a command's options.\n";
 }
 
