@@ -129,19 +129,18 @@ private:
     try {
       now.emplace(playing_.file(), admission_, CommandLineWayOut());
     } catch (const RomIoError& error) {
-      Say(error.kind() == RomIoErrorKind::FileNotFound
-              ? RomRemovedText(rom)
-              : RomNotPlayableText(rom + ": " + WithFinalPeriod(error.what()), rom));
+      Say(error.kind() == RomIoErrorKind::FileNotFound ? RomRemovedText(rom).Text()
+                                                       : RomNotPlayableText(AboutFile(rom, error.what()).Text(), rom));
       return;
     } catch (const std::exception& error) {
       Say(RomNotPlayableText(error.what(), rom));
       return;
     }
     const std::vector<ValueChange> changes = ChangedValues(playing_.TableAsOpened(), now->TableAsOpened());
-    const bool back = said_ == RomRemovedText(rom);
+    const bool back = said_ == RomRemovedText(rom).Text();
     said_.clear();
     if (changes.empty()) {
-      Note(RecordsAsTheyWereText(rom, name_, back));
+      Note(RecordsAsTheyWereText(rom, name_, back).Text());
       return;
     }
     WriteChangeLines(changes, out_);
@@ -247,7 +246,7 @@ int PlayCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
   try {
     watch = processes_.Watch(once_ ? std::string() : rom);
   } catch (const ProcessError& error) {
-    throw DataError(NotWatchedText(rom, error.what()));
+    throw DataError(NotWatchedText(rom, error.what()).Text());
   }
   const Admission admission = RomAdmission(this->rom(), RomUse::Read);
   // Taken again once the watch is on, so that a write since is either in what the emulator opens

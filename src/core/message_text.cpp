@@ -91,14 +91,14 @@ std::string PlayRestartedText(std::string_view emulator, std::string_view rom) {
   return std::string(emulator) + " started again on " + std::string(rom);
 }
 
-std::string RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back) {
-  return std::string(rom) +
-         (back ? " is back, its team records as they were; " : " was written, but not its team records; ") +
-         std::string(emulator) + " goes on";
+FileMessage RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back) {
+  return {std::string(rom),
+          (back ? " is back, its team records as they were; " : " was written, but not its team records; ") +
+              std::string(emulator) + " goes on"};
 }
 
-std::string RomRemovedText(std::string_view rom) {
-  return std::string(rom) + " was removed; waiting for it to come back";
+FileMessage RomRemovedText(std::string_view rom) {
+  return {std::string(rom), " was removed; waiting for it to come back"};
 }
 
 std::string RomNotPlayableText(std::string_view why, std::string_view rom) {
@@ -123,8 +123,8 @@ std::string ProgramNotStartedText(std::string_view program, std::string_view rea
   return std::string(program) + " could not be started: " + std::string(reason);
 }
 
-std::string NotWatchedText(std::string_view path, std::string_view reason) {
-  return std::string(path) + " cannot be watched: " + std::string(reason);
+FileMessage NotWatchedText(std::string_view path, std::string_view reason) {
+  return {std::string(path), " cannot be watched: " + std::string(reason)};
 }
 
 std::string EmulatorNotFoundText(std::string_view name, std::string_view from, bool withFolder) {

@@ -94,10 +94,10 @@ std::string PlayRestartedText(std::string_view emulator, std::string_view rom);
 
 // "<rom> was written, but not its team records; <emulator> goes on", or, for a ROM that was
 // removed and is back, "<rom> is back, its team records as they were; <emulator> goes on".
-std::string RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back);
+FileMessage RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back);
 
 // "<rom> was removed; waiting for it to come back".
-std::string RomRemovedText(std::string_view rom);
+FileMessage RomRemovedText(std::string_view rom);
 
 // "<why>; waiting for <rom> to change": the file is there but cannot be played as it is now.
 std::string RomNotPlayableText(std::string_view why, std::string_view rom);
@@ -110,7 +110,7 @@ std::string ProgramEndText(std::string_view program, const host::ProgramEnd& end
 std::string ProgramNotStartedText(std::string_view program, std::string_view reason);
 
 // "<path> cannot be watched: <reason>".
-std::string NotWatchedText(std::string_view path, std::string_view reason);
+FileMessage NotWatchedText(std::string_view path, std::string_view reason);
 
 // "the emulator '<name>' (<from>) is not on PATH", or, named with a folder, "the emulator
 // '<name>' (<from>) does not exist"; `from` says where the name came from ("--emulator").
