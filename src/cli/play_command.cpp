@@ -124,7 +124,7 @@ private:
   // Compares the records now with those the emulator was started on, and starts it again when
   // they differ.
   void Look() {
-    const std::string& rom = playing_.file().path();
+    const std::string rom = playing_.file().path();
     std::optional<EditingSession> now;
     try {
       now.emplace(playing_.file(), admission_, CommandLineWayOut());

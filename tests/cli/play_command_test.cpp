@@ -10,8 +10,12 @@
 #endif
 #include <windows.h>
 #else
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include <algorithm>
@@ -121,6 +125,16 @@ bool StillRunning(long pid) {
   return process != nullptr;
 }
 
+// True once process `pid` has ended, waited for up to the limit.
+bool Ends(long pid) {
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return true;
+  const bool ended = ::WaitForSingleObject(
+                         process, static_cast<DWORD>(std::chrono::milliseconds(kEventLimit).count())) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
+}
+
 BOOL CALLBACK CloseWindowOf(HWND window, LPARAM pid) {
   DWORD owner = 0;
   ::GetWindowThreadProcessId(window, &owner);
@@ -146,6 +160,17 @@ bool StillRunning(long pid) {
   const auto close = stat.rfind(')');
   return stat.find("(stand_in_emulat") != std::string::npos && close != std::string::npos &&
          stat.substr(close + 2, 1) != "Z";
+}
+
+// True once process `pid` has ended, waited for up to the limit: its end is an event on a
+// descriptor of its own, whoever reaps it.
+bool Ends(long pid) {
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+  if (process < 0) return errno == ESRCH;
+  pollfd ended{process, POLLIN, 0};
+  const bool gone = ::poll(&ended, 1, static_cast<int>(std::chrono::milliseconds(kEventLimit).count())) == 1;
+  ::close(process);
+  return gone;
 }
 
 void CloseAsItsUser(long pid) { ::kill(static_cast<pid_t>(pid), SIGUSR1); }
@@ -237,7 +262,7 @@ protected:
     EXPECT_NE(changed, std::string::npos) << lines << "\nnot in\n" << out;
     EXPECT_NE(ended, std::string::npos) << out;
     EXPECT_LT(ended, out.find(Said(start.pid, kStarted.substr(1))));
-    EXPECT_FALSE(StillRunning(starts[count - 2].pid));
+    EXPECT_TRUE(Ends(starts[count - 2].pid));
     EXPECT_TRUE(playing.run.WaitForError(kStandInName + " started again on game.nes\n", count - 1));
   }
 
@@ -256,7 +281,7 @@ protected:
     playing.run.Interrupt();
     EXPECT_EQ(playing.run.WaitForExit(), 130);
     EXPECT_NE(playing.run.out().find(Said(starts.back().pid, kEndedAsked)), std::string::npos) << playing.run.out();
-    for (const StandInStart& start : starts) EXPECT_FALSE(StillRunning(start.pid));
+    for (const StandInStart& start : starts) EXPECT_TRUE(Ends(start.pid));
     // The interrupt was play's to handle; the emulator never saw it.
     EXPECT_EQ(playing.run.out().find("got SIGINT"), std::string::npos);
     EXPECT_EQ(playing.run.out().find("got Ctrl-C"), std::string::npos);
@@ -499,7 +524,7 @@ TEST_F(Play, FollowsTheRomByItsNameThroughRenamesAndRemoval) {
   ExpectRestart(*playing, 5, ChangeLine("Oklahoma member 5 HP", 99, SampleRom()[StatOffset(4, 5, 0)]));
   EXPECT_EQ(RunningProgram::Count(playing->run.err(), "was removed"), 1u);
   EXPECT_EQ(RunningProgram::Count(playing->run.err(), "PNG image"), 1u);
-  EXPECT_FALSE(StillRunning(first.pid));
+  EXPECT_TRUE(Ends(first.pid));
 
   Interrupt(*playing);
   ExpectOnlyInFolder({"game.nes", "clean.nes", "edited.nes", "edit.bps"});
@@ -514,13 +539,13 @@ TEST_F(Play, EndsAnEmulatorThatIgnoresTheRequestOutright) {
   const StandInStart second = playing->WaitForStart(2);
   EXPECT_NE(playing->run.out().find(Said(first.pid, kIgnored)), std::string::npos) << playing->run.out();
   EXPECT_EQ(playing->run.out().find(Said(first.pid, kEndedAsked)), std::string::npos);
-  EXPECT_FALSE(StillRunning(first.pid));
+  EXPECT_TRUE(Ends(first.pid));
   EXPECT_EQ(second.records, RecordsOf(ReadFile(rom_)));
 
   playing->run.Interrupt();
   EXPECT_EQ(playing->run.WaitForExit(), 130);
   EXPECT_NE(playing->run.out().find(Said(second.pid, kIgnored)), std::string::npos) << playing->run.out();
-  EXPECT_FALSE(StillRunning(second.pid));
+  EXPECT_TRUE(Ends(second.pid));
 }
 
 // --once starts the emulator and waits for it, and nothing it does to the ROM restarts it.
@@ -546,7 +571,7 @@ TEST_F(Play, EndsTheEmulatorFirstOnEverySignalThatEndsPlay) {
     playing->run.Signal(signal);
     EXPECT_EQ(playing->run.WaitForExit(), 128 + signal) << signal;
     EXPECT_NE(playing->run.out().find(Said(start.pid, kEndedAsked)), std::string::npos) << signal;
-    EXPECT_FALSE(StillRunning(start.pid)) << signal;
+    EXPECT_TRUE(Ends(start.pid)) << signal;
   }
 }
 #endif
