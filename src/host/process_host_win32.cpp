@@ -261,21 +261,42 @@ void Win32ProgramWatch::Start(const std::vector<std::string>& words) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   OwnedHandle null(
       ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = null.get();
-  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
-  for (const HANDLE stream : {startup.hStdOutput, startup.hStdError})
-    if (stream && stream != INVALID_HANDLE_VALUE)
-      ::SetHandleInformation(stream, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = null.get();
+  startup.StartupInfo.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.StartupInfo.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  // The three streams and nothing else of this process's: a handle of play's that lived on in the
+  // emulator would keep whatever waits for its end waiting (a pipe's reader, say).
+  std::vector<HANDLE> streams;
+  for (const HANDLE stream :
+       {startup.StartupInfo.hStdInput, startup.StartupInfo.hStdOutput, startup.StartupInfo.hStdError})
+    if (stream && stream != INVALID_HANDLE_VALUE &&
+        std::find(streams.begin(), streams.end(), stream) == streams.end() &&
+        ::SetHandleInformation(stream, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
+      streams.push_back(stream);
+  SIZE_T size = 0;
+  ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<unsigned char> attributes(size);
+  startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  if (!::InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size)) Fail(::GetLastError());
+  if (!streams.empty() &&
+      !::UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, streams.data(),
+                                   streams.size() * sizeof(HANDLE), nullptr, nullptr)) {
+    const DWORD error = ::GetLastError();
+    ::DeleteProcThreadAttributeList(startup.lpAttributeList);
+    Fail(error);
+  }
   PROCESS_INFORMATION started{};
   // A group of its own: the console's Ctrl-C reaches this process alone, which then ends the
   // program as a user would.
-  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP, nullptr,
-                        nullptr, &startup, &started))
-    Fail(::GetLastError(), program);
+  const bool created = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, !streams.empty(),
+                                        CREATE_NEW_PROCESS_GROUP | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                        &startup.StartupInfo, &started) != 0;
+  const DWORD error = ::GetLastError();
+  ::DeleteProcThreadAttributeList(startup.lpAttributeList);
+  if (!created) Fail(error, program);
   ::CloseHandle(started.hThread);
   process_ = OwnedHandle(started.hProcess);
   processId_ = started.dwProcessId;

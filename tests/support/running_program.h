@@ -256,21 +256,32 @@ private:
     ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
     const HANDLE null =
         ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = null;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = null;
+    startup.StartupInfo.hStdOutput = outWrite;
+    startup.StartupInfo.hStdError = errWrite;
+    // Its three streams alone: no other handle of the test's (its own output, whose end CTest
+    // waits for) lives on in the program or what it starts.
+    HANDLE streams[] = {null, outWrite, errWrite};
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<unsigned char> attributes(size);
+    startup.lpAttributeList = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    ::InitializeProcThreadAttributeList(startup.lpAttributeList, 1, 0, &size);
+    ::UpdateProcThreadAttribute(startup.lpAttributeList, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, streams, sizeof streams,
+                                nullptr, nullptr);
     PROCESS_INFORMATION child{};
     // A group of its own, as a console's program is the target of its Ctrl-C.
     if (::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
-                         CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP, block.data(), folder.wstring().c_str(),
-                         &startup, &child)) {
+                         CREATE_UNICODE_ENVIRONMENT | CREATE_NEW_PROCESS_GROUP | EXTENDED_STARTUPINFO_PRESENT,
+                         block.data(), folder.wstring().c_str(), &startup.StartupInfo, &child)) {
       ::CloseHandle(child.hThread);
       process_ = child.hProcess;
       pid_ = static_cast<long>(child.dwProcessId);
     }
+    ::DeleteProcThreadAttributeList(startup.lpAttributeList);
     ::CloseHandle(null);
     ::CloseHandle(outWrite);
     ::CloseHandle(errWrite);
