@@ -95,30 +95,30 @@ std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit) {
 }
 
 std::string PlayingText(std::string_view rom, std::string_view emulator) {
-  return "Playing " + std::string(rom) + " in " + std::string(emulator) +
+  return "Playing " + ShownName(rom) + " in " + ShownName(emulator) +
          "; it starts again whenever the team records change (Ctrl-C ends both)";
 }
 
 std::string PlayRestartedText(std::string_view emulator, std::string_view rom) {
-  return std::string(emulator) + " started again on " + std::string(rom);
+  return ShownName(emulator) + " started again on " + ShownName(rom);
 }
 
 FileMessage RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back) {
-  return {std::string(rom),
+  return {ShownName(rom),
           (back ? " is back, its team records as they were; " : " was written, but not its team records; ") +
-              std::string(emulator) + " goes on"};
+              ShownName(emulator) + " goes on"};
 }
 
 FileMessage RomRemovedText(std::string_view rom) {
-  return {std::string(rom), " was removed; waiting for it to come back"};
+  return {ShownName(rom), " was removed; waiting for it to come back"};
 }
 
 std::string RomNotPlayableText(std::string_view why, std::string_view rom) {
-  return std::string(why) + "; waiting for " + std::string(rom) + " to change";
+  return std::string(why) + "; waiting for " + ShownName(rom) + " to change";
 }
 
 std::string ProgramEndText(std::string_view program, const host::ProgramEnd& end) {
-  if (end.signalled) return std::string(program) + " was ended by " + end.signal;
+  if (end.signalled) return ShownName(program) + " was ended by " + end.signal;
   const auto code = static_cast<unsigned long>(end.code);
   std::string status = std::to_string(code);
   if (code >= 0x10000) {
@@ -128,15 +128,15 @@ std::string ProgramEndText(std::string_view program, const host::ProgramEnd& end
     for (int shift = 28; shift >= 0; shift -= 4) status += kDigits[(code >> shift) & 0xF];
     status = "0x" + status;
   }
-  return std::string(program) + " exited with status " + status;
+  return ShownName(program) + " exited with status " + status;
 }
 
 std::string ProgramNotStartedText(std::string_view program, std::string_view reason) {
-  return std::string(program) + " could not be started: " + std::string(reason);
+  return ShownName(program) + " could not be started: " + std::string(reason);
 }
 
 FileMessage NotWatchedText(std::string_view path, std::string_view reason) {
-  return {std::string(path), " cannot be watched: " + std::string(reason)};
+  return {ShownName(path), " cannot be watched: " + std::string(reason)};
 }
 
 std::string EmulatorNotFoundText(std::string_view name, std::string_view from, bool withFolder) {
