@@ -184,7 +184,7 @@ PlayCommand::PlayCommand(CLI::App& program, ProcessHost& processes)
       ->type_name("COMMAND");
   parser().add_flag("--once", once_, "Start the emulator and wait for it, watching nothing");
 #ifdef _WIN32
-  const std::string usual = "fceux.exe, nestopia.exe or Mesen.exe found on PATH or beside\nzelvano-teams.exe";
+  const std::string usual = "fceux.exe, nestopia.exe or Mesen.exe\nfound beside zelvano-teams.exe or on PATH";
 #else
   const std::string usual = "fceux, nestopia or mednafen found on PATH";
 #endif
