@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,13 +72,22 @@ std::string RomWord(const std::string& rom) {
 // One run of an emulator that is started again on every change of the team records.
 class Player {
 public:
-  Player(ProgramWatch& watch, std::vector<std::string> words, std::string name, EditingSession playing,
-         Admission admission, StandardStream& out, StandardStream& err)
+  // A look at the ROM as it is now, through a host of its own that holds what it takes out of an
+  // archive for as long as the session lives.
+  struct Look {
+    std::unique_ptr<RomFiles> files;
+    EditingSession session;
+  };
+  using Taker = std::function<Look()>;
+
+  Player(ProgramWatch& watch, std::vector<std::string> words, std::string name, std::string rom, Look playing,
+         Taker take, StandardStream& out, StandardStream& err)
       : watch_(watch),
         words_(std::move(words)),
         name_(std::move(name)),
+        rom_(std::move(rom)),
         playing_(std::move(playing)),
-        admission_(admission),
+        take_(std::move(take)),
         out_(out),
         err_(err) {}
 
@@ -114,7 +124,7 @@ public:
           break;
         case host::Wake::TimedOut:
           first.reset();
-          if (watching) Look();
+          if (watching) LookAgain();
           break;
       }
     }
@@ -123,11 +133,11 @@ public:
 private:
   // Compares the records now with those the emulator was started on, and starts it again when
   // they differ.
-  void Look() {
-    const std::string rom = playing_.file().path();
-    std::optional<EditingSession> now;
+  void LookAgain() {
+    const std::string& rom = rom_;
+    std::optional<Look> now;
     try {
-      now.emplace(playing_.file(), admission_, CommandLineWayOut());
+      now.emplace(take_());
     } catch (const RomIoError& error) {
       Say(error.kind() == RomIoErrorKind::FileNotFound ? RomRemovedText(rom).Text()
                                                        : RomNotPlayableText(AboutFile(rom, error.what()).Text(), rom));
@@ -136,7 +146,8 @@ private:
       Say(RomNotPlayableText(error.what(), rom));
       return;
     }
-    const std::vector<ValueChange> changes = ChangedValues(playing_.TableAsOpened(), now->TableAsOpened());
+    const std::vector<ValueChange> changes =
+        ChangedValues(playing_.session.TableAsOpened(), now->session.TableAsOpened());
     const bool back = said_ == RomRemovedText(rom).Text();
     said_.clear();
     if (changes.empty()) {
@@ -166,8 +177,9 @@ private:
   ProgramWatch& watch_;
   const std::vector<std::string> words_;
   const std::string name_;
-  EditingSession playing_;  // the ROM as the running emulator opened it
-  const Admission admission_;
+  const std::string rom_;  // as the command line named it, and as the emulator opens it
+  Look playing_;           // the ROM as the running emulator opened it
+  const Taker take_;
   StandardStream& out_;
   StandardStream& err_;
   std::string said_;
@@ -236,10 +248,11 @@ PlayCommand::Emulator PlayCommand::ChosenEmulator() const {
   return {std::move(name), std::move(words)};
 }
 
-int PlayCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host&) const {
+int PlayCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   StandardStream err(stderr, "standard error");
   auto [named, words] = ChosenEmulator();
-  const std::string& rom = session.file().path();
+  // The file as named, an archive too: the usual emulators take a ROM out of one themselves.
+  const std::string& rom = this->rom().rom;
   const std::string name = BaseName(named);
   words.push_back(RomWord(rom));
   std::unique_ptr<ProgramWatch> watch;
@@ -248,11 +261,16 @@ int PlayCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
   } catch (const ProcessError& error) {
     throw DataError(NotWatchedText(rom, error.what()).Text());
   }
-  const Admission admission = RomAdmission(this->rom(), RomUse::Read);
+  // Each look takes the ROM as this command took it, out of an archive again where it is in one.
+  const auto take = [this, &host]() {
+    auto files = std::make_unique<RomFiles>(host, this->rom().member, MemberWayOut());
+    EditingSession taken =
+        TakenRom(this->rom(), RomAdmission(this->rom(), RomUse::Read), CommandLineWayOut(), true, *files);
+    return Player::Look{std::move(files), std::move(taken)};
+  };
   // Taken again once the watch is on, so that a write since is either in what the emulator opens
   // or in a change still to come.
-  Player player(*watch, words, name, once_ ? session : EditingSession(session.file(), admission, CommandLineWayOut()),
-                admission, out, err);
+  Player player(*watch, words, name, rom, once_ ? Player::Look{nullptr, session} : take(), take, out, err);
   // Said before the emulator can say anything.
   if (!once_) {
     err.Write(PlayingText(rom, words.front()) + "\n");

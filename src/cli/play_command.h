@@ -16,7 +16,7 @@ public:
   PlayCommand(CLI::App& program, ProcessHost& processes);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   // An emulator's program as it was named, and its words with the program as the system found it.
   struct Emulator {
