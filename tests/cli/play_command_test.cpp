@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "support/archive_writer.h"
 #include "support/running_program.h"
 
 namespace zelvano::testing {
@@ -528,6 +529,22 @@ TEST_F(Play, FollowsTheRomByItsNameThroughRenamesAndRemoval) {
 
   Interrupt(*playing);
   ExpectOnlyInFolder({"game.nes", "clean.nes", "edited.nes", "edit.bps"});
+}
+
+// A ROM inside a ZIP archive is given to the emulator as the archive, which the usual emulators
+// take a ROM out of themselves, and an archive renamed onto it holding other records starts it
+// again.
+TEST_F(Play, PlaysARomInsideAnArchiveAsTheArchive) {
+  WriteZip(At("game.zip"), {{"Game (J).nes", SampleRom()}});
+  auto playing = Start({"play", "game.zip", "--emulator", StandInWord()});
+  EXPECT_EQ(playing->WaitForStart(1).arguments, std::vector<std::string>{"game.zip"});
+  Bytes next = SampleRom();
+  next[StatOffset(2, 2, 1)] = 60;
+  WriteZip(At("game.zip.new"), {{"Game (J).nes", next}});
+  std::filesystem::rename(At("game.zip.new"), At("game.zip"));
+  EXPECT_TRUE(playing->run.WaitForOutput(ChangeLine("Reihou member 2 SPEED", reihou2Speed_, 60))) << playing->run.out();
+  EXPECT_EQ(playing->WaitForStart(2).arguments, std::vector<std::string>{"game.zip"});
+  Interrupt(*playing);
 }
 
 // An emulator that does not end when asked is ended outright once its grace is over, when it is
