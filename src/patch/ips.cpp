@@ -399,10 +399,10 @@ Bytes MakeIps(ByteView source, ByteView target) {
     throw PatchError("a difference at " + Hex(beyond) + " lies beyond IPS's 16 MiB reach; BPS has no such limit");
   if (target.size() < source.size() && target.size() >= kIpsReach)
     throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
-  // Room for the bytes after the first difference in one plain record, split at each 64 KiB with a
-  // header (a run's for a run), and the ends: the records are written as they are found, and the
-  // pages the patch leaves unwritten are never handed out.
-  const std::size_t reach = records.Reach();
+  // Room for the bytes from the first difference to the last (below IPS's reach) in one plain
+  // record, split at each 64 KiB with a header (a run's for a run), and the ends: the records are
+  // written as they are found, and the pages the patch leaves unwritten are never handed out.
+  const std::size_t reach = std::min<std::size_t>(records.Reach(), kIpsReach);
   out.reserve(reach + (reach / kMaxRecord + 2) * kRunRecord + 32);
   records.Write();
   out.insert(out.end(), {'E', 'O', 'F'});
