@@ -65,9 +65,7 @@ TEST_F(HelpExamples, NameWhatEachArgumentTakes) {
   ASSERT_GE(lines.size(), 100u);
   for (const std::string& line : lines)
     for (const char* word : {" TEXT", " INT", " UINT", " FLOAT"}) EXPECT_EQ(line.find(word), std::string::npos) << line;
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "  ROM REQUIRED                The ROM image (.nes)"),
-            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  ROM REQUIRED                The ROM image (.nes)"), lines.end());
 }
 
 // On Windows the examples are cmd.exe's lines and run there.
