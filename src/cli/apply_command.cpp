@@ -9,8 +9,8 @@
 
 namespace zelvano::cli {
 
-ApplyCommand::ApplyCommand(CLI::App& program)
-    : Command(program, "apply", "Apply an IPS or BPS patch to a ROM"),
+ApplyCommand::ApplyCommand(CLI::App& command)
+    : Command(command, "Apply an IPS or BPS patch to a ROM"),
       output_(parser(), "--output", "Write the patched file here ('-' is standard output); ROM stays as it is",
               "Replace an existing --output file") {
   parser().add_option("ROM", rom_, "The file to patch")->required();
@@ -25,9 +25,7 @@ ApplyCommand::ApplyCommand(CLI::App& program)
       "A patch made on a dump without the 16-byte iNES header is applied after ROM's header when\n"
       "it proves it: a BPS by its source's CRC-32, an IPS when only that reading keeps its records\n"
       "inside the team records. Standard error says so, and says when an IPS cannot tell;\n"
-      "--patch-layout says what the patch was made on.\n\n"
-      "Examples:\n  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
-      "  zelvano-teams apply game.nes undo.ips --in-place\n");
+      "--patch-layout says what the patch was made on.\n");
 }
 
 ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source) const {

@@ -10,7 +10,7 @@ namespace zelvano::cli {
 // apply ROM PATCH (--output OUT | --in-place): puts an IPS or BPS patch onto a ROM.
 class ApplyCommand : public Command {
 public:
-  explicit ApplyCommand(CLI::App& program);
+  explicit ApplyCommand(CLI::App& command);
   int Run(StandardStream& out, Host& host) const override;
 
 private:

@@ -1,7 +1,8 @@
 #pragma once
 
-// One command of zelvano-teams: it declares its arguments on the program's parser, and runs
-// once they are parsed. Failures leave as exceptions for the program's one report.
+// One command of zelvano-teams: it declares its arguments on the subcommand the command table
+// names it by, and runs once they are parsed. Failures leave as exceptions for the program's one
+// report.
 
 #include <string>
 
@@ -35,8 +36,8 @@ public:
   virtual int FailureStatus() const { return 1; }
 
 protected:
-  // Adds the subcommand `name` to `program`.
-  Command(CLI::App& program, const std::string& name, const std::string& description);
+  // Takes `command`, the subcommand declared under the command's name, and describes it.
+  Command(CLI::App& command, const std::string& description);
 
   // The subcommand, for declaring arguments.
   CLI::App& parser() const { return *parser_; }

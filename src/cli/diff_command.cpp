@@ -11,8 +11,8 @@
 
 namespace zelvano::cli {
 
-DiffCommand::DiffCommand(CLI::App& program)
-    : RomCommand(program, "diff", "List each team value that differs between two ROMs, or that a patch would change",
+DiffCommand::DiffCommand(CLI::App& command)
+    : RomCommand(command, "List each team value that differs between two ROMs, or that a patch would change",
                  RomUse::Compare, {"ROM_A", "The first ROM"}) {
   parser()
       .add_option("ROM_B", other_, "The second ROM, or an IPS or BPS patch (told apart by its contents)")
@@ -23,8 +23,7 @@ DiffCommand::DiffCommand(CLI::App& program)
       "bytes outside the team records, the file's size, and for a BPS whether ROM_A is the file it\n"
       "was made for. Nothing is written.\n\n"
       "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
-      "2 on trouble.\n\n"
-      "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
+      "2 on trouble.\n");
 }
 
 int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {

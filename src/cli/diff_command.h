@@ -9,7 +9,7 @@ namespace zelvano::cli {
 // listed. Exits as diff(1) does.
 class DiffCommand : public RomCommand {
 public:
-  explicit DiffCommand(CLI::App& program);
+  explicit DiffCommand(CLI::App& command);
   // 1 means "different", so trouble is 2.
   int FailureStatus() const override { return 2; }
 

@@ -9,7 +9,7 @@ namespace zelvano::cli {
 // export ROM [--format F] [--output OUT [--overwrite]]: all five teams as text, CSV or JSON.
 class ExportCommand : public RomCommand {
 public:
-  explicit ExportCommand(CLI::App& program);
+  explicit ExportCommand(CLI::App& command);
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;

@@ -9,7 +9,7 @@ namespace zelvano::cli {
 // import ROM FILE: puts the values a text, CSV or JSON file names into the ROM.
 class ImportCommand : public RomCommand {
 public:
-  explicit ImportCommand(CLI::App& program);
+  explicit ImportCommand(CLI::App& command);
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;

@@ -31,8 +31,8 @@ FormatFamily<MergeFormat> MergeFormats() {
 
 }  // namespace
 
-MergeCommand::MergeCommand(CLI::App& program)
-    : Command(program, "merge", "Merge several patches or edited copies of one ROM into one ROM or patch"),
+MergeCommand::MergeCommand(CLI::App& command)
+    : Command(command, "Merge several patches or edited copies of one ROM into one ROM or patch"),
       output_(parser(), "--output", "The merged ROM, or a patch of BASE ('-' is standard output)",
               "Replace an existing --output file"),
       format_(parser(), MergeFormats(),
@@ -51,8 +51,7 @@ MergeCommand::MergeCommand(CLI::App& program)
       "Every input is applied to BASE (a patch where it proves it belongs, as apply does). Where two\n"
       "inputs set a team value or another byte differently, each such place is listed, one a line,\n"
       "nothing is written and the exit status is 1, unless --prefer last. Bytes outside the team\n"
-      "records are taken from the one input that changes them.\n\n"
-      "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
+      "records are taken from the one input that changes them.\n");
 }
 
 int MergeCommand::Run(StandardStream& out, Host& host) const {

@@ -17,7 +17,7 @@ enum class MergeFormat { Rom, Ips, Bps };
 // conflict listed, where two inputs disagree, unless --prefer last.
 class MergeCommand : public Command {
 public:
-  explicit MergeCommand(CLI::App& program);
+  explicit MergeCommand(CLI::App& command);
   int Run(StandardStream& out, Host& host) const override;
 
 private:

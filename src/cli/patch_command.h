@@ -10,7 +10,7 @@ namespace zelvano::cli {
 // patch ORIGINAL EDITED --output PATCH: the IPS or BPS patch that turns one file into the other.
 class PatchCommand : public RomCommand {
 public:
-  explicit PatchCommand(CLI::App& program);
+  explicit PatchCommand(CLI::App& command);
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;

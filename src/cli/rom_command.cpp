@@ -2,9 +2,8 @@
 
 namespace zelvano::cli {
 
-RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::string& description, RomUse use,
-                       const RomArgument& argument)
-    : Command(program, name, description), use_(use) {
+RomCommand::RomCommand(CLI::App& command, const std::string& description, RomUse use, const RomArgument& argument)
+    : Command(command, description), use_(use) {
   AddRomOptions(parser(), rom_, use, argument);
 }
 

@@ -16,8 +16,7 @@ public:
   int Run(StandardStream& out, Host& host) const final;
 
 protected:
-  RomCommand(CLI::App& program, const std::string& name, const std::string& description, RomUse use,
-             const RomArgument& argument = {});
+  RomCommand(CLI::App& command, const std::string& description, RomUse use, const RomArgument& argument = {});
 
   // The command's own work on the admitted ROM, reached through `host` as every other file is;
   // returns the exit status.

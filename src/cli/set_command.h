@@ -8,7 +8,7 @@ namespace zelvano::cli {
 // set ROM TEAM MEMBER STAT VALUE: changes one value, as import does.
 class SetCommand : public RomCommand {
 public:
-  explicit SetCommand(CLI::App& program);
+  explicit SetCommand(CLI::App& command);
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
