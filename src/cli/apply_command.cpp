@@ -28,8 +28,7 @@ ApplyCommand::ApplyCommand(CLI::App& command)
       "--patch-layout says what the patch was made on.\n");
 }
 
-ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source) const {
-  StandardStream err(stderr, "standard error");
+ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source, StandardStream& err) const {
   const std::size_t sourceSize = source.size();
   const RomLayout layout = patch::LayoutOfRom(source);
   patch::Patched result = PlacePatch(std::move(source), layout, patchBytes, patch_, layout_, err).patched;
@@ -47,16 +46,16 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source
   }
 }
 
-int ApplyCommand::Run(StandardStream& out, Host& host) const {
+int ApplyCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
   if (!inPlace_ && !output_.given()) throw UsageError("apply needs --output OUT or --in-place");
   output_.RequireWritable({rom_, patch_}, host);
   const ByteString patchBytes = ReadPatchFile(patch_, host);
   if (!inPlace_) {
-    output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host, patch::RoomToApply(patchBytes))), out, host);
+    output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host, patch::RoomToApply(patchBytes)), err), out, host);
     return 0;
   }
   // The ROM is patched as read under the writers' lock, through the one handle that writes it.
-  const auto patched = [&](const ByteString& source) { return Patched(patchBytes, source); };
+  const auto patched = [&](const ByteString& source) { return Patched(patchBytes, source, err); };
   RewriteInPlace(rom_, patched, host);
   return 0;
 }

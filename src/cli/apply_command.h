@@ -11,11 +11,12 @@ namespace zelvano::cli {
 class ApplyCommand : public Command {
 public:
   explicit ApplyCommand(CLI::App& command);
-  int Run(StandardStream& out, Host& host) const override;
+  int Run(StandardStream& out, StandardStream& err, Host& host) const override;
 
 private:
-  // `source` with the patch applied; every check of the patch is made here, before any write.
-  ByteString Patched(const ByteString& patchBytes, ByteString source) const;
+  // `source` with the patch applied, a placement other than as written said on `err`; every
+  // check of the patch is made here, before any write.
+  ByteString Patched(const ByteString& patchBytes, ByteString source, StandardStream& err) const;
 
   std::string rom_, patch_;
   OutputOption output_;

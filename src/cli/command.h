@@ -28,9 +28,10 @@ public:
   // Throws UsageError, in our words and bounded, for an argument the command does not take.
   void RequireNoStrayArgument() const;
 
-  // Does the work, every file call through `host`; returns the exit status. Throws DataError,
-  // UsageError or a file step's error.
-  virtual int Run(StandardStream& out, Host& host) const = 0;
+  // Does the work, its results on `out` and its notes on the way (how a patch was placed) on
+  // `err`, every file call through `host`; returns the exit status. Throws DataError, UsageError
+  // or a file step's error, which the program reports on `err`.
+  virtual int Run(StandardStream& out, StandardStream& err, Host& host) const = 0;
 
   // The exit status of a failure: 1, unless the command's own statuses give 1 another meaning.
   virtual int FailureStatus() const { return 1; }

@@ -26,9 +26,9 @@ DiffCommand::DiffCommand(CLI::App& command)
       "2 on trouble.\n");
 }
 
-int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const {
   const TeamTableFile& rom = session.file();
-  if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
+  if (IsPatchFile(other_, host)) return RunPatch(rom, out, err, host);
   if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
   RomOptions other = this->rom();
@@ -40,12 +40,11 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
   return changes.empty() ? 0 : 1;
 }
 
-int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const {
+int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, StandardStream& err, Host& host) const {
   const ByteString bytes = ReadWholeFile(rom.path(), host);
   const ByteString patchBytes = ReadPatchFile(other_, host);
   // Without --headerless a file without the iNES signature is taken as a dump, as apply takes it.
   const RomLayout layout = rom.layout() == RomLayout::Headerless ? RomLayout::Headerless : patch::LayoutOfRom(bytes);
-  StandardStream err(stderr, "standard error");
   const patch::PlacedPatch placed = PlacePatch(bytes, layout, patchBytes, other_, layout_, err);
   patch::PatchEffect effect;
   try {

@@ -14,10 +14,10 @@ public:
   int FailureStatus() const override { return 2; }
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;
 
   // ROM_B is a patch: what applying it would change, nothing written.
-  int RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const;
+  int RunPatch(const TeamTableFile& rom, StandardStream& out, StandardStream& err, Host& host) const;
 
   std::string other_;
   PatchLayoutOption layout_;

@@ -28,7 +28,7 @@ ImportCommand::ImportCommand(CLI::App& command)
       "Blanks around a name or a number are ignored and names are read in any case, in every format.\n");
 }
 
-int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, Host& host) const {
   // Standard input is no file an undo patch could overwrite.
   change_.RequireWritable(session.file(), host, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
   const TableFormat format = format_.Required(file_, InputName(file_));

@@ -12,7 +12,7 @@ public:
   explicit ImportCommand(CLI::App& command);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;
 
   TableFormatOption format_;
   ChangeOptions change_;

@@ -54,7 +54,7 @@ MergeCommand::MergeCommand(CLI::App& command)
       "records are taken from the one input that changes them.\n");
 }
 
-int MergeCommand::Run(StandardStream& out, Host& host) const {
+int MergeCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
   const MergeFormat format = format_.Required(output_.path(), output_.path());
   std::vector<std::string> inputs = inputs_;
   inputs.push_back(base_);
@@ -62,7 +62,6 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
 
   const ByteString base = ReadWholeFile(base_, host);
   const RomLayout layout = patch::LayoutOfRom(base);
-  StandardStream err(stderr, "standard error");
   std::vector<patch::MergeInput> results;
   for (const std::string& input : inputs_) {
     if (IsPatchFile(input, host))

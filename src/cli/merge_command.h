@@ -18,7 +18,7 @@ enum class MergeFormat { Rom, Ips, Bps };
 class MergeCommand : public Command {
 public:
   explicit MergeCommand(CLI::App& command);
-  int Run(StandardStream& out, Host& host) const override;
+  int Run(StandardStream& out, StandardStream& err, Host& host) const override;
 
 private:
   std::string base_, prefer_;

@@ -52,7 +52,7 @@ PatchCommand::PatchCommand(CLI::App& command)
       "BPS also checks, when applied, that it is applied to the right file.\n");
 }
 
-int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, Host& host) const {
   const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
   output_.RequireWritable({original.path(), edited_}, host);

@@ -13,7 +13,7 @@ public:
   explicit PatchCommand(CLI::App& command);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;
 
   std::string edited_;
   OutputOption output_;

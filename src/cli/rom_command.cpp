@@ -7,9 +7,9 @@ RomCommand::RomCommand(CLI::App& command, const std::string& description, RomUse
   AddRomOptions(parser(), rom_, use, argument);
 }
 
-int RomCommand::Run(StandardStream& out, Host& host) const {
+int RomCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
   const EditingSession session(rom_.file(host), RomAdmission(rom_, use_), CommandLineWayOut());
-  return RunOnRom(session, out, host);
+  return RunOnRom(session, out, err, host);
 }
 
 }  // namespace zelvano::cli

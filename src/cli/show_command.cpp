@@ -13,7 +13,7 @@ ShowCommand::ShowCommand(CLI::App& command)
   parser().add_option("TEAM", team_, "A team's name or number (all five when left out)");
 }
 
-int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host&) const {
+int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, Host&) const {
   const TeamTableFile& rom = session.file();
   const TeamTable table = rom.ReadTable();
   if (!team_.empty()) {

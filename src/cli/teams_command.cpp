@@ -182,7 +182,7 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
       failureStatus = command->FailureStatus();
-      status = command->Run(out, host);
+      status = command->Run(out, err, host);
     }
     out.Flush();
     return status;
