@@ -11,8 +11,8 @@ namespace zelvano::cli {
 
 ApplyCommand::ApplyCommand(CLI::App& command)
     : Command(command, "Apply an IPS or BPS patch to a ROM"),
-      output_(parser(), "--output", "Write the patched file here ('-' is standard output); ROM stays as it is",
-              "Replace an existing --output file") {
+      output_(parser(), overwrite(), "--output",
+              "Write the patched file here ('-' is standard output); ROM stays as it is", "an existing --output file") {
   parser().add_option("ROM", rom_, "The file to patch")->required();
   parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "cli/overwrite_flag.h"
 #include "host/host_file.h"
 
 namespace CLI {
@@ -43,8 +44,12 @@ protected:
   // The subcommand, for declaring arguments.
   CLI::App& parser() const { return *parser_; }
 
+  // The command's one --overwrite, which each file it creates joins.
+  OverwriteFlag& overwrite() { return overwrite_; }
+
 private:
   CLI::App* parser_;
+  OverwriteFlag overwrite_;
 };
 
 }  // namespace zelvano::cli

@@ -10,8 +10,8 @@ namespace zelvano::cli {
 ExportCommand::ExportCommand(CLI::App& command)
     : RomCommand(command, "Write all five teams as text, CSV or JSON", RomUse::Read),
       format_(parser(), "text (the default), csv or json; else from --output's extension"),
-      output_(parser(), "--output", "Write to this file instead of standard output ('-' is standard output)",
-              "Replace an existing --output file") {
+      output_(parser(), overwrite(), "--output",
+              "Write to this file instead of standard output ('-' is standard output)", "an existing --output file") {
   output_.option()->type_name("FILE");
   parser().footer("Formats: text (aligned, a member a line, '#' comments), csv (a header\n" + CsvHeader() +
                   ", then a row a member), json ({\"teams\": [...]}).\n"

@@ -12,7 +12,7 @@ namespace zelvano::cli {
 ImportCommand::ImportCommand(CLI::App& command)
     : RomCommand(command, "Put the values a text, CSV or JSON file names into the ROM", RomUse::Write),
       format_(parser(), "text, csv or json, when FILE's extension does not say"),
-      change_(parser()) {
+      change_(parser(), overwrite()) {
   parser()
       .add_option("FILE", file_,
                   "Values to put in ('-' is standard input); teams, members and stats it leaves out stay")

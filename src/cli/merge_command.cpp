@@ -33,8 +33,8 @@ FormatFamily<MergeFormat> MergeFormats() {
 
 MergeCommand::MergeCommand(CLI::App& command)
     : Command(command, "Merge several patches or edited copies of one ROM into one ROM or patch"),
-      output_(parser(), "--output", "The merged ROM, or a patch of BASE ('-' is standard output)",
-              "Replace an existing --output file"),
+      output_(parser(), overwrite(), "--output", "The merged ROM, or a patch of BASE ('-' is standard output)",
+              "an existing --output file"),
       format_(parser(), MergeFormats(),
               "rom, ips or bps; else from --output's extension (.ips, .bps; a ROM otherwise)") {
   parser().add_option("BASE", base_, "The ROM every input was made from")->required();

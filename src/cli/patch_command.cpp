@@ -40,7 +40,8 @@ FormatFamily<patch::PatchKind> PatchFormats() {
 PatchCommand::PatchCommand(CLI::App& command)
     : RomCommand(command, "Make an IPS or BPS patch that turns ORIGINAL into EDITED", RomUse::Patch,
                  {"ORIGINAL", "The file as it was"}),
-      output_(parser(), "--output", "The patch to write ('-' is standard output)", "Replace an existing patch file"),
+      output_(parser(), overwrite(), "--output", "The patch to write ('-' is standard output)",
+              "an existing patch file"),
       format_(parser(), PatchFormats(), "ips or bps; else from --output's extension") {
   parser().add_option("EDITED", edited_, "The same file, edited; of another size only with --whole")->required();
   output_.option()->type_name("PATCH")->required();

@@ -26,9 +26,10 @@ CLI::App& WithDryRun(CLI::App& command, bool& dryRun) {
 
 }  // namespace
 
-ChangeOptions::ChangeOptions(CLI::App& command)
-    : undoPatch_(WithDryRun(command, dryRun_), "--undo-patch", "First write an IPS patch that takes the change back",
-                 "Replace an existing --undo-patch file", OutputOption::Dash::FileName,
+ChangeOptions::ChangeOptions(CLI::App& command, OverwriteFlag& overwrite)
+    : undoPatch_(WithDryRun(command, dryRun_), overwrite, "--undo-patch",
+                 "First write an IPS patch that takes the change back", "an existing --undo-patch file",
+                 OutputOption::Dash::FileName,
                  // The ROM is changed after it, so it must be on the disk first.
                  Flush::Always) {
   undoPatch_.option()->type_name("FILE");

@@ -21,8 +21,8 @@ class StandardStream;
 // What import and set share beyond the ROM: --dry-run, --undo-patch and its --overwrite.
 class ChangeOptions {
 public:
-  // Declares the options on `command`.
-  explicit ChangeOptions(CLI::App& command);
+  // Declares the options on `command`, the undo patch joining its `overwrite`.
+  ChangeOptions(CLI::App& command, OverwriteFlag& overwrite);
 
   // Refuses, before anything is read, what would stop the write later: an undo patch already
   // there or naming the ROM or one of `inputs`.

@@ -10,7 +10,7 @@
 namespace zelvano::cli {
 
 SetCommand::SetCommand(CLI::App& command)
-    : RomCommand(command, "Change one value: TEAM MEMBER STAT VALUE", RomUse::Write), change_(parser()) {
+    : RomCommand(command, "Change one value: TEAM MEMBER STAT VALUE", RomUse::Write), change_(parser(), overwrite()) {
   parser().add_option("TEAM", team_, "A team's name or number")->required();
   parser().add_option("MEMBER", member_, MemberNumberText())->required();
   parser().add_option("STAT", stat_, StatKeyList("or"))->required();
