@@ -7,7 +7,8 @@ namespace zelvano::cli {
 namespace {
 
 // The length of the well-formed UTF-8 character at `i` (1 for ASCII); 0 when the byte there
-// starts none.
+// starts none. After some leads the second byte's range is narrower, so that no overlong form,
+// surrogate or code point past U+10FFFF passes for a character.
 std::size_t CharacterLength(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
   const std::size_t length = lead < 0x80                    ? 1
@@ -18,6 +19,11 @@ std::size_t CharacterLength(std::string_view text, std::size_t i) {
   if (length == 0 || i + length > text.size()) return 0;
   for (std::size_t k = 1; k < length; ++k)
     if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  if (length == 1) return 1;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second > 0x8F))
+    return 0;
   return length;
 }
 
