@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/patch_effect.h"
+#include "patch/patch_kind.h"
 #include "cli/standard_stream.h"
 #include "cli/table_edit.h"
 #include "core/value_change.h"
@@ -27,15 +29,17 @@ DiffCommand::DiffCommand(CLI::App& command)
 }
 
 int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const {
-  const TeamTableFile& rom = session.file();
-  if (IsPatchFile(other_, host)) return RunPatch(rom, out, err, host);
-  if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
-  // The second ROM is taken under the first one's options, as the first was.
+  // The second file is looked at once: what kind it is, and as a ROM its records.
   RomOptions other = this->rom();
   other.rom = other_;
-  const EditingSession second(other.file(host), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
-  const TeamTable first = rom.ReadTable();
-  const std::vector<ValueChange> changes = ChangedValues(first, second.file().ReadTable());
+  const TeamTableFile second = other.file(host);
+  FileOpening opening = second.ReadOpening();
+  if (patch::KindOfPatch(opening.head)) return RunPatch(session.file(), out, err, host);
+  if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
+  // The second ROM is taken under the first one's options, as the first was.
+  const EditingSession taken(second, std::move(opening), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
+  const TeamTable first = session.TableAsOpened();
+  const std::vector<ValueChange> changes = ChangedValues(first, taken.TableAsOpened());
   for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
   return changes.empty() ? 0 : 1;
 }
@@ -50,7 +54,7 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Standar
   try {
     effect = patch::EffectOf(bytes, placed.patched.target, layout);
   } catch (const patch::PatchError& error) {
-    throw DataError(rom.path() + ": " + error.what());
+    throw DataError(AboutFile(rom.path(), error.what()).Text());
   }
   std::vector<std::string> lines = patch::EffectLines(effect);
   const bool changes = !lines.empty();

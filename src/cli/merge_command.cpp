@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_merge.h"
 #include "cli/standard_stream.h"
@@ -85,7 +86,7 @@ int MergeCommand::Run(StandardStream& out, StandardStream& err, Host& host) cons
     patch = patch::MakePatch(format == MergeFormat::Ips ? patch::PatchKind::Ips : patch::PatchKind::Bps, base,
                              merged.merged);
   } catch (const patch::PatchError& error) {
-    throw DataError(output_.path() + ": " + error.what());
+    throw DataError(AboutFile(output_.path(), error.what()).Text());
   }
   output_.Write(patch, out, host);
   return 0;

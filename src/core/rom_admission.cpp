@@ -1,8 +1,11 @@
 #include "core/rom_admission.h"
 
-#include "core/message_text.h"
+#include <utility>
 
 namespace zelvano {
+
+NotAdmittedError::NotAdmittedError(FileMessage message)
+    : std::runtime_error(message.Text()), message_(std::move(message)) {}
 
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut) {

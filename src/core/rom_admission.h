@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/file_kind.h"
+#include "core/message_text.h"
 #include "core/team_table_file.h"
 
 namespace zelvano {
@@ -28,7 +29,13 @@ struct LayoutWayOut {
 // A file that is not opened as a ROM as asked; what() is the message, without its final period.
 class NotAdmittedError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  explicit NotAdmittedError(FileMessage message);
+
+  // The refusal in its two parts: the file's name, and what is said of it.
+  const FileMessage& message() const noexcept { return message_; }
+
+private:
+  FileMessage message_;
 };
 
 // The layout to read the file `name` in, from its first bytes `head` (kFileKindHeadSize of them,

@@ -48,5 +48,24 @@ TEST(MessageText, EachKindHasItsTextAndOnlyHostErrorsCarryANumber) {
   EXPECT_THROW(RomIoError::Known(RomIoErrorKind::HostError), std::logic_error);
 }
 
+// A sentence about a file is its name, then the rest: whole for the command line, apart for the
+// page, which draws the name itself.
+TEST(MessageText, ASentenceAboutAFileStartsWithItsNameAndKeepsItApart) {
+  const FileMessage about = AboutFile("my game.nes", "Read beyond end of file.");
+  EXPECT_EQ(about.name, "my game.nes");
+  EXPECT_EQ(about.rest, ": Read beyond end of file.");
+  EXPECT_EQ(about.Text(), "my game.nes: Read beyond end of file.");
+  const FileMessage refused = NotARomText("demo.zip", "a ZIP archive", "take the .nes out of it first");
+  EXPECT_EQ(refused.name, "demo.zip");
+  EXPECT_EQ(refused.Text(), "demo.zip is a ZIP archive, not a ROM: take the .nes out of it first");
+}
+
+TEST(MessageText, TheCountOfChangedValuesAgreesWithItsNumber) {
+  EXPECT_EQ(ChangedCountText(0), "0 values changed");
+  EXPECT_EQ(ChangedCountText(1), "1 value changed");
+  EXPECT_EQ(ChangedCountText(100), "100 values changed");
+  EXPECT_EQ(WithFinalPeriod(NoValuesChangedText()), "No values changed.");
+}
+
 }  // namespace
 }  // namespace zelvano

@@ -13,9 +13,9 @@ let pictures = [];  // 25 decoded portraits, team by team
 let names;  // the core's vocabulary: { teams, stats, members }
 let rules;  // the core on the page's thread, which holds no file
 let typedCharacters = null;  // what a field takes as typed, by the core's rule, once asked
-// The ROM in memory, or null before one is opened: { name, headerless, file (as opened),
-// kept (a Blob of the ROM as edited, or null while it is the file as opened), keptNow (whether
-// `kept` is the ROM as it stands in the core) }.
+// The ROM in memory, or null before one is opened: { name, headerless (the layout it was opened
+// in, for a new worker), file (as opened), kept (a Blob of the ROM as edited, or null while it is
+// the file as opened), keptNow (whether `kept` is the ROM as it stands in the core) }.
 let rom = null;
 let shownTeam = null;  // the team whose values the fields were last read from
 let shownTexts = null;  // the fields' texts as read or saved, to tell typed values apart
@@ -27,16 +27,15 @@ const MEMORY_KEPT = 64 * 2 ** 20;
 // A task that takes longer than this shows its progress and can be cancelled.
 const MOMENT_MS = 250;
 
-// Says `text`; a file name at its start is drawn cut to the width, whole in its tooltip.
-function say(text, name = null) {
-  const alert = $('alert');
-  // The core's texts name the file first: "game.nes: Read beyond end of file.", "demo.zip is ...".
-  if (name === null || !(text.startsWith(`${name}: `) || text.startsWith(`${name} `))) {
-    alert.textContent = text;
-    return;
-  }
-  alert.replaceChildren(nameOf(name), text.slice(name.length));
+// Says `message`: a text, or the core's sentence about a file, { name, rest }, whose name is
+// drawn cut to the width, whole in its tooltip.
+function say(message) {
+  if (typeof message === 'string') $('alert').textContent = message;
+  else $('alert').replaceChildren(...named(message));
 }
+
+// The core's sentence about a file, its name drawn as the page shows names.
+const named = ({ name, rest }) => [nameOf(name), rest];
 
 // A file name as the page shows it: one line, cut with an ellipsis when too long, the whole name
 // in its tooltip and its text.
@@ -142,13 +141,14 @@ let current;  // resolves to the worker's core once it has started and holds the
 const ask = async (op, args, progress) => (await current).call(op, args, progress);
 
 // Starts a new core in place of the one there, which is given up at once, and gives it the ROM
-// in memory as last kept. The ROM is kept first by the caller (keepRom) while the core can answer.
+// in memory as last kept, with the team shown. The ROM is kept first by the caller (keepRom)
+// while the core can answer.
 function restartCore() {
   core?.stop();
   const next = new Core();
   core = next;
   current = next.ready.then(async () => {
-    if (rom) await next.call('restore', { opened: rom.file, edited: rom.kept ?? rom.file });
+    if (rom) await next.call('restore', { opened: rom.file, edited: rom.kept ?? rom.file, headerless: rom.headerless, team: shownTeam });
     return next;
   });
   current.catch(() => {});
@@ -350,10 +350,8 @@ function letTypedGo(what) {
   return window.confirm(`The values typed for ${names.teams[shownTeam]} have not been saved. ${what} and lose them?`);
 }
 
-async function showChanged(count = null) {
-  if (count === null) count = await ask('changedValues', { headerless: rom.headerless });
-  $('changed').textContent = count < 0 ? '' : count === 1 ? '1 value changed' : `${count} values changed`;
-}
+// The core's count of changed values ("1 value changed"), or "" when it cannot count them.
+function showChanged(count) { $('changed').textContent = count; }
 
 function enableControls() {
   for (const id of ['team', 'save', 'rom-name', 'download-rom', 'download-ips', 'download-bps', 'apply-patch']) $(id).disabled = false;
@@ -375,7 +373,7 @@ function showTeam(team, values) {
 // Reads the selected team; on failure the fields keep what they showed and saving is refused.
 async function loadCurrentTeam() {
   const team = $('team').selectedIndex;
-  const read = await ask('readTeam', { team, headerless: rom.headerless });
+  const read = await ask('readTeam', { team });
   if (!read.ok) {
     shownTeam = null;
     shownTexts = null;
@@ -415,9 +413,9 @@ function editedName(name) {
 // Opens `file` as the ROM when the core takes it for the selected team; otherwise the ROM in
 // memory, its name, the fields and the count stay as they were.
 async function openRom(file) {
-  const size = rules.checkSize(file.size);
+  const size = rules.checkSize(file.size, file.name);
   if (!size.ok) {
-    say(`${file.name}: ${size.error}`, file.name);
+    say(size.error);
     return;
   }
   if (!letTypedGo(`Open ${file.name}`)) return;
@@ -427,7 +425,7 @@ async function openRom(file) {
   const focusWasHere = document.activeElement === $('open-rom') || document.activeElement === document.body;
   const opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless });
   if (!opened.ok) {
-    say(opened.error, file.name);
+    say(opened.error);
     return;
   }
   say('');
@@ -438,10 +436,10 @@ async function openRom(file) {
   $('rom-name').value = editedName(file.name);
   $('sums').hidden = false;
   $('sums-caption').replaceChildren(nameOf(file.name), ' as opened');
-  $('layout').replaceChildren(nameOf(file.name), opened.layout.slice(file.name.length));
+  $('layout').replaceChildren(...named(opened.layout));
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
-  await showChanged();
+  showChanged(opened.count);
   // The next Tab reaches the first field, before the actions.
   if (focusWasHere) $('characters').focus({ preventScroll: true });
 }
@@ -451,7 +449,7 @@ async function saveTeam() {
   const team = $('team').selectedIndex;
   const texts = fields.map((input) => input.value);
   // The core refuses values that were not read from this team.
-  const saved = await ask('save', { team, shown: shownTeam ?? -1, texts, headerless: rom.headerless });
+  const saved = await ask('save', { team, texts });
   if (!saved.ok) {
     say(saved.error);
     return false;
@@ -462,7 +460,7 @@ async function saveTeam() {
     rom.keptNow = false;
   }
   say('');
-  await showChanged(saved.count);
+  showChanged(saved.count);
   return true;
 }
 
@@ -586,32 +584,32 @@ function askToApply(name, readings) {
 // dropped. What it would change is shown first, and only what the user applies is applied.
 async function applyPatch(file) {
   if (!rom) {
-    say(`${file.name}: open a ROM first; the patch is applied to it.`, file.name);
+    say(rules.aboutFile(file.name, 'open a ROM first; the patch is applied to it'));
     return;
   }
-  const size = rules.checkPatchSize(file.size);
+  const size = rules.checkPatchSize(file.size, file.name);
   if (!size.ok) {
-    say(`${file.name}: ${size.error}`, file.name);
+    say(size.error);
     return;
   }
   if (!letTypedGo(`Apply ${file.name}`)) return;
-  const previewed = await task(`Reading ${file.name}`, 'previewPatch', { file, headerless: rom.headerless });
+  const previewed = await task(`Reading ${file.name}`, 'previewPatch', { file });
   if (!previewed.ok) {
-    say(`${file.name}: ${previewed.error}`, file.name);
+    say(previewed.error);
     return;
   }
   say('');
   const madeOn = await askToApply(file.name, previewed.readings);
   if (madeOn === null) return;
-  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file, headerless: rom.headerless, madeOn });
+  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file, madeOn });
   if (!applied.ok) {
-    say(`${file.name}: ${applied.error}`, file.name);
+    say(applied.error);
     return;
   }
   undownloaded = true;
   rom.keptNow = false;
   await loadCurrentTeam();
-  await showChanged();
+  showChanged(applied.count);
 }
 
 // A dropped file is a patch when the core knows its signature, and a ROM to open otherwise.
