@@ -12,6 +12,7 @@ class ApplyCommand : public Command {
 public:
   explicit ApplyCommand(CLI::App& command);
   int Run(StandardStream& out, StandardStream& err, Host& host) const override;
+  std::vector<std::string> Inputs() const override { return {rom_, patch_}; }
 
 private:
   // `source` with the patch applied, a placement other than as written said on `err`; every

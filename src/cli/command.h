@@ -5,6 +5,7 @@
 // report.
 
 #include <string>
+#include <vector>
 
 #include "cli/overwrite_flag.h"
 #include "host/host_file.h"
@@ -36,6 +37,10 @@ public:
 
   // The exit status of a failure: 1, unless the command's own statuses give 1 another meaning.
   virtual int FailureStatus() const { return 1; }
+
+  // The files the command reads, as the command line named them: what none of its outputs, its
+  // standard output included, may be.
+  virtual std::vector<std::string> Inputs() const = 0;
 
 protected:
   // Takes `command`, the subcommand declared under the command's name, and describes it.

@@ -12,6 +12,7 @@ public:
   explicit DiffCommand(CLI::App& command);
   // 1 means "different", so trouble is 2.
   int FailureStatus() const override { return 2; }
+  std::vector<std::string> Inputs() const override { return {rom().rom, other_}; }
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;

@@ -10,6 +10,8 @@ namespace zelvano::cli {
 class ImportCommand : public RomCommand {
 public:
   explicit ImportCommand(CLI::App& command);
+  // Standard input ("-") is no file.
+  std::vector<std::string> Inputs() const override;
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;

@@ -55,21 +55,26 @@ MergeCommand::MergeCommand(CLI::App& command)
       "records are taken from the one input that changes them.\n");
 }
 
-int MergeCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
-  const MergeFormat format = format_.Required(output_.path(), output_.path());
+std::vector<std::string> MergeCommand::Inputs() const {
   std::vector<std::string> inputs = inputs_;
   inputs.push_back(base_);
-  output_.RequireWritable(inputs, host);
+  return inputs;
+}
+
+int MergeCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
+  const MergeFormat format = format_.Required(output_.path(), output_.path());
+  output_.RequireWritable(Inputs(), host);
 
   const ByteString base = ReadWholeFile(base_, host);
   const RomLayout layout = patch::LayoutOfRom(base);
   std::vector<patch::MergeInput> results;
   for (const std::string& input : inputs_) {
+    // The conflicts name each input as every message names a file.
     if (IsPatchFile(input, host))
       results.push_back(
-          {input, PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
+          {ShownName(input), PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
     else
-      results.push_back({input, ReadWholeFile(input, host)});
+      results.push_back({ShownName(input), ReadWholeFile(input, host)});
   }
   const patch::MergeResult merged = patch::Merge(base, layout, results, !prefer_.empty());
   for (const std::string& line : merged.conflicts) out.Write(line + "\n");

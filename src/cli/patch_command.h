@@ -11,6 +11,7 @@ namespace zelvano::cli {
 class PatchCommand : public RomCommand {
 public:
   explicit PatchCommand(CLI::App& command);
+  std::vector<std::string> Inputs() const override { return {rom().rom, edited_}; }
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;

@@ -15,6 +15,9 @@ public:
   // Admits the ROM into an editing session, then runs RunOnRom on it.
   int Run(StandardStream& out, StandardStream& err, Host& host) const final;
 
+  // The ROM; a command that reads more files adds them.
+  std::vector<std::string> Inputs() const override { return {rom_.rom}; }
+
 protected:
   RomCommand(CLI::App& command, const std::string& description, RomUse use, const RomArgument& argument = {});
 

@@ -1,11 +1,13 @@
 #include "core/message_text.h"
 
+#include <cstdio>
+
 #include "core/team_table.h"
 
 namespace zelvano {
 
 FileMessage AboutFile(std::string_view name, std::string_view text) {
-  return {std::string(name), ": " + std::string(text)};
+  return {ShownName(name), ": " + std::string(text)};
 }
 
 std::string WithFinalPeriod(std::string message) {
@@ -26,21 +28,31 @@ std::string NotShownTeamText(std::string_view team) {
 }
 
 FileMessage NoInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return {std::string(name), " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut)};
+  return {ShownName(name), " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut)};
 }
 
 FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return {std::string(name), " has an iNES header, so it is not a dump without one. " + std::string(wayOut)};
+  return {ShownName(name), " has an iNES header, so it is not a dump without one. " + std::string(wayOut)};
 }
 
 FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice) {
-  return {std::string(name), " is " + std::string(kind) + ", not a ROM: " + std::string(advice)};
+  return {ShownName(name), " is " + std::string(kind) + ", not a ROM: " + std::string(advice)};
 }
 
-FileMessage LayoutInUseText(std::string_view name, bool headerless) {
-  return {std::string(name), headerless
-                                 ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
-                                 : " is read with its 16-byte iNES header"};
+FileMessage LayoutInUseText(std::string_view name, RomLayout layout) {
+  const std::string header = std::to_string(kInesHeaderSize) + "-byte";
+  switch (layout) {
+    case RomLayout::Headerless:
+      return {ShownName(name), " is read as a dump without its " + header + " header: every record lies " +
+                                   std::to_string(kInesHeaderSize) + " bytes earlier"};
+    case RomLayout::WithTrainer:
+      return {ShownName(name), " is read with its " + header + " iNES header and the " + std::to_string(kTrainerSize) +
+                                   "-byte trainer it declares: every record lies " + std::to_string(kTrainerSize) +
+                                   " bytes later"};
+    case RomLayout::WithHeader:
+      break;
+  }
+  return {ShownName(name), " is read with its " + header + " iNES header"};
 }
 
 std::string TooLargeForRomText(std::uint64_t limit) {

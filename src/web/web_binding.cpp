@@ -28,6 +28,7 @@
 #include "patch/sha1.h"
 #include "core/team_table.h"
 #include "core/team_table_file.h"
+#include "core/file_kind.h"
 #include "host/rom_file.h"
 #include "host/whole_file.h"
 
@@ -42,6 +43,11 @@ constexpr const char* kRomPaths[] = {"/rom-a.nes", "/rom-b.nes"};
 constexpr const char* kOpenedPath = "/opened.nes";
 
 RomLayout Layout(bool headerless) { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
+
+// The page's ways out of a refusal: its Headerless dump box.
+const zelvano::LayoutWayOut kWayOut{
+    "If it is a dump without its 16-byte header, tick Headerless dump and open it again",
+    "Untick Headerless dump and open it again"};
 
 std::vector<std::uint8_t> Bytes(const val& array) {
   return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
@@ -126,25 +132,35 @@ val Sums(const std::string& path, std::int64_t from) {
   return sums;
 }
 
-// Whether a file `name` of `size` bytes may be opened at all; asked before the page reads it.
-val CheckSize(double size, const std::string& name) {
+// Whether the file `name` of `size` bytes, whose first bytes are `head` (fileHeadSize of them, or
+// all of a shorter file), can be opened for team `team`, told before it is read whole: the
+// failure is the one opening it would give.
+val CheckOpening(const val& head, const std::string& name, double size, int team, bool headerless) {
   try {
-    zelvano::CheckRomSize(static_cast<std::uint64_t>(size));
+    zelvano::CheckRomImage(name, static_cast<std::uint64_t>(size), Bytes(head),
+                           headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual, kWayOut,
+                           team);
+    return Success();
+  } catch (const zelvano::NotAdmittedError& error) {
+    return Failure(Message(error.message()));
+  } catch (const std::exception& error) {
+    return Failure(name, error);
+  }
+}
+
+// Whether a patch `name` of `size` bytes whose first bytes (patchStartSize of them, or all of a
+// shorter patch) are `head` is refused before it is read whole, and why.
+val CheckPatchStart(const val& head, double size, const std::string& name) {
+  try {
+    zelvano::patch::CheckPatchStart(Bytes(head), static_cast<std::uint64_t>(size));
     return Success();
   } catch (const std::exception& error) {
     return Failure(name, error);
   }
 }
 
-// Whether a patch file `name` of `size` bytes may be read at all; asked before the page reads it.
-val CheckPatchSize(double size, const std::string& name) {
-  try {
-    zelvano::patch::CheckPatchFileSize(static_cast<std::uint64_t>(size));
-    return Success();
-  } catch (const std::exception& error) {
-    return Failure(name, error);
-  }
-}
+// A file name as the page shows it, its bidirectional controls written out.
+std::string ShownName(const std::string& name) { return zelvano::ShownName(name); }
 
 // What the page says of the file `name` in its own words, as the core words every such sentence.
 val AboutFile(const std::string& name, const std::string& text) { return Message(zelvano::AboutFile(name, text)); }
@@ -201,6 +217,14 @@ zelvano::patch::PlacedPatch Placed(const zelvano::ByteString& rom, RomLayout lay
   return placed;
 }
 
+// The layout a patched ROM is read in from then on, as its own header says; throws PatchError
+// when it is too short to hold the team records there.
+RomLayout PatchedLayout(const zelvano::patch::PlacedPatch& placed) {
+  const RomLayout layout = zelvano::patch::LayoutOfRom(placed.patched.target);
+  zelvano::patch::TableOfBytes(placed.patched.target, layout);
+  return layout;
+}
+
 // One way of reading a patch, for the user to look at: its name, what it would change, what it
 // says of the file it was made for, and "madeOn" to hand back to applyPatch ("" as written).
 // A reading that cannot be applied carries its failure's text instead.
@@ -211,13 +235,15 @@ val Reading(const zelvano::ByteString& rom, RomLayout layout, const zelvano::pat
   reading.set("madeOn", madeOn ? std::string(zelvano::patch::LayoutName(*madeOn)) : std::string());
   try {
     const zelvano::patch::PlacedPatch placed = Placed(rom, layout, patch, madeOn);
+    const RomLayout after = PatchedLayout(placed);
     try {
       std::vector<std::string> lines =
-          zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, placed.patched.target, layout));
+          zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, layout, placed.patched.target, after));
       if (lines.empty()) lines.emplace_back(zelvano::patch::kNoEffectText);
       reading.set("lines", Lines(lines));
     } catch (const zelvano::patch::PatchError& error) {
-      // A ROM too short for every record still takes the patch; the user is told why no list.
+      // A ROM in memory too short for every record may take a patch that gives it them all; the
+      // user is told why no list.
       reading.set("lines", Lines({zelvano::WithFinalPeriod(error.what())}));
     }
     std::vector<std::string> about;
@@ -241,7 +267,8 @@ class WorkerSession {
 public:
   // Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it
   // must be admitted as a ROM image (small enough, and by the core's rule a ROM with its header
-  // or, when `headerless`, a dump without one) and hold that team's record. Otherwise the ROM in
+  // or, when `headerless`, a dump without one; its records after a trainer the header declares)
+  // and hold that team's record. Otherwise the ROM in
   // memory stays as it was and the failure, naming the file, is returned. On success: the team's
   // values, the layout in use, the file's sums (the whole file, and the data after the header)
   // and the count of changed values.
@@ -249,21 +276,20 @@ public:
     const std::string candidate = kRomPaths[session_.file().path() == kRomPaths[0] ? 1 : 0];
     try {
       StoreOwned(candidate, bytes);
-      zelvano::EditingSession taken(
-          zelvano::TeamTableFile(candidate, Layout(headerless)), zelvano::Admission::RomImage,
-          {"If it is a dump without its 16-byte header, tick Headerless dump and open it again",
-           "Untick Headerless dump and open it again"},
-          name);
+      zelvano::EditingSession taken(zelvano::TeamTableFile(candidate, Layout(headerless)), zelvano::Admission::RomImage,
+                                    kWayOut, name);
       const zelvano::TeamRecordBytes record = taken.ShowTeam(team);
       val result = Success();
       result.set("values", Values(record));
-      result.set("layout", Message(zelvano::LayoutInUseText(name, headerless)));
+      // The header may have put the records after a trainer it declares.
+      result.set("layout", Message(zelvano::LayoutInUseText(name, taken.file().layout())));
       result.set("file", Sums(candidate, 0));
       if (!headerless) result.set("data", Sums(candidate, zelvano::kInesHeaderSize));
       // Only now is the ROM in memory given up; the copy kept as opened is made from the file taken.
       std::remove(session_.file().path().c_str());
       std::remove(kOpenedPath);
       session_ = std::move(taken);
+      openedLayout_ = session_.file().layout();
       StoreOwned(kOpenedPath, ReadFileBytes(candidate));
       result.set("count", CountText());
       return result;
@@ -323,8 +349,8 @@ public:
   // What applying the patch `patchName` (IPS or BPS, by its signature) to the ROM in memory would
   // do, nothing written: "readings" holds one reading where the patch proves where it belongs,
   // and two (as written first, then on the other header) where it cannot tell, for the user to
-  // choose. A patch that cannot be applied at all, or declares sizes past the ROM limit, is a
-  // failure.
+  // choose. A patch that cannot be applied at all, declares sizes past the ROM limit, or leaves no
+  // reading whose result holds the team records, is a failure.
   val PreviewPatch(const val& patchBytes, const std::string& patchName) const {
     try {
       const std::vector<std::uint8_t> patch = Bytes(patchBytes);
@@ -338,7 +364,11 @@ public:
         // The reading as written is the one applied without a word; named so, not as a header.
         readings[0].set("name", zelvano::patch::ReadingText(std::nullopt));
         readings[0].set("madeOn", std::string());
+        // With neither reading to apply, the patch is refused as written.
+        if (readings[0].hasOwnProperty("error") && readings[1].hasOwnProperty("error"))
+          PatchedLayout(Placed(rom, layout, patch, layout));
       } else {
+        PatchedLayout(placed);
         readings.call<void>("push", Reading(rom, layout, patch, std::nullopt, patchName));
       }
       val result = Success();
@@ -352,15 +382,22 @@ public:
   // Applies the patch `patchName`, IPS or BPS by its signature, to the ROM in memory, placed by
   // the core's rule: as made on `madeOn` ("headerless", "headered"), or for "" where it proves it
   // belongs, else as written. A patch that declares sizes past the ROM limit is refused before
-  // any of its work, and a result too large for a ROM as an opened file would be. On success, the
+  // any of its work, a result too large for a ROM as an opened file would be, and one too short
+  // for the team records. The patched ROM is read in the layout its own header gives it from then
+  // on. On success, that layout ("headerless", and in words naming the ROM `romName`) and the
   // count of changed values; the page then reads the team it shows again.
-  val ApplyPatch(const val& patchBytes, const std::string& patchName, const std::string& madeOn) {
+  val ApplyPatch(const val& patchBytes, const std::string& patchName, const std::string& madeOn,
+                 const std::string& romName) {
     try {
       const std::vector<std::uint8_t> patch = Bytes(patchBytes);
       const auto now = zelvano::ReadWholeFile(session_.file().path());
       const auto placed = Placed(now, session_.file().layout(), patch, zelvano::patch::LayoutNamed(madeOn));
+      const RomLayout after = PatchedLayout(placed);
       Store(session_.file().path(), placed.patched.target);
+      if (after != session_.file().layout()) Relayout(after);
       val result = Success();
+      result.set("headerless", after == RomLayout::Headerless);
+      result.set("layout", Message(zelvano::LayoutInUseText(romName, after)));
       result.set("count", CountText());
       return result;
     } catch (const std::exception& error) {
@@ -373,12 +410,16 @@ public:
 
   // Rebuilds the session in a new worker, after the previous one was given up, from what the
   // page kept: the bytes as opened and as edited (each handed over without a copy), the layout
-  // the ROM was opened in, and the team whose values it shows (none when not a number).
-  void Restore(const val& opened, const val& edited, bool headerless, const val& team) {
+  // the ROM was opened in and the one it is read in now (a patch may have given it or taken away
+  // its header; a look at each file finds a trainer its header declares again), and the team whose
+  // values it shows (none when not a number).
+  void Restore(const val& opened, const val& edited, bool openedHeaderless, bool headerless, const val& team) {
     StoreOwned(kOpenedPath, opened);
     StoreOwned(kRomPaths[0], edited);
-    session_ = zelvano::EditingSession(zelvano::TeamTableFile(kRomPaths[0], Layout(headerless)),
-                                       zelvano::TeamTableFile(kOpenedPath, Layout(headerless)).ReadOpening(),
+    zelvano::FileOpening opening = zelvano::TeamTableFile(kOpenedPath, Layout(openedHeaderless)).ReadOpening();
+    openedLayout_ = opening.layout;
+    const RomLayout now = zelvano::TeamTableFile(kRomPaths[0], Layout(headerless)).ReadOpening().layout;
+    session_ = zelvano::EditingSession(zelvano::TeamTableFile(kRomPaths[0], now), std::move(opening),
                                        zelvano::Admission::AnyFile);
     if (!team.isNumber()) return;
     try {
@@ -389,6 +430,14 @@ public:
   }
 
 private:
+  // Goes on reading the ROM in memory in `layout`, its records as opened read as they were opened.
+  // No team is shown until the page reads one again.
+  void Relayout(RomLayout layout) {
+    session_ = zelvano::EditingSession(zelvano::TeamTableFile(session_.file().path(), layout),
+                                       zelvano::TeamTableFile(kOpenedPath, openedLayout_).ReadOpening(),
+                                       zelvano::Admission::AnyFile);
+  }
+
   // "1 value changed", "2 values changed", or "" when the ROM as opened or in memory is too short
   // to hold the records.
   std::string CountText() const {
@@ -400,13 +449,17 @@ private:
   }
 
   zelvano::EditingSession session_;
+  RomLayout openedLayout_ = RomLayout::WithHeader;  // the layout the ROM as opened was taken in
 };
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zelvano) {
-  emscripten::function("checkSize", &CheckSize);
-  emscripten::function("checkPatchSize", &CheckPatchSize);
+  emscripten::constant("fileHeadSize", static_cast<int>(zelvano::kFileKindHeadSize));
+  emscripten::constant("patchStartSize", static_cast<int>(zelvano::patch::kPatchStartSize));
+  emscripten::function("checkOpening", &CheckOpening);
+  emscripten::function("checkPatchStart", &CheckPatchStart);
+  emscripten::function("shownName", &ShownName);
   emscripten::function("aboutFile", &AboutFile);
   emscripten::function("leaveField", &LeaveField);
   emscripten::function("stepField", &StepField);

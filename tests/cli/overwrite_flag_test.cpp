@@ -26,7 +26,7 @@ struct TwoOutputs {
                          "--undo-patch",
                          "The patch that takes it back",
                          "an existing --undo-patch file",
-                         cli::OutputOption::Dash::FileName};
+                         cli::OutputOption::Dash::Refused};
 
   // Parses `arguments` after the command's name; the parser's refusal, or "" when it takes them.
   std::string Parse(std::vector<std::string> arguments) {

@@ -13,9 +13,10 @@ let pictures = [];  // 25 decoded portraits, team by team
 let names;  // the core's vocabulary: { teams, stats, members }
 let rules;  // the core on the page's thread, which holds no file
 let typedCharacters = null;  // what a field takes as typed, by the core's rule, once asked
-// The ROM in memory, or null before one is opened: { name, headerless (the layout it was opened
-// in, for a new worker), file (as opened), kept (a Blob of the ROM as edited, or null while it is
-// the file as opened), keptNow (whether `kept` is the ROM as it stands in the core) }.
+// The ROM in memory, or null before one is opened: { name (as shown), openedHeaderless and
+// headerless (the layout it was opened in, and the one it is read in now, which a patch may have
+// changed: for a new worker), file (as opened), kept (a Blob of the ROM as edited, or null while
+// it is the file as opened), keptNow (whether `kept` is the ROM as it stands in the core) }.
 let rom = null;
 let shownTeam = null;  // the team whose values the fields were last read from
 let shownTexts = null;  // the fields' texts as read or saved, to tell typed values apart
@@ -148,7 +149,11 @@ function restartCore() {
   const next = new Core();
   core = next;
   current = next.ready.then(async () => {
-    if (rom) await next.call('restore', { opened: rom.file, edited: rom.kept ?? rom.file, headerless: rom.headerless, team: shownTeam });
+    if (rom) {
+      await next.call('restore', {
+        opened: rom.file, edited: rom.kept ?? rom.file, openedHeaderless: rom.openedHeaderless, headerless: rom.headerless, team: shownTeam,
+      });
+    }
     return next;
   });
   current.catch(() => {});
@@ -378,20 +383,26 @@ async function loadCurrentTeam() {
     shownTeam = null;
     shownTexts = null;
     say(read.error);
-    return;
+    return false;
   }
   showTeam(team, read.values);
+  return true;
 }
 
 // The team the user picked, once any typed values may go; otherwise the selection goes back.
+// When the team cannot be read, the list goes back to the team shown before, read again (its
+// values were let go for the other), so that the list always names the team on screen.
 async function selectTeam() {
   const team = $('team').selectedIndex;
-  if (shownTeam !== null && team !== shownTeam && !letTypedGo(`Show ${names.teams[team]}`)) {
-    $('team').selectedIndex = shownTeam;
+  const before = shownTeam;
+  if (before !== null && team !== before && !letTypedGo(`Show ${names.teams[team]}`)) {
+    $('team').selectedIndex = before;
     return;
   }
   say('');
-  await loadCurrentTeam();
+  if (await loadCurrentTeam() || before === null) return;
+  $('team').selectedIndex = before;
+  await loadCurrentTeam();  // read, it leaves the alert saying why the other could not be
 }
 
 function showSums(row, sums) {
@@ -410,32 +421,37 @@ function editedName(name) {
   return dot > 0 ? `${name.slice(0, dot)}-edited${name.slice(dot)}` : `${name}-edited.nes`;
 }
 
+// The first `size` bytes of `file` (all of a shorter one).
+async function headOf(file, size) { return new Uint8Array(await file.slice(0, size).arrayBuffer()); }
+
 // Opens `file` as the ROM when the core takes it for the selected team; otherwise the ROM in
-// memory, its name, the fields and the count stay as they were.
+// memory, its name, the fields and the count stay as they were. What the file's size and first
+// bytes already refuse is refused before anything is asked.
 async function openRom(file) {
-  const size = rules.checkSize(file.size, file.name);
-  if (!size.ok) {
-    say(size.error);
-    return;
-  }
-  if (!letTypedGo(`Open ${file.name}`)) return;
-  if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${file.name} and lose them?`)) return;
+  const name = rules.shownName(file.name);
   const team = $('team').selectedIndex;
   const headerless = $('headerless').checked;  // read at each open: the layout this file is opened in
+  const refused = rules.checkOpening(await headOf(file, rules.fileHeadSize), name, file.size, team, headerless);
+  if (!refused.ok) {
+    say(refused.error);
+    return;
+  }
+  if (!letTypedGo(`Open ${name}`)) return;
+  if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${name} and lose them?`)) return;
   const focusWasHere = document.activeElement === $('open-rom') || document.activeElement === document.body;
-  const opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless });
+  const opened = await task(`Opening ${name}`, 'open', { file, name, team, headerless });
   if (!opened.ok) {
     say(opened.error);
     return;
   }
   say('');
-  rom = { name: file.name, headerless, file, kept: null, keptNow: true };
+  rom = { name, openedHeaderless: headerless, headerless, file, kept: null, keptNow: true };
   undownloaded = false;
   enableControls();
   showTeam(team, opened.values);
-  $('rom-name').value = editedName(file.name);
+  $('rom-name').value = editedName(name);
   $('sums').hidden = false;
-  $('sums-caption').replaceChildren(nameOf(file.name), ' as opened');
+  $('sums-caption').replaceChildren(nameOf(name), ' as opened');
   $('layout').replaceChildren(...named(opened.layout));
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
@@ -540,13 +556,15 @@ function askToApply(name, readings) {
     const legend = document.createElement('legend');
     legend.textContent = 'Which header was the patch made for?';
     choice.append(legend);
+    // As written unless that reading cannot be applied; the core refuses a patch with no reading that can.
+    const chosen = readings.findIndex((reading) => !reading.error);
     readings.forEach((reading, k) => {
       const label = document.createElement('label');
       const radio = document.createElement('input');
       radio.type = 'radio';
       radio.name = 'reading';
       radio.value = String(k);
-      radio.checked = k === 0;
+      radio.checked = k === chosen;
       radio.disabled = Boolean(reading.error);
       label.append(radio, ` ${reading.name}:`);
       const item = document.createElement('div');
@@ -583,31 +601,35 @@ function askToApply(name, readings) {
 // Applies the patch in `file` to the ROM in memory: the one way a patch reaches it, chosen or
 // dropped. What it would change is shown first, and only what the user applies is applied.
 async function applyPatch(file) {
+  const name = rules.shownName(file.name);
   if (!rom) {
-    say(rules.aboutFile(file.name, 'open a ROM first; the patch is applied to it'));
+    say(rules.aboutFile(name, 'open a ROM first; the patch is applied to it'));
     return;
   }
-  const size = rules.checkPatchSize(file.size, file.name);
-  if (!size.ok) {
-    say(size.error);
+  const start = rules.checkPatchStart(await headOf(file, rules.patchStartSize), file.size, name);
+  if (!start.ok) {
+    say(start.error);
     return;
   }
-  if (!letTypedGo(`Apply ${file.name}`)) return;
-  const previewed = await task(`Reading ${file.name}`, 'previewPatch', { file });
+  if (!letTypedGo(`Apply ${name}`)) return;
+  const previewed = await task(`Reading ${name}`, 'previewPatch', { file, name });
   if (!previewed.ok) {
     say(previewed.error);
     return;
   }
   say('');
-  const madeOn = await askToApply(file.name, previewed.readings);
+  const madeOn = await askToApply(name, previewed.readings);
   if (madeOn === null) return;
-  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file, madeOn });
+  const applied = await task(`Applying ${name}`, 'applyPatch', { file, name, madeOn, romName: rom.name });
   if (!applied.ok) {
     say(applied.error);
     return;
   }
   undownloaded = true;
   rom.keptNow = false;
+  // The patched ROM is read as its own header says from now on.
+  rom.headerless = applied.headerless;
+  $('layout').replaceChildren(...named(applied.layout));
   await loadCurrentTeam();
   showChanged(applied.count);
 }
@@ -618,19 +640,23 @@ async function openDropped(file) {
   else await openRom(file);
 }
 
+// The whole window takes files: a drag that carries any is let drop anywhere, so that the drop
+// can open one or say why it does not; any other drag (a text into a field) goes its own way.
 function watchDrops() {
   const body = document.body;
-  body.addEventListener('dragover', (event) => {
-    const one = event.dataTransfer && event.dataTransfer.items.length === 1 && event.dataTransfer.items[0].kind === 'file';
+  const carriesFiles = (event) => Boolean(event.dataTransfer && [...event.dataTransfer.types].includes('Files'));
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
-    event.dataTransfer.dropEffect = one ? 'copy' : 'none';
-    body.classList.toggle('dragging', one);
+    event.dataTransfer.dropEffect = 'copy';
+    body.classList.add('dragging');
   });
-  body.addEventListener('dragleave', () => body.classList.remove('dragging'));
-  body.addEventListener('drop', (event) => {
-    event.preventDefault();
+  document.addEventListener('dragleave', () => body.classList.remove('dragging'));
+  document.addEventListener('drop', (event) => {
     body.classList.remove('dragging');
-    const files = event.dataTransfer ? event.dataTransfer.files : [];
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    const { files } = event.dataTransfer;
     if (files.length === 1) {
       const [file] = files;
       inTurn(() => openDropped(file));

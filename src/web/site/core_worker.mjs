@@ -34,20 +34,25 @@ const bytesOf = async (blob) => new Uint8Array(await blob.arrayBuffer());
 
 // Each operation the page may ask for; what it returns is the answer's result.
 const operations = {
-  async open({ file, team, headerless }, id) { return session.open(await readFile(file, id), file.name, team, headerless); },
+  // `name` is the file's name as the page shows it.
+  async open({ file, name, team, headerless }, id) { return session.open(await readFile(file, id), name, team, headerless); },
   readTeam: ({ team }) => session.readTeam(team),
   // Save Team's rule, into the team shown; says too whether any byte changed, and the count.
   save: ({ team, texts }) => session.saveTeam(team, texts),
   // What the patch would change, under each way of reading it the user may choose; nothing written.
-  async previewPatch({ file }, id) { return session.previewPatch(await readFile(file, id), file.name); },
-  // `madeOn` is the chosen reading's, "" for the core's own placement.
-  async applyPatch({ file, madeOn }, id) { return session.applyPatch(await readFile(file, id), file.name, madeOn); },
+  async previewPatch({ file, name }, id) { return session.previewPatch(await readFile(file, id), name); },
+  // `madeOn` is the chosen reading's, "" for the core's own placement; `romName` names the ROM in
+  // the layout line the answer carries.
+  async applyPatch({ file, name, madeOn, romName }, id) {
+    return session.applyPatch(await readFile(file, id), name, madeOn, romName);
+  },
   makePatch: ({ format }) => session.makePatch(format),
   romBytes: () => session.romBytes(),
   // The ROM as edited, kept outside the core, so that a new core can be given it back.
   keep: () => new Blob([session.romBytes()]),
-  async restore({ opened, edited, headerless, team }) {
-    session.restore(await bytesOf(opened), await bytesOf(edited), headerless, team);
+  // `openedHeaderless` is the layout the ROM was opened in, `headerless` the one it is read in now.
+  async restore({ opened, edited, openedHeaderless, headerless, team }) {
+    session.restore(await bytesOf(opened), await bytesOf(edited), openedHeaderless, headerless, team);
     return true;
   },
 };
