@@ -71,8 +71,10 @@ Outcome Read(zelvano::cli::InputText& input) {
   }
 }
 
+// Both give the same edits, or both refuse; a stream's refusal may name the first fault as it
+// came where the whole input names one seen at once (a UTF-16 text cut in a character).
 bool Same(const Outcome& a, const Outcome& b) {
-  if (a.refusal != b.refusal || a.edit.size() != b.edit.size()) return false;
+  if (a.refusal.empty() != b.refusal.empty() || a.edit.size() != b.edit.size()) return false;
   for (std::size_t i = 0; i < a.edit.size(); ++i)
     if (a.edit[i].team != b.edit[i].team || a.edit[i].member != b.edit[i].member ||
         a.edit[i].characteristic != b.edit[i].characteristic || a.edit[i].value != b.edit[i].value)
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
 
   // The same bytes as a stream gives them, a few at a time (from 1 to 7, by the input's size), are
-  // read the same, a character or a line cut between pieces included.
+  // read alike, a character or a line cut between pieces included.
   std::size_t at = 0;
   const std::size_t piece = size % 7 + 1;
   zelvano::cli::InputText stream(
