@@ -15,13 +15,15 @@ public:
   std::vector<std::string> Inputs() const override { return {rom_, patch_}; }
 
 private:
-  // `source` with the patch applied, a placement other than as written said on `err`; every
-  // check of the patch is made here, before any write.
-  ByteString Patched(const ByteString& patchBytes, ByteString source, StandardStream& err) const;
+  // `source` (read from `name`) with the patch applied, a placement other than as written said
+  // on `err`; every check of the patch is made here, before any write.
+  ByteString Patched(const ByteString& patchBytes, ByteString source, const std::string& name,
+                     StandardStream& err) const;
 
-  std::string rom_, patch_;
+  std::string rom_, patch_, member_;
   OutputOption output_;
   PatchLayoutOption layout_;
+  ExpectOption expect_;
   bool inPlace_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "cli/diff_command.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/info_command.h"
 #include "cli/merge_command.h"
 #include "cli/patch_command.h"
 #include "cli/set_command.h"
@@ -49,6 +50,7 @@ std::vector<CommandRow> CommandTable() {
        Make<ApplyCommand>,
        {{"apply clean.nes balance.bps --output patched.nes"}, {"apply game.nes undo.ips --in-place", kCommandHelp}}},
       {"merge", Make<MergeCommand>, {{"merge original.nes balance.bps edited.nes --output merged.nes"}}},
+      {"info", Make<InfoCommand>, {{"info game.nes", kCommandHelp}, {"info game.zip --format json", kCommandHelp}}},
   };
 }
 

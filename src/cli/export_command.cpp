@@ -19,7 +19,7 @@ ExportCommand::ExportCommand(CLI::App& command)
                   "unless --overwrite is given; a device, a FIFO or /dev/stdout is written into.\n");
 }
 
-int ExportCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, Host& host) const {
+int ExportCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, RomFiles& host) const {
   const TableFormat format = format_.Of(output_.path()).value_or(TableFormat::Text);
   output_.RequireWritable(Inputs(), host);
   const std::string text = WrittenTable(session.TableAsOpened(), format);

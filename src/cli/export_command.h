@@ -12,7 +12,7 @@ public:
   explicit ExportCommand(CLI::App& command);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   TableFormatOption format_;
   OutputOption output_;

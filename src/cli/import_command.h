@@ -14,7 +14,7 @@ public:
   std::vector<std::string> Inputs() const override;
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   TableFormatOption format_;
   ChangeOptions change_;

@@ -17,7 +17,7 @@ SetCommand::SetCommand(CLI::App& command)
   parser().add_option("VALUE", value_, ValueRangeText())->required();
 }
 
-int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, Host& host) const {
+int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, RomFiles& host) const {
   change_.RequireWritable(Inputs(), host);
   const int team = ParseTeam(team_);
   const int member = ParseMember(member_);

@@ -11,7 +11,7 @@ public:
   explicit SetCommand(CLI::App& command);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   ChangeOptions change_;
   std::string team_, member_, stat_, value_;

@@ -13,7 +13,7 @@ ShowCommand::ShowCommand(CLI::App& command)
   parser().add_option("TEAM", team_, "A team's name or number (all five when left out)");
 }
 
-int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, Host&) const {
+int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, RomFiles&) const {
   const TeamTable table = session.TableAsOpened();
   if (!team_.empty()) {
     out.Write(ShowTeam(table, ParseTeam(team_)));

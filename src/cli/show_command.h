@@ -10,7 +10,7 @@ public:
   explicit ShowCommand(CLI::App& command);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   std::string team_;
 };

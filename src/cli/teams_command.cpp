@@ -12,6 +12,7 @@
 #include "host/in_place_write.h"
 #include "core/message_text.h"
 #include "core/rom_admission.h"
+#include "core/rom_archive.h"
 #include "core/team_table.h"
 #include "cli/shown_text.h"
 #include "host/standard_descriptors.h"
@@ -201,6 +202,11 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
     return Report(out, err, AboutFile(error.path(), error.what()).Text(), failureStatus);
+  } catch (const SeveralRomsError& error) {
+    // The names follow, one a line, to be picked from with --member.
+    std::string message = WithFinalPeriod(error.what());
+    for (const std::string& name : error.names()) message += "\n  " + name;
+    return Report(out, err, message, failureStatus);
   } catch (const NotAdmittedError& error) {
     // The core's refusal names the file; shown as the core's messages are.
     return Report(out, err, WithFinalPeriod(error.what()), failureStatus);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "support/archive_writer.h"
 #include "core/integer_text.h"
 
 namespace zelvano::testing {
@@ -41,6 +42,7 @@ protected:
   // The files the examples name, fresh for each; none that `example` is to create.
   void Prepare(const std::string& example) {
     for (const char* name : {"game.nes", "original.nes", "clean.nes"}) WriteFile(At(name), SampleRom());
+    WriteZip(At("game.zip"), {{"Game (J).nes", SampleRom()}});
     Bytes edited = SampleRom();
     edited[StatOffset(2, 2, 1)] = 40;
     WriteFile(At("edited.nes"), edited);

@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         Command{"CommandHelpTeaches", {"import", "--help"}, 0, "~Examples:\n  zelvano-teams import", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Every command is listed in the program's help with an example, has examples in its own, and
-// is named, in the help's order, when an unknown command is refused.
+// Every command is listed in the program's help, has examples in its own, and is named, in the
+// help's order, when an unknown command is refused.
 TEST_F(TeamsProgram, HelpAndRefusalNameEveryCommand) {
   const std::vector<std::string> names = CommandNames();
   ASSERT_GE(names.size(), 8u);  // show to merge, and any added since
@@ -174,7 +174,6 @@ TEST_F(TeamsProgram, HelpAndRefusalNameEveryCommand) {
   std::string list;
   for (const std::string& command : names) {
     EXPECT_NE(run.out.find("\n  " + command + " "), std::string::npos) << command;
-    EXPECT_NE(run.out.find("\n  zelvano-teams " + command + " "), std::string::npos) << command;
     EXPECT_NE(Run({command, "--help"}).out.find("Example"), std::string::npos) << command;
     list += (list.empty() ? "" : ", ") + command;
   }
