@@ -38,7 +38,7 @@ EditingSession RomCommand::TakenRom(RomOptions options, Admission admission, con
   return EditingSession(options.file(files), admission, wayOut);
 }
 
-int RomCommand::Run(StandardStream& out, Host& host) const {
+int RomCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
   RomFiles files(host, rom_.member, MemberWayOut());
   LayoutWayOut wayOut = CommandLineWayOut();
   if (use_ == RomUse::Write) wayOut.archiveInPlace = InPlaceArchiveWayOut();
