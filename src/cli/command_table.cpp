@@ -7,6 +7,7 @@
 #include "cli/info_command.h"
 #include "cli/merge_command.h"
 #include "cli/patch_command.h"
+#include "cli/play_command.h"
 #include "cli/set_command.h"
 #include "cli/show_command.h"
 #include "cli/typed_value.h"
@@ -19,6 +20,11 @@ namespace {
 template <class C>
 std::unique_ptr<Command> Make(CLI::App& command) {
   return std::make_unique<C>(command);
+}
+
+// play starts and watches its emulator through the system's processes.
+std::unique_ptr<Command> MakePlay(CLI::App& command) {
+  return std::make_unique<PlayCommand>(command, SystemProcessHost());
 }
 
 constexpr Example::Shown kCommandHelp = Example::Shown::CommandHelp;
@@ -51,6 +57,11 @@ std::vector<CommandRow> CommandTable() {
        {{"apply clean.nes balance.bps --output patched.nes"}, {"apply game.nes undo.ips --in-place", kCommandHelp}}},
       {"merge", Make<MergeCommand>, {{"merge original.nes balance.bps edited.nes --output merged.nes"}}},
       {"info", Make<InfoCommand>, {{"info game.nes", kCommandHelp}, {"info game.zip --format json", kCommandHelp}}},
+      {"play",
+       MakePlay,
+       {{"play game.nes"},
+        {"play game.nes --emulator \"mednafen -video.fs 0\"", kCommandHelp},
+        {"import game.nes teams.csv && zelvano-teams play game.nes --once", kCommandHelp}}},
   };
 }
 

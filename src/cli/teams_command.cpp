@@ -59,6 +59,7 @@ std::string ProgramFooter(const std::vector<CommandRow>& table) {
          "--overwrite.\n\n"
          "Exit status: 0 success, 1 failure (a ROM or data error), 2 usage error.\n"
          "diff: 0 when the records are the same, 1 when they differ, 2 on trouble.\n"
+         "play: 0 when the emulator is closed, 130 on Ctrl-C (the emulator ended first).\n"
          "Run 'zelvano-teams COMMAND --help' for a command's options.\n";
 }
 
@@ -81,8 +82,8 @@ public:
   Program()
       : table_(CommandTable()),
         app_(
-            "Shows, exports, imports and compares the five team records of a ROM, and makes, applies and merges "
-            "patches.",
+            "Shows, exports, imports and compares the five team records of a ROM, makes, applies and merges "
+            "patches, and plays the ROM in an emulator that starts again on every change.",
             kProgram) {
     // Set before the commands are added, which copy it: on Windows CLI11 would otherwise take
     // "/headerless" for an option and refuse a path such as "/games/x.nes".
