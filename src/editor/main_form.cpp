@@ -171,7 +171,13 @@ QFileDialog* TMainForm::OpenRom() {
 
 void TMainForm::LoadRomButtonClick() {
   QFileDialog* dialog = OpenRom();
-  if (!Rom().path().empty()) dialog->selectFile(QString::fromStdString(Rom().path()));
+  if (!Rom().path().empty()) {
+    // The ROM open now, in its own folder: Windows' own dialog takes only the name from the
+    // selection and its folder from the directory, and would otherwise look in another folder.
+    const QFileInfo rom(QString::fromStdString(Rom().path()));
+    dialog->setDirectory(rom.absolutePath());
+    dialog->selectFile(rom.absoluteFilePath());
+  }
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   OpenRomFile(dialog->selectedFiles().constFirst());
 }

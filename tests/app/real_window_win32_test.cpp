@@ -357,6 +357,33 @@ TEST_F(RealWindow, AWindowsErrorShowsTheErrorBoxAndWritesNothing) {
   EXPECT_EQ(editor.CloseAndWait(), 0u);
 }
 
+// A second Load Rom proposes the ROM open now, in its own folder: Open opens that file, not the
+// file of the same name in the folder the program was started from.
+TEST_F(RealWindow, LoadRomProposesTheOpenRomInItsOwnFolder) {
+  const fs::path program = Install(L"zelvano_editor.exe");
+  const fs::path sameName = elsewhere_ / rom_.filename();
+  {
+    const Bytes other = Edited(200);
+    std::ofstream out(sameName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+  }
+  Editor editor(program, {rom_.wstring()}, elsewhere_);
+  ASSERT_NE(editor.MainWindow(), nullptr);
+  ASSERT_TRUE(editor.OnlyTheMainWindowLeft());
+
+  editor.Click(kLoadRom);
+  HWND dialog = editor.Other();
+  ASSERT_NE(dialog, nullptr) << "the open dialog did not come up";
+  Press(VK_RETURN);  // Open, on the name the dialog proposes
+  ASSERT_TRUE(editor.OnlyTheMainWindowLeft()) << "the dialog did not open the file it proposed";
+
+  editor.TypeIntoFirstField("45");
+  editor.Click(kSaveCurrent);
+  EXPECT_TRUE(RomBecomes(rom_, Edited(45))) << "the ROM the dialog proposed is not the one open";
+  EXPECT_EQ(ReadBytes(sameName), Edited(200)) << "the file of the same name in the working folder was opened";
+  EXPECT_EQ(editor.CloseAndWait(), 0u);
+}
+
 // The open dialog is Windows' own; however it closes, nothing of it stays and the window works.
 struct DialogWay {
   const char* name;
