@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "host/device_name.h"
 #include "host/host_file.h"
 #include "host/standard_host_calls.h"
 
@@ -26,6 +27,8 @@ RomIoError host::ErrorFromHost(int hostError, const std::string&) {
     case ERROR_TOO_MANY_OPEN_FILES:
       return RomIoError::Known(RomIoError::kTooManyOpenFiles);
     case ERROR_ACCESS_DENIED:
+    // A console device, asked of a program that has no console, or its input asked to write.
+    case ERROR_INVALID_HANDLE:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
@@ -103,6 +106,8 @@ public:
 };
 
 Handle Win32Host::Open(const std::string& path, host::Access access) {
+  // A device is no ROM, and opening one (a serial port, the console) is not without effect.
+  if (HostDeviceOf(path)) throw RomIoError::Known(RomIoError::kAccessDenied);
   // Other programs may keep reading and writing the ROM while it is open here. A folder is
   // refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
   const DWORD rights = access == host::Access::Read    ? GENERIC_READ

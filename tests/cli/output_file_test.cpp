@@ -181,6 +181,16 @@ TEST_F(OutputFiles, AReplacedReadOnlyFileStaysReadOnly) {
   for (const std::wstring& path : {mine, held}) ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A device is no ROM, whether or not it would open (the console's do not in a program without
+// a console, and Wine has no printer behind PRN): each is refused in the same words as NUL.
+TEST_F(OutputFiles, WindowsDevicesAreRefusedAsRoms) {
+  for (const char* device : {"NUL", "CON", "CONIN$", "CONOUT$", "PRN", "COM1"}) {
+    const ProgramRun run = Run({"show", device});
+    EXPECT_EQ(run.status, 1) << device;
+    EXPECT_EQ(run.err, "zelvano-teams: " + std::string(device) + ": File access denied.\n");
+  }
+}
+
 std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -212,6 +222,8 @@ TEST_F(OutputFiles, WindowsDeviceNamesAreWrittenIntoAsDevicesOrRefused) {
       {"nul .ips", "nul .ips is the Windows device NUL, not a file; name another file"},
       // Wine has no printer behind PRN.
       {"PRN", "PRN is the Windows device PRN and cannot be written: File not found"},
+      {"CONIN$", "CONIN$ is the Windows device CONIN$ and cannot be written: File access denied"},
+      {"conout$.txt", "conout$.txt is the Windows device CONOUT$, not a file; name another file"},
   };
   for (const auto& row : refused) {
     for (const auto& [writer, arguments] : Writers(row.name)) {
