@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <functional>
 #include <string>
 #include <thread>
@@ -382,6 +383,34 @@ TEST_F(RealWindow, LoadRomProposesTheOpenRomInItsOwnFolder) {
   EXPECT_TRUE(RomBecomes(rom_, Edited(45))) << "the ROM the dialog proposed is not the one open";
   EXPECT_EQ(ReadBytes(sameName), Edited(200)) << "the file of the same name in the working folder was opened";
   EXPECT_EQ(editor.CloseAndWait(), 0u);
+}
+
+// When the key `path` under HKEY_CURRENT_USER was last written, or nothing when there is none.
+std::optional<ULONGLONG> LastWritten(const wchar_t* path) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  FILETIME written{};
+  const LONG status = ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, &written);
+  ::RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+}
+
+// The program keeps no settings: a ROM chosen in Windows' own dialog leaves nothing of Qt's in
+// the registry (its file dialog's record of places, which Windows' dialog keeps itself).
+TEST_F(RealWindow, WritesNothingToTheRegistry) {
+  const wchar_t* const kQtsFileDialog = L"Software\\QtProject\\OrganizationDefaults\\FileDialog";
+  const std::optional<ULONGLONG> before = LastWritten(kQtsFileDialog);
+  Editor editor(Install(L"zelvano_editor.exe"), {rom_.wstring()}, elsewhere_);
+  ASSERT_NE(editor.MainWindow(), nullptr);
+  ASSERT_TRUE(editor.OnlyTheMainWindowLeft());
+  editor.Click(kLoadRom);
+  ASSERT_NE(editor.Other(), nullptr) << "the open dialog did not come up";
+  Press(VK_RETURN);
+  ASSERT_TRUE(editor.OnlyTheMainWindowLeft()) << "the dialog did not open the file it proposed";
+  EXPECT_EQ(editor.CloseAndWait(), 0u);
+  EXPECT_EQ(LastWritten(kQtsFileDialog), before) << "Qt's file dialog wrote its settings";
 }
 
 // The open dialog is Windows' own; however it closes, nothing of it stays and the window works.
