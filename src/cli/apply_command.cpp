@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "host/in_place_write.h"
 #include "cli/standard_stream.h"
 #include "cli/usage_error.h"
@@ -45,13 +46,13 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source
                               " bytes); --in-place keeps the size, use --output");
     return std::move(result.target);
   } catch (const patch::PatchError& error) {
-    throw DataError(patch_ + ": " + error.what());
+    throw DataError(AboutFile(patch_, error.what()).Text());
   }
 }
 
 int ApplyCommand::Run(StandardStream& out, Host& host) const {
   if (!inPlace_ && !output_.given()) throw UsageError("apply needs --output OUT or --in-place");
-  output_.RequireWritable({rom_, patch_}, host);
+  output_.RequireWritable(Inputs(), host);
   const ByteString patchBytes = ReadPatchFile(patch_, host);
   if (!inPlace_) {
     output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host, patch::RoomToApply(patchBytes))), out, host);

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_merge.h"
 #include "cli/standard_stream.h"
@@ -55,22 +56,27 @@ MergeCommand::MergeCommand(CLI::App& program)
       "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
 }
 
-int MergeCommand::Run(StandardStream& out, Host& host) const {
-  const MergeFormat format = format_.Required(output_.path(), output_.path());
+std::vector<std::string> MergeCommand::Inputs() const {
   std::vector<std::string> inputs = inputs_;
   inputs.push_back(base_);
-  output_.RequireWritable(inputs, host);
+  return inputs;
+}
+
+int MergeCommand::Run(StandardStream& out, Host& host) const {
+  const MergeFormat format = format_.Required(output_.path(), output_.path());
+  output_.RequireWritable(Inputs(), host);
 
   const ByteString base = ReadWholeFile(base_, host);
   const RomLayout layout = patch::LayoutOfRom(base);
   StandardStream err(stderr, "standard error");
   std::vector<patch::MergeInput> results;
   for (const std::string& input : inputs_) {
+    // The conflicts name each input as every message names a file.
     if (IsPatchFile(input, host))
       results.push_back(
-          {input, PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
+          {ShownName(input), PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
     else
-      results.push_back({input, ReadWholeFile(input, host)});
+      results.push_back({ShownName(input), ReadWholeFile(input, host)});
   }
   const patch::MergeResult merged = patch::Merge(base, layout, results, !prefer_.empty());
   for (const std::string& line : merged.conflicts) out.Write(line + "\n");
@@ -87,7 +93,7 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
     patch = patch::MakePatch(format == MergeFormat::Ips ? patch::PatchKind::Ips : patch::PatchKind::Bps, base,
                              merged.merged);
   } catch (const patch::PatchError& error) {
-    throw DataError(output_.path() + ": " + error.what());
+    throw DataError(AboutFile(output_.path(), error.what()).Text());
   }
   output_.Write(patch, out, host);
   return 0;

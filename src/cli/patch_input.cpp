@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_size_limit.h"
 #include "cli/standard_stream.h"
@@ -33,7 +34,7 @@ ByteString ReadPatchFile(const std::string& path, Host& host) {
   try {
     return ReadWholeFile(path, &patch::CheckPatchFileSize, host);
   } catch (const patch::PatchError& error) {
-    throw DataError(path + ": " + error.what());
+    throw DataError(AboutFile(path, error.what()).Text());
   }
 }
 
@@ -49,7 +50,7 @@ patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteStr
     if (!line.empty()) err.Write(line + "\n");
     return placed;
   } catch (const patch::PatchError& error) {
-    throw DataError(patchPath + ": " + error.what());
+    throw DataError(AboutFile(patchPath, error.what()).Text());
   }
 }
 

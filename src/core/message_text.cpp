@@ -1,8 +1,14 @@
 #include "core/message_text.h"
 
+#include <cstdio>
+
 #include "core/team_table.h"
 
 namespace zelvano {
+
+FileMessage AboutFile(std::string_view name, std::string_view text) {
+  return {ShownName(name), ": " + std::string(text)};
+}
 
 std::string WithFinalPeriod(std::string message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) message += '.';
@@ -21,22 +27,32 @@ std::string NotShownTeamText(std::string_view team) {
   return "Nothing saved: the values shown were not read from " + std::string(team) + " in this ROM";
 }
 
-std::string NoInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return std::string(name) + " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut);
+FileMessage NoInesHeaderText(std::string_view name, std::string_view wayOut) {
+  return {ShownName(name), " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut)};
 }
 
-std::string HasInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return std::string(name) + " has an iNES header, so it is not a dump without one. " + std::string(wayOut);
+FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut) {
+  return {ShownName(name), " has an iNES header, so it is not a dump without one. " + std::string(wayOut)};
 }
 
-std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice) {
-  return std::string(name) + " is " + std::string(kind) + ", not a ROM: " + std::string(advice);
+FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice) {
+  return {ShownName(name), " is " + std::string(kind) + ", not a ROM: " + std::string(advice)};
 }
 
-std::string LayoutInUseText(std::string_view name, bool headerless) {
-  return std::string(name) + (headerless
-                                  ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
-                                  : " is read with its 16-byte iNES header");
+FileMessage LayoutInUseText(std::string_view name, RomLayout layout) {
+  const std::string header = std::to_string(kInesHeaderSize) + "-byte";
+  switch (layout) {
+    case RomLayout::Headerless:
+      return {ShownName(name), " is read as a dump without its " + header + " header: every record lies " +
+                                   std::to_string(kInesHeaderSize) + " bytes earlier"};
+    case RomLayout::WithTrainer:
+      return {ShownName(name), " is read with its " + header + " iNES header and the " + std::to_string(kTrainerSize) +
+                                   "-byte trainer it declares: every record lies " + std::to_string(kTrainerSize) +
+                                   " bytes later"};
+    case RomLayout::WithHeader:
+      break;
+  }
+  return {ShownName(name), " is read with its " + header + " iNES header"};
 }
 
 std::string TooLargeForRomText(std::uint64_t limit) {
@@ -47,6 +63,12 @@ std::string ValueNameText(int team, int member, int characteristic) {
   return std::string(kTeamNames.at(static_cast<std::size_t>(team))) + " member " + std::to_string(member) + " " +
          std::string(kCharacteristicNames.at(static_cast<std::size_t>(characteristic)));
 }
+
+std::string ChangedCountText(std::size_t count) {
+  return count == 1 ? "1 value changed" : std::to_string(count) + " values changed";
+}
+
+std::string NoValuesChangedText() { return "No values changed"; }
 
 std::string GroupedNumber(std::uint64_t value) {
   const std::string digits = std::to_string(value);

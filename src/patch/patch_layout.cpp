@@ -16,13 +16,12 @@ namespace {
 
 constexpr auto kHeader = static_cast<std::size_t>(kInesHeaderSize);
 
-RomLayout Other(RomLayout layout) {
-  return layout == RomLayout::WithHeader ? RomLayout::Headerless : RomLayout::WithHeader;
-}
+// A trainer lies after the header, so a ROM with one is read as headered like any other.
+RomLayout Other(RomLayout layout) { return HasInesHeader(layout) ? RomLayout::Headerless : RomLayout::WithHeader; }
 
 // The placement that reads a patch as made on the other layout than the ROM's.
 Placement Moved(RomLayout romLayout) {
-  return romLayout == RomLayout::WithHeader ? Placement::AfterHeader : Placement::WithoutHeader;
+  return HasInesHeader(romLayout) ? Placement::AfterHeader : Placement::WithoutHeader;
 }
 
 // The bytes of the five team records in a file of `layout`: [first, end).
@@ -47,7 +46,7 @@ Records RecordsIn(RomLayout layout) {
 // Where a BPS belongs, by the CRC-32 of the file it was made for.
 Placement BpsPlacement(ByteView rom, RomLayout romLayout, const BpsHeader& header) {
   if (header.sourceSize == rom.size() && Crc32(rom) == header.sourceCrc) return Placement::AsWritten;
-  if (romLayout == RomLayout::WithHeader && rom.size() >= kHeader && header.sourceSize == rom.size() - kHeader &&
+  if (HasInesHeader(romLayout) && rom.size() >= kHeader && header.sourceSize == rom.size() - kHeader &&
       Crc32(rom.subspan(kHeader)) == header.sourceCrc)
     return Placement::AfterHeader;
   if (romLayout == RomLayout::Headerless && header.sourceSize == rom.size() + kHeader) RefuseHeaderedBps(header);
@@ -70,7 +69,7 @@ PlacementReason IpsPlacement(ByteView patch, RomLayout romLayout, Placement& pla
   const IpsReach reach = ReadIpsReach(patch);
   placement = Placement::AsWritten;
   if (reach.spans.empty() && !reach.cutTo) return PlacementReason::Proven;  // it changes nothing
-  const std::int64_t shift = romLayout == RomLayout::WithHeader ? kInesHeaderSize : -kInesHeaderSize;
+  const std::int64_t shift = HasInesHeader(romLayout) ? kInesHeaderSize : -kInesHeaderSize;
   const bool asWritten = InsideRecords(reach, romLayout, 0);
   const bool moved = InsideRecords(reach, romLayout, shift);
   if (asWritten == moved) return PlacementReason::Unproven;
@@ -123,8 +122,8 @@ std::optional<RomLayout> LayoutNamed(std::string_view name) {
 }
 
 RomLayout LayoutOfRom(ByteView rom) {
-  return rom.size() >= 4 && rom[0] == 'N' && rom[1] == 'E' && rom[2] == 'S' && rom[3] == 0x1A ? RomLayout::WithHeader
-                                                                                              : RomLayout::Headerless;
+  const ByteView head = rom.first(std::min(rom.size(), kFileKindHeadSize));
+  return HasInesSignature(KindOfHead(head)) ? LayoutOfHead(head) : RomLayout::Headerless;
 }
 
 namespace {
@@ -140,7 +139,7 @@ PlacedPatch PlaceAndApply(ByteView rom, Bytes* owned, RomLayout romLayout, ByteV
   placed.kind = *kind;
   placed.otherReading = Other(romLayout);
   if (madeOn) {
-    placed.placement = *madeOn == romLayout ? Placement::AsWritten : Moved(romLayout);
+    placed.placement = HasInesHeader(*madeOn) == HasInesHeader(romLayout) ? Placement::AsWritten : Moved(romLayout);
     placed.reason = PlacementReason::Told;
   } else if (*kind == PatchKind::Bps) {
     placed.placement = BpsPlacement(rom, romLayout, ReadBpsHeader(patch));
@@ -182,7 +181,7 @@ std::size_t RoomToApply(ByteView patch) {
 }
 
 std::string PlacementText(const PlacedPatch& placed, std::string_view patchName, std::string_view otherWay) {
-  const std::string name(patchName);
+  const std::string name = ShownName(patchName);
   switch (placed.placement) {
     case Placement::AfterHeader:
       return name + " was made for a headerless dump; applied after this ROM's header";
@@ -199,9 +198,9 @@ std::string PlacementText(const PlacedPatch& placed, std::string_view patchName,
 
 std::string SourceText(const PlacedPatch& placed, std::string_view patchName) {
   if (placed.kind != PatchKind::Bps) return "";
-  return std::string(patchName) + (placed.placement == Placement::AsWritten
-                                       ? " was made for this file"
-                                       : " was made for this ROM's data after its 16-byte header");
+  return ShownName(patchName) + (placed.placement == Placement::AsWritten
+                                     ? " was made for this file"
+                                     : " was made for this ROM's data after its 16-byte header");
 }
 
 std::string ReadingText(std::optional<RomLayout> madeOn) {

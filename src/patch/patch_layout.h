@@ -22,7 +22,8 @@ std::string_view LayoutName(RomLayout layout);
 // The layout called `name` ("headerless", "headered", any case); nothing for another name.
 std::optional<RomLayout> LayoutNamed(std::string_view name);
 
-// The layout a ROM's bytes show: WithHeader when they start with the iNES signature.
+// The layout a ROM's bytes show: after the header (and the trainer it declares) when they start
+// with the iNES signature, else Headerless.
 RomLayout LayoutOfRom(ByteView rom);
 
 // How a patch was put into the ROM.

@@ -36,10 +36,11 @@ std::vector<std::string> Files(const std::filesystem::path& folder) {
 
 using DiffPatch = EditedRomProgram;
 
-TEST_F(DiffPatch, ListsTheValuesTheRunsOutsideAndTheNewSize) {
+TEST_F(DiffPatch, ListsTheValuesTheHeaderTheRunsOutsideAndTheNewSize) {
   const Bytes rom = SampleRom();
   const std::size_t end = rom.size();
-  WriteFile(At("hack.ips"), Ips({{0x10, Bytes(128, 0xAA)},
+  WriteFile(At("hack.ips"), Ips({{0x4, {static_cast<std::uint8_t>(rom[4] ^ 1)}},
+                                 {0x10, Bytes(128, 0xAA)},
                                  {StatOffset(2, 2, 1), {60}},
                                  {0x8000, {static_cast<std::uint8_t>(rom[0x8000] ^ 1)}},
                                  {end, Bytes(1000, 0x55)}}));
@@ -48,6 +49,7 @@ TEST_F(DiffPatch, ListsTheValuesTheRunsOutsideAndTheNewSize) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Reihou member 2 SPEED: " + std::to_string(rom[StatOffset(2, 2, 1)]) +
                          " -> 60\n"
+                         "changes the iNES header: 0x4, 1 byte\n"
                          "also changes 0x10-0x8F, 128 bytes outside the team records\n"
                          "also changes 0x8000, 1 byte outside the team records\n"
                          "the file grows from 109,865 to 110,865 bytes\n");
@@ -95,6 +97,29 @@ TEST_F(DiffPatch, SaysWhichFileABpsWasMadeFor) {
   EXPECT_EQ(nothing.status, 0);
   EXPECT_EQ(nothing.out, "");
   EXPECT_EQ(ReadFile(At("edited.nes")), edited_);
+}
+
+// A patch that cuts the file before the last record is named, and the result it makes, not the ROM
+// it was given; a ROM too short of itself is named as such.
+TEST_F(DiffPatch, AResultTooShortForTheRecordsIsThePatchsNotTheRoms) {
+  const Bytes clean = SampleRom();
+  const Bytes cut(clean.begin(), clean.begin() + 109751);  // past Rengou, before Oklahoma's end
+  WriteFile(At("short.nes"), cut);
+  ASSERT_EQ(Run({"patch", "clean.nes", "short.nes", "--whole", "--output", "cut.ips"}).status, 0);
+  const ProgramRun shortened = Run({"diff", "clean.nes", "cut.ips"});
+  EXPECT_EQ(shortened.status, 2);
+  EXPECT_EQ(shortened.out, "");
+  // (After what standard error says of the IPS's placement.)
+  EXPECT_TRUE(shortened.err.ends_with(
+      "\nzelvano-teams: cut.ips: the patched file has 109,751 bytes, too short to hold the team records\n"))
+      << shortened.err;
+  WriteFile(At("noop.ips"), Ips({{0x20, {clean[0x20]}}}));
+  const ProgramRun tooShort = Run({"diff", "short.nes", "noop.ips"});
+  EXPECT_EQ(tooShort.status, 2);
+  EXPECT_TRUE(tooShort.err.ends_with(
+      "\nzelvano-teams: short.nes: the file has 109,751 bytes, too short to hold the team records\n"))
+      << tooShort.err;
+  EXPECT_EQ(ReadFile(At("clean.nes")), clean);
 }
 
 TEST_F(DiffPatch, PatchLayoutIsForPatchesOnly) {

@@ -24,6 +24,26 @@ TEST(MessageText, EndsWithAPeriodUnlessItsLastCharacterSortsAtOrBeforeIt) {
   }
 }
 
+// A name's bidirectional controls are shown, not obeyed: "x\u202Egpj.nes" no longer reads as
+// "xsen.jpg", in the messages of the core as in the host's.
+TEST(MessageText, AFileNamesBidirectionalControlsAreWrittenOut) {
+  struct Row {
+    const char* name;
+    const char* shown;
+  };
+  for (const Row row :
+       {Row{"game.nes", "game.nes"}, Row{"x\u202Egpj.nes", "x\\xE2\\x80\\xAEgpj.nes"},
+        Row{"\u202A\u202B\u202C\u202D", "\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD"},
+        Row{"a\u200Eb\u200Fc\u061Cd", "a\\xE2\\x80\\x8Eb\\xE2\\x80\\x8Fc\\xD8\\x9Cd"},
+        Row{"\u2066\u2067\u2068\u2069.nes", "\\xE2\\x81\\xA6\\xE2\\x81\\xA7\\xE2\\x81\\xA8\\xE2\\x81\\xA9.nes"},
+        Row{"チーム\u2014.nes", "チーム\u2014.nes"}}) {
+    EXPECT_EQ(ShownName(row.name), row.shown) << row.name;
+    EXPECT_EQ(NotARomText(row.name, "a PNG image", "open the game's .nes file instead").Text(),
+              std::string(row.shown) + " is a PNG image, not a ROM: open the game's .nes file instead")
+        << row.name;
+  }
+}
+
 // "File access denied" and the host's error 5 are different kinds with different texts.
 TEST(MessageText, EachKindHasItsTextAndOnlyHostErrorsCarryANumber) {
   struct Row {
@@ -46,6 +66,25 @@ TEST(MessageText, EachKindHasItsTextAndOnlyHostErrorsCarryANumber) {
   EXPECT_EQ(RomIoError::Other(5).hostError(), 5);
   EXPECT_EQ(RomIoError::Known(RomIoError::kAccessDenied).hostError(), 0);
   EXPECT_THROW(RomIoError::Known(RomIoErrorKind::HostError), std::logic_error);
+}
+
+// A sentence about a file is its name, then the rest: whole for the command line, apart for the
+// page, which draws the name itself.
+TEST(MessageText, ASentenceAboutAFileStartsWithItsNameAndKeepsItApart) {
+  const FileMessage about = AboutFile("my game.nes", "Read beyond end of file.");
+  EXPECT_EQ(about.name, "my game.nes");
+  EXPECT_EQ(about.rest, ": Read beyond end of file.");
+  EXPECT_EQ(about.Text(), "my game.nes: Read beyond end of file.");
+  const FileMessage refused = NotARomText("demo.zip", "a ZIP archive", "take the .nes out of it first");
+  EXPECT_EQ(refused.name, "demo.zip");
+  EXPECT_EQ(refused.Text(), "demo.zip is a ZIP archive, not a ROM: take the .nes out of it first");
+}
+
+TEST(MessageText, TheCountOfChangedValuesAgreesWithItsNumber) {
+  EXPECT_EQ(ChangedCountText(0), "0 values changed");
+  EXPECT_EQ(ChangedCountText(1), "1 value changed");
+  EXPECT_EQ(ChangedCountText(100), "100 values changed");
+  EXPECT_EQ(WithFinalPeriod(NoValuesChangedText()), "No values changed.");
 }
 
 }  // namespace
