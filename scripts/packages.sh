@@ -21,7 +21,8 @@ ensure_packages() {
 
 # What building the editor and the command line needs; the font stands in for the window's "MS Sans
 # Serif".
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohmann-json3-dev zlib1g-dev)
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohmann-json3-dev zlib1g-dev
+  libminizip-dev pkgconf)
 # What the tests add: GoogleTest, an X server with a client library for the real-window check,
 # the accessibility bus, a session bus and AT-SPI's Python binding for the screen-reader check,
 # and groff and man to read the manual pages.

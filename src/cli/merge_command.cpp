@@ -6,7 +6,9 @@
 #include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_merge.h"
+#include "cli/rom_options.h"
 #include "cli/standard_stream.h"
+#include "core/rom_files.h"
 
 namespace zelvano::cli {
 
@@ -48,6 +50,7 @@ MergeCommand::MergeCommand(CLI::App& program)
       ->type_name("WHICH")
       ->check(CLI::IsMember({"last"}));
   AddPatchLayoutOption(parser(), layout_);
+  AddMemberOption(parser(), member_);
   parser().footer(
       "Every input is applied to BASE (a patch where it proves it belongs, as apply does). Where two\n"
       "inputs set a team value or another byte differently, each such place is listed, one a line,\n"
@@ -66,17 +69,21 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
   const MergeFormat format = format_.Required(output_.path(), output_.path());
   output_.RequireWritable(Inputs(), host);
 
-  const ByteString base = ReadWholeFile(base_, host);
+  // BASE and the edited copies may be inside archives; a patch never is.
+  RomFiles files(host, member_, MemberWayOut());
+  const ByteString base = ReadWholeFile(files.Taken(base_), files);
   const RomLayout layout = patch::LayoutOfRom(base);
   StandardStream err(stderr, "standard error");
   std::vector<patch::MergeInput> results;
   for (const std::string& input : inputs_) {
     // The conflicts name each input as every message names a file.
-    if (IsPatchFile(input, host))
+    if (IsPatchFile(input, host)) {
       results.push_back(
           {ShownName(input), PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
-    else
-      results.push_back({ShownName(input), ReadWholeFile(input, host)});
+    } else {
+      const std::string copy = files.Taken(input);
+      results.push_back({ShownName(copy), ReadWholeFile(copy, files)});
+    }
   }
   const patch::MergeResult merged = patch::Merge(base, layout, results, !prefer_.empty());
   for (const std::string& line : merged.conflicts) out.Write(line + "\n");

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/expected_checksum.h"
 #include "patch/patch_layout.h"
 #include "host/whole_file.h"
 
@@ -22,6 +23,20 @@ struct PatchLayoutOption {
   std::string name;
   std::optional<RomLayout> madeOn() const;
 };
+
+// The checksum --expect says the ROM has; none unless given.
+struct ExpectOption {
+  std::string text;
+  std::optional<ExpectedChecksum> checksum() const { return ReadExpectedChecksum(text); }
+};
+
+// Declares --expect CHECKSUM on `command`, whose ROM it checks.
+void AddExpectOption(CLI::App& command, ExpectOption& option);
+
+// Throws DataError when --expect was given and `rom` (named `name`, of `layout`) is not that dump;
+// `after` follows the core's text ("; nothing written").
+void CheckExpected(const ExpectOption& option, const std::string& name, std::span<const std::uint8_t> rom,
+                   RomLayout layout, const std::string& after = "");
 
 // Declares --patch-layout headerless|headered on `command`.
 void AddPatchLayoutOption(CLI::App& command, PatchLayoutOption& option);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "patch/hex.h"
+#include "core/hex.h"
 #include "core/message_text.h"
 #include "core/value_change.h"
 

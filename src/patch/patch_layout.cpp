@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "patch/bps.h"
-#include "patch/crc32.h"
-#include "patch/hex.h"
+#include "core/crc32.h"
+#include "core/hex.h"
 #include "patch/ips.h"
 #include "core/message_text.h"
 #include "patch/patch_size_limit.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "patch/hex.h"
+#include "core/hex.h"
 #include "core/message_text.h"
 
 namespace zelvano::patch {
