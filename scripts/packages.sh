@@ -38,10 +38,11 @@ PACKAGE_CHECK_PACKAGES=(desktop-file-utils appstream lintian devscripts dpkg-dev
 # later command installed (the test tools after a first start, say).
 build_tree() {
   echo "==> Configuring and building in build/"
+  # Warnings are errors here, so the tree stays as clean as the compiler can tell.
   if [ -f build/CMakeCache.txt ]; then
-    cmake -S . -B build >/dev/null
+    cmake -S . -B build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   else
-    cmake -S . -B build -G Ninja >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   fi
   cmake --build build
 }

@@ -14,7 +14,13 @@ RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::st
 EditingSession RomCommand::TakenRom(RomOptions options, Admission admission, const LayoutWayOut& wayOut, bool archives,
                                     RomFiles& files, std::optional<FileOpening> opening) {
   if (admission == Admission::AnyFile) {
-    if (!archives) return EditingSession(options.file(files), admission, wayOut);
+    if (!archives) {
+      if (wayOut.archiveInPlace.empty()) return EditingSession(options.file(files), admission, wayOut);
+      // Written at the usual offsets, as --force asks, an archive would be damaged, not edited.
+      FileOpening look = opening ? std::move(*opening) : options.file(files).ReadOpening(options.request());
+      RefuseArchiveInPlace(options.rom, look.head, wayOut.archiveInPlace);
+      return EditingSession(options.file(files), std::move(look), admission, wayOut);
+    }
     // Any file is read as it is, but for an archive, which the same look tells.
     FileOpening look = opening ? std::move(*opening) : options.file(files).ReadOpening(options.request());
     if (!IsRomArchive(KindOfHead(look.head)))

@@ -23,7 +23,7 @@ struct LayoutWayOut {
   std::string hasHeader;  // for a file with it, asked for as a dump without one
   // For an archive (IsRomArchive) given to be written in place; empty where the ROM is not
   // written in place, and the archive is named as what it is.
-  std::string archiveInPlace;
+  std::string archiveInPlace = {};
 };
 
 // A file that is not opened as a ROM as asked; what() is the message, without its final period.

@@ -112,9 +112,13 @@ TEST_F(ArchivedRoms, WritersInPlaceRefuseAnArchiveAndSayHowToGoOn) {
     const std::string kind = archive == "game.zip" ? "a ZIP archive" : "a gzip-compressed file";
     const std::string refused =
         "zelvano-teams: " + archive + " is " + kind + ", and a ROM inside an archive is not changed in place: ";
+    // --force writes at the usual offsets whatever the file is, but into an archive that would
+    // damage it, not edit the ROM inside.
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"set", archive, "reihou", "2", "speed", "60"},
-          std::vector<std::string>{"import", archive, "edit.csv"}}) {
+          std::vector<std::string>{"import", archive, "edit.csv"},
+          std::vector<std::string>{"set", archive, "reihou", "2", "speed", "60", "--force"},
+          std::vector<std::string>{"import", archive, "edit.csv", "--force"}}) {
       const ProgramRun run = Run(command);
       EXPECT_EQ(run.status, 1) << command[0];
       EXPECT_EQ(run.out, "") << command[0];
