@@ -25,9 +25,10 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohm
   libminizip-dev pkgconf)
 # What the tests add: GoogleTest, an X server with a client library for the real-window check,
 # the accessibility bus, a session bus and AT-SPI's Python binding for the screen-reader check,
-# groff and man to read the manual pages, and an emulator for play to run.
+# groff and man to read the manual pages, an emulator for play to run, and clang-format to check
+# the code's layout.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config at-spi2-core dbus-daemon dbus-x11 python3-pyatspi
-  groff-base man-db fceux)
+  groff-base man-db fceux clang-format)
 # What the package step's checks need: the entry and AppStream validators, lintian and
 # hardening-check (devscripts), a faked clock for the second build, diffoscope to say where two
 # builds differ, xz for the upstream tarball and autopkgtest.
@@ -45,4 +46,30 @@ build_tree() {
     cmake -S . -B build -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   fi
   cmake --build build
+}
+
+# Writes FIGURE into the middle cell of README.md's table row whose first cell begins with ROW
+# (what follows in that cell says what the figure holds): a script that measures a figure README
+# quotes writes it there when it runs, so README says what the script printed.
+# Usage: readme_figure ROW FIGURE   (a tree without README.md is left alone)
+readme_figure() {
+  local row="| $1" figure=$2 readme
+  readme=$(dirname "${BASH_SOURCE[0]}")/../README.md
+  [ -f "$readme" ] || return 0
+  awk -v row="$row" -v figure="$figure" '
+    index($0, row) == 1 && !found {
+      first = index(substr($0, length(row) + 1), " | ") + length(row) + 1
+      rest = substr($0, first + 1)
+      $0 = substr($0, 1, first) " " figure substr(rest, index(rest, " |"))
+      found = 1
+    }
+    { print }
+    END { exit found ? 0 : 1 }' "$readme" >"$readme.new" ||
+    { rm -f "$readme.new"; echo "README.md has no row '$1'" >&2; return 1; }
+  mv "$readme.new" "$readme"
+}
+
+# A whole number with its thousands grouped, as README writes them: 1958912 -> 1,958,912.
+thousands() {
+  sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta' <<<"$1"
 }

@@ -34,10 +34,10 @@ FormatFamily<MergeFormat> MergeFormats() {
 
 }  // namespace
 
-MergeCommand::MergeCommand(CLI::App& program)
-    : Command(program, "merge", "Merge several patches or edited copies of one ROM into one ROM or patch"),
-      output_(parser(), "--output", "The merged ROM, or a patch of BASE ('-' is standard output)",
-              "Replace an existing --output file"),
+MergeCommand::MergeCommand(CLI::App& command)
+    : Command(command, "Merge several patches or edited copies of one ROM into one ROM or patch"),
+      output_(parser(), overwrite(), "--output", "The merged ROM, or a patch of BASE ('-' is standard output)",
+              "an existing --output file"),
       format_(parser(), MergeFormats(),
               "rom, ips or bps; else from --output's extension (.ips, .bps; a ROM otherwise)") {
   parser().add_option("BASE", base_, "The ROM every input was made from")->required();
@@ -55,8 +55,7 @@ MergeCommand::MergeCommand(CLI::App& program)
       "Every input is applied to BASE (a patch where it proves it belongs, as apply does). Where two\n"
       "inputs set a team value or another byte differently, each such place is listed, one a line,\n"
       "nothing is written and the exit status is 1, unless --prefer last. Bytes outside the team\n"
-      "records are taken from the one input that changes them.\n\n"
-      "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
+      "records are taken from the one input that changes them.\n");
 }
 
 std::vector<std::string> MergeCommand::Inputs() const {
@@ -65,7 +64,7 @@ std::vector<std::string> MergeCommand::Inputs() const {
   return inputs;
 }
 
-int MergeCommand::Run(StandardStream& out, Host& host) const {
+int MergeCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
   const MergeFormat format = format_.Required(output_.path(), output_.path());
   output_.RequireWritable(Inputs(), host);
 
@@ -73,7 +72,6 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
   RomFiles files(host, member_, MemberWayOut());
   const ByteString base = ReadWholeFile(files.Taken(base_), files);
   const RomLayout layout = patch::LayoutOfRom(base);
-  StandardStream err(stderr, "standard error");
   std::vector<patch::MergeInput> results;
   for (const std::string& input : inputs_) {
     // The conflicts name each input as every message names a file.

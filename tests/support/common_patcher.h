@@ -21,8 +21,8 @@ inline std::filesystem::path CommonPatcherScript(const std::string& peersFolder)
 inline std::string BuildCommonPatcher(const std::string& peersFolder, const std::string& buildFolder) {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(buildFolder).parent_path(), ignored);
-  const std::string command = "flock '" + buildFolder + ".lock' '" + CommonPatcherScript(peersFolder).string() +
-                              "' '" + buildFolder + "' 2>&1";
+  const std::string command =
+      "flock '" + buildFolder + ".lock' '" + CommonPatcherScript(peersFolder).string() + "' '" + buildFolder + "' 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), &::pclose);
   std::string program;
   if (!pipe) return program;
