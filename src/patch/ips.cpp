@@ -44,6 +44,9 @@ public:
     at_ += size;
     return taken;
   }
+  // The next `size` bytes when they are all at hand, else null.
+  const std::uint8_t* Peek(std::size_t size) const { return data_.size() - at_ >= size ? data_.data() + at_ : nullptr; }
+  void Skip(std::size_t size) { at_ += size; }
   bool StartsWith(std::string_view text) {
     if (left() < text.size()) return false;
     Need(text.size());
@@ -74,6 +77,22 @@ struct Record {
 template <typename Visit>
 std::optional<std::uint32_t> ReadRecords(Reader& reader, Visit&& visit) {
   while (true) {
+    // A record's header and a run's count and byte, when all eight are at hand and they do not
+    // start with "EOF", are read at once: a patch is read several times over, record by record.
+    if (const std::uint8_t* head = reader.Peek(8); head && !(head[0] == 'E' && head[1] == 'O' && head[2] == 'F')) {
+      Record record{static_cast<std::uint32_t>(head[0] << 16 | head[1] << 8 | head[2]), {}, 0, 0};
+      if (const std::uint32_t length = static_cast<std::uint32_t>(head[3] << 8 | head[4]); length > 0) {
+        reader.Skip(5);
+        record.bytes = reader.Take(length);
+      } else {
+        record.count = static_cast<std::uint32_t>(head[5] << 8 | head[6]);
+        record.value = head[7];
+        reader.Skip(8);
+        if (record.count == 0) throw PatchError("the IPS patch has an empty run at " + Hex(record.offset));
+      }
+      visit(record);
+      continue;
+    }
     // "EOF" ends the records: no record may start at the offset that reads so.
     if (reader.StartsWith("EOF")) {
       reader.Take(3);
