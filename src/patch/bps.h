@@ -3,6 +3,9 @@
 // BPS: "BPS1", variable-length sizes and actions, then the CRC-32s of the source, the target and
 // the patch itself, little-endian.
 
+#include <string>
+#include <string_view>
+
 #include "patch/patch_error.h"
 
 namespace zelvano::patch {
@@ -23,9 +26,22 @@ struct BpsHeader {
 // work; throws PatchError when they cannot be read.
 BpsHeader ReadBpsHeader(ByteView patch);
 
+// Checks what can be checked of `patch` alone: its signature, its length and its own CRC-32.
+// Throws PatchError "the patch is damaged" (or cut short, or not a BPS patch).
+void CheckBps(ByteView patch);
+
+// "the patch was made for another file: CRC-32 <expected> expected, <subject> has <crc>", with
+// both sizes when they differ: the checksum is the reason, the sizes only what it was taken of.
+std::string BpsSourceMismatchText(std::uint64_t expectedSize, std::uint32_t expectedCrc, std::uint64_t size,
+                                  std::uint32_t crc, std::string_view subject = "this file");
+
 // Checks the patch's own CRC-32, then the source's size and CRC-32, builds the target with all
 // four actions and checks its CRC-32. Throws PatchError, saying which check failed.
 Bytes ApplyBps(ByteView source, ByteView patch);
+
+// The same for a patch CheckBps has passed, on a source whose CRC-32 is `sourceCrc`: neither is
+// computed again.
+Bytes ApplyCheckedBps(ByteView source, ByteView patch, std::uint32_t sourceCrc);
 
 // The patch that turns `source` into `target`: the source read in place where it matches, copies
 // from elsewhere in the source or from the target made so far where they are shorter than the

@@ -292,8 +292,10 @@ TEST(Bps, RefusesDamagedOrForeignPatches) {
              std::snprintf(text, sizeof text, "%08X", Crc32(B("ABCDEFGI")));
              return std::string(text);
            }()},
+      // Refused by the checksum, whose file's size is said beside it.
       {"OtherFileOfAnotherSize", B("ABC"), good,
-       "the patch was made for another file: 8 bytes expected, this file has 3"},
+       "the patch was made for another file: CRC-32 " + CrcText(Crc32(source)) +
+           " of 8 bytes expected, this file has " + CrcText(Crc32(B("ABC"))) + " of 3 bytes"},
       {"SourceCopyBeforeTheStart", source, Bps(source, B("AB"), Concat({Action(2, 2), Offset(-1)})),
        "the BPS patch is malformed: a source copy before the start"},
       {"TargetCopyOfNothingYet", source, Bps(source, B("AB"), Concat({Action(3, 2), Offset(0)})),
