@@ -22,10 +22,11 @@ ApplyCommand::ApplyCommand(CLI::App& program)
       "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
       "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"
       "appears whole or not at all. --in-place refuses a patch that changes the file's size.\n\n"
-      "A patch made on a dump without the 16-byte iNES header is applied after ROM's header when\n"
-      "it proves it: a BPS by its source's CRC-32, an IPS when only that reading keeps its records\n"
-      "inside the team records. Standard error says so, and says when an IPS cannot tell;\n"
-      "--patch-layout says what the patch was made on.\n\n"
+      "A BPS made on a dump without the 16-byte iNES header goes after ROM's header when its\n"
+      "source's CRC-32 proves it, and standard error says so; its CRC-32 refuses any other file.\n"
+      "An IPS proves nothing: it is applied as written, as every patcher applies it, unless\n"
+      "--patch-layout says otherwise. When reading it as made on the other layout would change\n"
+      "the team records differently, standard error lists both readings' changes.\n\n"
       "Examples:\n  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
       "  zelvano-teams apply game.nes undo.ips --in-place\n");
 }

@@ -30,7 +30,7 @@ DiffCommand::DiffCommand(CLI::App& program)
 int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
   const TeamTableFile& rom = session.file();
   if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
-  if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
+  if (layout_.told()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
   RomOptions other = this->rom();
   other.rom = other_;

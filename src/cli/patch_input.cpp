@@ -3,31 +3,41 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "cli/shown_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_size_limit.h"
 #include "cli/standard_stream.h"
 
 namespace zelvano::cli {
 
-std::optional<RomLayout> PatchLayoutOption::madeOn() const {
-  return name.empty() ? std::nullopt : patch::LayoutNamed(name);
+std::optional<patch::Placement> PatchLayoutOption::told() const {
+  return name.empty() ? std::nullopt : patch::PlacementNamed(name);
 }
 
 void AddPatchLayoutOption(CLI::App& command, PatchLayoutOption& option) {
-  const std::string names = std::string(patch::LayoutName(RomLayout::Headerless)) + "|" +
-                            std::string(patch::LayoutName(RomLayout::WithHeader));
+  using patch::Placement;
+  using patch::PlacementName;
+  const std::string asWritten(PlacementName(Placement::AsWritten)), after(PlacementName(Placement::AfterHeader)),
+      minus(PlacementName(Placement::MinusHeader));
   command
       .add_option("--patch-layout", option.name,
-                  "What the patch was made on: " + names + "; else what the patch proves, or as written")
+                  "Where the patch goes: " + asWritten + " (at the offsets it holds), " + after +
+                      " (it was made on a dump without the 16-byte iNES header: after this ROM's header) or " + minus +
+                      " (made on a copy with the header: 16 bytes earlier in a dump without one). Else a BPS goes "
+                      "where its CRC-32 proves, an IPS as written")
       ->type_name("LAYOUT")
       ->check(CLI::Validator(
-          [](std::string& name) {
-            return patch::LayoutNamed(name) ? std::string() : "'" + name + "' is neither headerless nor headered";
+          [=](std::string& name) {
+            return patch::PlacementNamed(name)
+                       ? std::string()
+                       : Quoted(name) + " is not a patch layout (" + asWritten + ", " + after + " or " + minus + ")";
           },
           "", "patch layout"));
 }
 
-std::string PatchLayoutWay(RomLayout layout) { return "--patch-layout " + std::string(patch::LayoutName(layout)); }
+std::string PatchLayoutWay(patch::Placement placement) {
+  return "--patch-layout " + std::string(patch::PlacementName(placement));
+}
 
 ByteString ReadPatchFile(const std::string& path, Host& host) {
   try {
@@ -44,9 +54,10 @@ bool IsPatchFile(const std::string& path, Host& host) {
 patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteString& patch,
                               const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {
   try {
-    patch::PlacedPatch placed = patch::ApplyToRom(std::move(rom), romLayout, patch, layout.madeOn());
-    const std::string line = patch::PlacementText(placed, patchPath, PatchLayoutWay(placed.otherReading));
-    if (!line.empty()) err.Write(line + "\n");
+    patch::PlacedPatch placed = patch::ApplyToRom(std::move(rom), romLayout, patch, layout.told());
+    if (const std::string line = patch::PlacementText(placed, patchPath); !line.empty()) err.Write(line + "\n");
+    for (const std::string& line : patch::ReadingsText(placed, patchPath, PatchLayoutWay(placed.other)))
+      err.Write(line + "\n");
     return placed;
   } catch (const patch::PatchError& error) {
     throw DataError(patchPath + ": " + error.what());

@@ -17,17 +17,17 @@ namespace zelvano::cli {
 
 class StandardStream;
 
-// The user's word on what the patches were made on; none unless --patch-layout is given.
+// The user's word on where the patches go; none unless --patch-layout is given.
 struct PatchLayoutOption {
   std::string name;
-  std::optional<RomLayout> madeOn() const;
+  std::optional<patch::Placement> told() const;
 };
 
-// Declares --patch-layout headerless|headered on `command`.
+// Declares --patch-layout as-written|after-header|minus-header on `command`.
 void AddPatchLayoutOption(CLI::App& command, PatchLayoutOption& option);
 
-// How messages say the way to read an IPS as made on `layout`: "--patch-layout headerless".
-std::string PatchLayoutWay(RomLayout layout);
+// How messages say the way to a placement: "--patch-layout after-header".
+std::string PatchLayoutWay(patch::Placement placement);
 
 // Every byte of the patch at `path`; refused by its size, before it is read, past the largest
 // patch a ROM can have.
@@ -37,7 +37,8 @@ ByteString ReadPatchFile(const std::string& path, Host& host);
 bool IsPatchFile(const std::string& path, Host& host);
 
 // `patch` (read from `patchPath`) applied to `rom`, a file of `romLayout`, where it belongs; a
-// placement other than as written, or an IPS that cannot tell, is said on `err`. Throws
+// placement other than as written, or an IPS whose other reading would change the team records
+// differently, is said on `err`. Throws
 // DataError "<patchPath>: <why>". `rom` is taken by value: an IPS as written patches its bytes.
 patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteString& patch,
                               const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err);

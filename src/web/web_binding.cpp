@@ -281,25 +281,26 @@ val Lines(const std::vector<std::string>& lines) {
   return list;
 }
 
-// `patch` put into the ROM in memory as made on `madeOn` (or where it proves it belongs), with
-// the result's size checked as an opened file's would be.
+// `patch` put into the ROM in memory where `told` says (or where the core places it), with the
+// result's size checked as an opened file's would be.
 zelvano::patch::PlacedPatch Placed(const zelvano::ByteString& rom, bool headerless,
-                                   const zelvano::patch::ByteView patch, std::optional<RomLayout> madeOn) {
-  zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, Layout(headerless), patch, madeOn);
+                                   const zelvano::patch::ByteView patch,
+                                   std::optional<zelvano::patch::Placement> told) {
+  zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, Layout(headerless), patch, told);
   zelvano::CheckRomSize(placed.patched.target.size());
   return placed;
 }
 
 // One way of reading a patch, for the user to look at: its name, what it would change, what it
-// says of the file it was made for, and "madeOn" to hand back to ApplyPatch ("" as written).
-// A reading that cannot be applied carries its failure's text instead.
+// says of the file it was made for, and "placement" to hand back to ApplyPatch ("" for the
+// core's own). A reading that cannot be applied carries its failure's text instead.
 val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patch::ByteView patch,
-            std::optional<RomLayout> madeOn, const std::string& patchName) {
+            std::optional<zelvano::patch::Placement> told, const std::string& patchName) {
   val reading = val::object();
-  reading.set("name", zelvano::patch::ReadingText(madeOn));
-  reading.set("madeOn", madeOn ? std::string(zelvano::patch::LayoutName(*madeOn)) : std::string());
+  reading.set("name", zelvano::patch::ReadingText(told.value_or(zelvano::patch::Placement::AsWritten)));
+  reading.set("placement", told ? std::string(zelvano::patch::PlacementName(*told)) : std::string());
   try {
-    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, madeOn);
+    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, told);
     try {
       std::vector<std::string> lines =
           zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, placed.patched.target, Layout(headerless)));
@@ -312,7 +313,7 @@ val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patc
     std::vector<std::string> about;
     // Where the user chose the reading, its name says what it was made on.
     if (placed.reason == zelvano::patch::PlacementReason::Proven)
-      if (std::string text = zelvano::patch::PlacementText(placed, patchName, ""); !text.empty())
+      if (std::string text = zelvano::patch::PlacementText(placed, patchName); !text.empty())
         about.push_back(std::move(text));
     if (std::string text = zelvano::patch::SourceText(placed, patchName); !text.empty())
       about.push_back(std::move(text));
@@ -324,24 +325,18 @@ val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patc
 }
 
 // What applying a patch (IPS or BPS, by its signature) to the ROM in memory would do, nothing
-// written: "readings" holds one reading where the patch proves where it belongs, and two (as
-// written first, then on the other header) where it cannot tell, for the user to choose. A patch
-// that cannot be applied at all, or declares sizes past the ROM limit, is a failure.
+// written: "readings" holds the one the core applies (a BPS where its CRC-32 proves, an IPS as
+// written) and, for an IPS whose other reading would change the team records differently, that
+// one after it, for the user to choose. A patch that cannot be applied at all, or declares sizes
+// past the ROM limit, is a failure.
 val PreviewPatch(const val& patchBytes, bool headerless, const std::string& patchName) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
     const auto rom = zelvano::ReadWholeFile(kRomPath);
     const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, std::nullopt);
     val readings = val::array();
-    if (placed.reason == zelvano::patch::PlacementReason::Unproven) {
-      readings.call<void>("push", Reading(rom, headerless, patch, Layout(headerless), patchName));
-      readings.call<void>("push", Reading(rom, headerless, patch, placed.otherReading, patchName));
-      // The reading as written is the one applied without a word; named so, not as a header.
-      readings[0].set("name", zelvano::patch::ReadingText(std::nullopt));
-      readings[0].set("madeOn", std::string());
-    } else {
-      readings.call<void>("push", Reading(rom, headerless, patch, std::nullopt, patchName));
-    }
+    readings.call<void>("push", Reading(rom, headerless, patch, std::nullopt, patchName));
+    if (placed.apart) readings.call<void>("push", Reading(rom, headerless, patch, placed.other, patchName));
     val result = Success();
     result.set("readings", readings);
     return result;
@@ -350,15 +345,16 @@ val PreviewPatch(const val& patchBytes, bool headerless, const std::string& patc
   }
 }
 
-// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory, placed by the
-// core's rule: as made on `madeOn` ("headerless", "headered"), or for "" where it proves it
-// belongs, else as written. A patch that declares sizes past the ROM limit is refused before any
-// of its work, and a result too large for a ROM as an opened file would be.
-val ApplyPatch(const val& patchBytes, bool headerless, const std::string& madeOn) {
+// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory: where
+// `placement` ("as-written", "after-header", "minus-header") says, or for "" where the core
+// places it (a BPS where its CRC-32 proves, an IPS as written). A patch that declares sizes past
+// the ROM limit is refused before any of its work, and a result too large for a ROM as an opened
+// file would be.
+val ApplyPatch(const val& patchBytes, bool headerless, const std::string& placement) {
   try {
     const std::vector<std::uint8_t> patch = Bytes(patchBytes);
     const auto now = zelvano::ReadWholeFile(kRomPath);
-    const auto placed = Placed(now, headerless, patch, zelvano::patch::LayoutNamed(madeOn));
+    const auto placed = Placed(now, headerless, patch, zelvano::patch::PlacementNamed(placement));
     Store(kRomPath, placed.patched.target);
     return Success();
   } catch (const std::exception& error) {

@@ -51,10 +51,15 @@ TEST_F(DiffPatch, ListsTheValuesTheRunsOutsideAndTheNewSize) {
                          "also changes 0x10-0x8F, 128 bytes outside the team records\n"
                          "also changes 0x8000, 1 byte outside the team records\n"
                          "the file grows from 109,865 to 110,865 bytes\n");
-  // Neither reading keeps it inside the team records, so it is read as written, and the user told.
+  // Read as written; read after the header it would change another value, and the user is told.
   EXPECT_EQ(run.err,
-            "hack.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout "
-            "headerless reads it as made on a headerless dump)\n");
+            "hack.ips: an IPS patch cannot tell which header it was made for; applied as written, and --patch-layout "
+            "after-header reads it as made on a headerless dump:\n"
+            "  as written: Reihou member 2 SPEED: " +
+                std::to_string(rom[StatOffset(2, 2, 1)]) +
+                " -> 60\n"
+                "  made on a headerless dump: Rengou member 1 SPEED: " +
+                std::to_string(rom[StatOffset(3, 1, 1)]) + " -> 60\n");
   EXPECT_EQ(ReadFile(rom_), rom);
   EXPECT_EQ(Files(folder_.path()), before);
 }
@@ -98,7 +103,7 @@ TEST_F(DiffPatch, SaysWhichFileABpsWasMadeFor) {
 }
 
 TEST_F(DiffPatch, PatchLayoutIsForPatchesOnly) {
-  const ProgramRun run = Run({"diff", "clean.nes", "edited.nes", "--patch-layout", "headerless"});
+  const ProgramRun run = Run({"diff", "clean.nes", "edited.nes", "--patch-layout", "after-header"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "zelvano-teams: --patch-layout is for a patch, and edited.nes is not one\n");
 }

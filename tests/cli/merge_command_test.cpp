@@ -39,16 +39,24 @@ protected:
 };
 
 const std::string kSpeed = "Reihou member 2 SPEED: 60 in a.ips, 61 in b.bps";
-const std::string kCannotTell =
-    "a.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout headerless "
-    "reads it as made on a headerless dump)\n";
+// a.ips read after the header would set Nekketsu member 5 HP and Rengou member 1 SPEED instead.
+std::string CannotTell() {
+  const Bytes rom = SampleRom();
+  const auto value = [&](int team, int member, int c) { return std::to_string(rom[StatOffset(team, member, c)]); };
+  return "a.ips: an IPS patch cannot tell which header it was made for; applied as written, and --patch-layout "
+         "after-header reads it as made on a headerless dump:\n"
+         "  as written: Nekketsu member 1 HP: " +
+         value(0, 1, 0) + " -> 99\n  as written: Reihou member 2 SPEED: " + value(2, 2, 1) +
+         " -> 60\n  made on a headerless dump: Nekketsu member 5 HP: " + value(0, 5, 0) +
+         " -> 99\n  made on a headerless dump: Rengou member 1 SPEED: " + value(3, 1, 1) + " -> 60\n";
+}
 
 TEST_F(MergeCommand, ConflictsAreListedAndNothingIsWrittenUnlessTheLaterIsPreferred) {
   const ProgramRun refused = Run({"merge", "base.nes", "a.ips", "b.bps", "c.nes", "--output", "out.nes"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.out, kSpeed + "\n");
   EXPECT_EQ(refused.err,
-            kCannotTell + "zelvano-teams: 1 conflict; nothing written (--prefer last takes the later input's)\n");
+            CannotTell() + "zelvano-teams: 1 conflict; nothing written (--prefer last takes the later input's)\n");
   EXPECT_FALSE(std::filesystem::exists(At("out.nes")));
 
   const ProgramRun preferred =

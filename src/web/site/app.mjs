@@ -527,9 +527,10 @@ function readingList(reading) {
 }
 
 // Shows what the patch `name` would do, as the core read it, and waits for the user: resolves
-// to the chosen reading's `madeOn` on Apply, or null on Cancel (or Escape). Where the patch
-// cannot tell which header it was made for, each reading is listed to choose from. The focus
-// goes to the preview, and back to where it was once it closes.
+// to the chosen reading's `placement` on Apply, or null on Cancel (or Escape). Where the core
+// gives two readings (an IPS, which cannot tell which header it was made for, whose other
+// reading changes the team records differently), each is listed to choose from, the first
+// (as written) chosen. The focus goes to the preview, and back to where it was once it closes.
 function askToApply(name, readings) {
   const dialog = $('preview');
   const back = document.activeElement;  // the body after a drop
@@ -558,14 +559,14 @@ function askToApply(name, readings) {
     shown.replaceChildren(choice);
   }
   return new Promise((resolve) => {
-    const close = (madeOn) => {
+    const close = (placement) => {
       dialog.removeEventListener('cancel', cancelled);
       $('preview-apply').onclick = null;
       $('preview-cancel').onclick = null;
       dialog.close();
       if (back?.isConnected && back !== document.body) back.focus({ preventScroll: true });
       else document.activeElement?.blur();
-      resolve(madeOn);
+      resolve(placement);
     };
     const cancelled = (event) => {
       event.preventDefault();
@@ -574,7 +575,7 @@ function askToApply(name, readings) {
     dialog.addEventListener('cancel', cancelled);
     $('preview-apply').onclick = () => {
       const chosen = shown.querySelector('input[name="reading"]:checked');
-      close(readings[chosen ? Number(chosen.value) : 0].madeOn);
+      close(readings[chosen ? Number(chosen.value) : 0].placement);
     };
     $('preview-cancel').onclick = () => close(null);
     dialog.showModal();
@@ -601,9 +602,9 @@ async function applyPatch(file) {
     return;
   }
   say('');
-  const madeOn = await askToApply(file.name, previewed.readings);
-  if (madeOn === null) return;
-  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file, headerless: rom.headerless, madeOn });
+  const placement = await askToApply(file.name, previewed.readings);
+  if (placement === null) return;
+  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file, headerless: rom.headerless, placement });
   if (!applied.ok) {
     say(`${file.name}: ${applied.error}`, file.name);
     return;

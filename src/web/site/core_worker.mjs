@@ -48,8 +48,8 @@ const operations = {
   changedValues: ({ headerless }) => core.changedValues(headerless),
   // What the patch would change, under each way of reading it the user may choose; nothing written.
   async previewPatch({ file, headerless }, id) { return core.previewPatch(await readFile(file, id), headerless, file.name); },
-  // `madeOn` is the chosen reading's, "" for the core's own placement.
-  async applyPatch({ file, headerless, madeOn }, id) { return core.applyPatch(await readFile(file, id), headerless, madeOn); },
+  // `placement` is the chosen reading's, "" for the core's own.
+  async applyPatch({ file, headerless, placement }, id) { return core.applyPatch(await readFile(file, id), headerless, placement); },
   makePatch: ({ format }) => core.makePatch(format),
   romBytes: () => core.romBytes(),
   // The ROM as edited, kept outside the core, so that a new core can be given it back.
