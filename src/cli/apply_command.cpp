@@ -55,12 +55,13 @@ int ApplyCommand::Run(StandardStream& out, Host& host) const {
   output_.RequireWritable({rom_, patch_}, host);
   const ByteString patchBytes = ReadPatchFile(patch_, host);
   if (!inPlace_) {
-    output_.Write(Patched(patchBytes, ReadWholeFile(rom_, host, patch::RoomToApply(patchBytes))), out, host);
+    output_.Write(Patched(patchBytes, ReadWholeRom(rom_, host, patch::RoomToApply(patchBytes))), out, host);
     return 0;
   }
-  // The ROM is patched as read under the writers' lock, through the one handle that writes it.
+  // The ROM is patched as read under the writers' lock, through the one handle that writes it, and
+  // refused by its size there before it is read.
   const auto patched = [&](const ByteString& source) { return Patched(patchBytes, source); };
-  RewriteInPlace(rom_, patched, host);
+  WithRomNamed(rom_, [&] { RewriteInPlace(rom_, patched, host, &CheckRomSize); });
   return 0;
 }
 

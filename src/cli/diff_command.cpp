@@ -42,7 +42,7 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
 }
 
 int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const {
-  const ByteString bytes = ReadWholeFile(rom.path(), host);
+  const ByteString bytes = ReadWholeRom(rom.path(), host);
   const ByteString patchBytes = ReadPatchFile(other_, host);
   // Without --headerless a file without the iNES signature is taken as a dump, as apply takes it.
   const RomLayout layout = rom.layout() == RomLayout::Headerless ? RomLayout::Headerless : patch::LayoutOfRom(bytes);

@@ -6,7 +6,7 @@
 #include "patch/hex.h"
 #include "patch/patch_kind.h"
 #include "cli/table_edit.h"
-#include "host/whole_file.h"
+#include "cli/patch_input.h"
 
 namespace zelvano::cli {
 
@@ -57,8 +57,8 @@ int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, H
   const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
   output_.RequireWritable({original.path(), edited_}, host);
-  const ByteString before = ReadWholeFile(original.path(), host);
-  const ByteString after = ReadWholeFile(edited_, host);
+  const ByteString before = ReadWholeRom(original.path(), host);
+  const ByteString after = ReadWholeRom(edited_, host);
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes
   // past the end of a shorter source, or cuts a longer one to the length after EOF.
   if (!whole_ && before.size() != after.size())

@@ -47,6 +47,10 @@ ByteString ReadPatchFile(const std::string& path, Host& host) {
   }
 }
 
+ByteString ReadWholeRom(const std::string& path, Host& host, std::size_t room) {
+  return WithRomNamed(path, [&] { return ReadWholeFile(path, &CheckRomSize, host, room); });
+}
+
 bool IsPatchFile(const std::string& path, Host& host) {
   return patch::KindOfPatch(ReadFileStart(path, 8, host)).has_value();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
-// What the commands that take a patch share: reading it within the size any patch of a ROM can
-// have, --patch-layout, and applying it where it belongs with the line that says so.
+// What the commands that work on patches share: reading a patch within the size any patch of a
+// ROM can have and a ROM within the ROM size limit, --patch-layout, and applying a patch where it
+// belongs with the lines that say so.
 
 #include <optional>
 #include <string>
 
+#include "cli/data_error.h"
+#include "core/rom_size_limit.h"
 #include "patch/patch_layout.h"
 #include "host/whole_file.h"
 
@@ -32,6 +35,22 @@ std::string PatchLayoutWay(patch::Placement placement);
 // Every byte of the patch at `path`; refused by its size, before it is read, past the largest
 // patch a ROM can have.
 ByteString ReadPatchFile(const std::string& path, Host& host);
+
+// Every byte of the ROM (or any file a command reads whole in its place) at `path`, in a buffer
+// with room for `room` bytes; refused by its size, before it is read, past the ROM size limit,
+// naming `path`: what one command writes, another reads.
+ByteString ReadWholeRom(const std::string& path, Host& host, std::size_t room = 0);
+
+// Throws DataError "<path>: <what>" for the ROM size limit's refusal from `read`; passes every
+// other failure on.
+template <class Read>
+auto WithRomNamed(const std::string& path, Read&& read) {
+  try {
+    return read();
+  } catch (const RomSizeError& error) {
+    throw DataError(path + ": " + error.what());
+  }
+}
 
 // True when the file at `path` starts with an IPS or BPS signature.
 bool IsPatchFile(const std::string& path, Host& host);
