@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/editing_session.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_merge.h"
 #include "cli/standard_stream.h"
@@ -29,6 +30,17 @@ FormatFamily<MergeFormat> MergeFormats() {
           }};
 }
 
+// An input that is no patch: an edited copy of BASE (at `base`, of `layout`), admitted as a ROM
+// by the core's rule in BASE's layout, so that a file of another kind is named as that, and
+// holding the team records; read whole within the ROM size limit.
+ByteString EditedCopy(const std::string& path, const std::string& base, RomLayout layout, Host& host) {
+  const std::string way = "An edited copy has the layout of BASE, and " + base;
+  const EditingSession copy(TeamTableFile(path, layout, host), Admission::InesSignature,
+                            {way + " has its 16-byte iNES header", way + " has none"});
+  copy.TableAsOpened();  // "Read beyond end of file" for a file too short to be a copy
+  return ReadWholeRom(path, host);
+}
+
 }  // namespace
 
 MergeCommand::MergeCommand(CLI::App& program)
@@ -39,7 +51,8 @@ MergeCommand::MergeCommand(CLI::App& program)
               "rom, ips or bps; else from --output's extension (.ips, .bps; a ROM otherwise)") {
   parser().add_option("BASE", base_, "The ROM every input was made from")->required();
   parser()
-      .add_option("INPUT", inputs_, "IPS or BPS patches of BASE (told apart by their contents) or edited copies")
+      .add_option("INPUT", inputs_,
+                  "IPS or BPS patches of BASE (told apart by their contents) or edited copies in its layout")
       ->required();
   output_.option()->type_name("OUT")->required();
   parser()
@@ -48,10 +61,14 @@ MergeCommand::MergeCommand(CLI::App& program)
       ->check(CLI::IsMember({"last"}));
   AddPatchLayoutOption(parser(), layout_);
   parser().footer(
-      "Every input is applied to BASE (a patch where it proves it belongs, as apply does). Where two\n"
-      "inputs set a team value or another byte differently, each such place is listed, one a line,\n"
-      "nothing is written and the exit status is 1, unless --prefer last. Bytes outside the team\n"
-      "records are taken from the one input that changes them.\n\n"
+      "Every patch is applied to BASE as apply applies it. An input that is no patch is an edited\n"
+      "copy: a ROM in BASE's layout (with the iNES header when BASE has it, else without), holding\n"
+      "the team records; any other file is refused, named by its kind. Where two inputs set a team\n"
+      "value or another byte differently, each such place is listed, one a line, nothing is written\n"
+      "and the exit status is 1, unless --prefer last. Bytes outside the team records are taken\n"
+      "from the one input that changes them. An input of another size changes the whole file from\n"
+      "the shorter end on: it conflicts with any input of another size, and with one that changes a\n"
+      "byte past its end.\n\n"
       "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
 }
 
@@ -61,18 +78,23 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
   inputs.push_back(base_);
   output_.RequireWritable(inputs, host);
 
-  const ByteString base = ReadWholeFile(base_, host);
+  ByteString base = ReadWholeRom(base_, host);
   const RomLayout layout = patch::LayoutOfRom(base);
   StandardStream err(stderr, "standard error");
+  // Every input is read, and each edited copy admitted, before any patch is applied or said of.
   std::vector<patch::MergeInput> results;
+  std::vector<bool> patches;
   for (const std::string& input : inputs_) {
-    if (IsPatchFile(input, host))
-      results.push_back(
-          {input, PlacePatch(base, layout, ReadPatchFile(input, host), input, layout_, err).patched.target});
-    else
-      results.push_back({input, ReadWholeFile(input, host)});
+    patches.push_back(IsPatchFile(input, host));
+    results.push_back({input, patches.back() ? ReadPatchFile(input, host) : EditedCopy(input, base_, layout, host)});
   }
-  const patch::MergeResult merged = patch::Merge(base, layout, results, !prefer_.empty());
+  for (std::size_t i = 0; i < results.size(); ++i)
+    if (patches[i])
+      results[i].result = PlacePatch(base, layout, results[i].result, inputs_[i], layout_, err).patched.target;
+  // A merged ROM is made in BASE's own buffer; a patch of BASE needs BASE as it was.
+  const patch::MergeResult merged = format == MergeFormat::Rom
+                                        ? patch::Merge(ByteString(std::move(base)), layout, results, !prefer_.empty())
+                                        : patch::Merge(base, layout, results, !prefer_.empty());
   for (const std::string& line : merged.conflicts) out.Write(line + "\n");
   if (!merged.conflicts.empty() && prefer_.empty())
     throw DataError(std::to_string(merged.conflicts.size()) +

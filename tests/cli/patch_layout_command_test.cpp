@@ -323,5 +323,44 @@ TEST_F(PatchLayoutCommands, PatchesTooLargeForAnyRomAreRefusedAtOnce) {
   }
 }
 
+// Every command that reads a ROM or an edited copy whole refuses one past the ROM size limit
+// before reading it, naming it, whichever argument it is: a sparse 2 GiB file that starts with
+// the iNES signature costs nothing, and no output appears.
+TEST_F(PatchLayoutCommands, FilesTooLargeForAnyRomAreRefusedBeforeTheyAreRead) {
+  const auto sparse = [&](const std::string& name, std::uintmax_t size) {
+    { std::ofstream(At(name), std::ios::binary) << "NES\x1A"; }
+    std::filesystem::resize_file(At(name), size);
+  };
+  sparse("big.nes", std::uintmax_t{2} << 30);
+  WriteFile(At("small.ips"), OneRecordIps(StatOffset(0, 1, 0), {9}));
+  const std::string refused = "zelvano-teams: big.nes: The file is larger than 64 MiB, too large for an NES ROM\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+  } rows[] = {
+      {{"patch", "clean.nes", "big.nes", "--whole", "--output", "out.bps"}, 1},
+      {{"patch", "big.nes", "clean.nes", "--whole", "--output", "out.ips"}, 1},
+      {{"apply", "big.nes", "small.ips", "--output", "out.nes"}, 1},
+      {{"apply", "big.nes", "small.ips", "--in-place"}, 1},
+      {{"diff", "big.nes", "small.ips"}, 2},
+      {{"merge", "clean.nes", "small.ips", "big.nes", "--output", "out.nes"}, 1},
+      {{"merge", "big.nes", "small.ips", "--output", "out.nes"}, 1},
+  };
+  for (const auto& row : rows) {
+    const ProgramRun run = Run(row.arguments);
+    EXPECT_EQ(run.status, row.status) << row.arguments[0] << " " << row.arguments[1];
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, refused) << row.arguments[0] << " " << row.arguments[1];
+    for (const char* out : {"out.bps", "out.ips", "out.nes"}) EXPECT_FALSE(std::filesystem::exists(At(out))) << out;
+  }
+  EXPECT_EQ(std::filesystem::file_size(At("big.nes")), std::uintmax_t{2} << 30);
+  // At the limit a ROM is read whole, as the others are.
+  sparse("limit.nes", std::uintmax_t{64} << 20);
+  const ProgramRun limit =
+      Run({"apply", "limit.nes", "small.ips", "--output", "out.nes", "--patch-layout", "as-written"});
+  EXPECT_EQ(limit.status, 0) << limit.err;
+  EXPECT_EQ(std::filesystem::file_size(At("out.nes")), std::uintmax_t{64} << 20);
+}
+
 }  // namespace
 }  // namespace zelvano::testing
