@@ -1,6 +1,8 @@
 #include "patch/patch_effect.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "patch/hex.h"
 #include "core/message_text.h"
@@ -10,13 +12,22 @@ namespace zelvano::patch {
 
 namespace {
 
-bool InRecords(std::uint64_t at, RomLayout layout) {
-  for (int team = 0; team < kTeamCount; ++team) {
-    const auto first = static_cast<std::uint64_t>(TeamOffset(team, layout));
-    if (at >= first && at < first + kTeamRecordSize) return true;
+// Whether a byte lies in a team record, the records' places found once: it is asked of every
+// byte that changes.
+class InRecords {
+public:
+  explicit InRecords(RomLayout layout) {
+    for (int team = 0; team < kTeamCount; ++team)
+      first_[static_cast<std::size_t>(team)] = static_cast<std::uint64_t>(TeamOffset(team, layout));
   }
-  return false;
-}
+  bool operator()(std::uint64_t at) const {
+    return std::any_of(first_.begin(), first_.end(),
+                       [at](std::uint64_t first) { return at >= first && at < first + kTeamRecordSize; });
+  }
+
+private:
+  std::array<std::uint64_t, kTeamCount> first_{};
+};
 
 }  // namespace
 
@@ -38,13 +49,19 @@ PatchEffect EffectOf(ByteView before, ByteView after, RomLayout layout) {
   effect.sizeBefore = before.size();
   effect.sizeAfter = after.size();
   const std::size_t common = std::min(before.size(), after.size());
+  const InRecords inRecords(layout);
   for (std::size_t at = 0; at < common;) {
-    if (before[at] == after[at] || InRecords(at, layout)) {
+    // Eight bytes at a time through the long unchanged stretches.
+    if (at + 8 <= common && std::memcmp(before.data() + at, after.data() + at, 8) == 0) {
+      at += 8;
+      continue;
+    }
+    if (before[at] == after[at] || inRecords(at)) {
       ++at;
       continue;
     }
     const std::size_t first = at;
-    while (at < common && before[at] != after[at] && !InRecords(at, layout)) ++at;
+    while (at < common && before[at] != after[at] && !inRecords(at)) ++at;
     effect.outside.push_back({first, at});
   }
   return effect;
