@@ -359,7 +359,11 @@ TEST_F(PatchLayoutCommands, FilesTooLargeForAnyRomAreRefusedBeforeTheyAreRead) {
   const ProgramRun limit =
       Run({"apply", "limit.nes", "small.ips", "--output", "out.nes", "--patch-layout", "as-written"});
   EXPECT_EQ(limit.status, 0) << limit.err;
-  EXPECT_EQ(std::filesystem::file_size(At("out.nes")), std::uintmax_t{64} << 20);
+  const Bytes out = ReadFile(At("out.nes"));
+  EXPECT_EQ(out.size(), std::uintmax_t{64} << 20);
+  if (const auto common = CommonPatcherResult("small.ips", "limit.nes")) {
+    EXPECT_TRUE(*common == out) << "the common patcher makes another file";
+  }
 }
 
 }  // namespace
