@@ -6,12 +6,16 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "core/team_table.h"
 #include "support/temp_folder.h"
+#ifndef _WIN32
+#include "support/common_patcher.h"
+#endif
 
 namespace zelvano::testing {
 
@@ -77,6 +81,20 @@ protected:
                           folder_.path());
 #else
     return RunProgram("/bin/sh", {"-c", "PATH=" + Quote(programFolder) + ":\"$PATH\"; " + line}, folder_.path());
+#endif
+  }
+
+  // What the common patcher makes of the file `source` with the patch `patch` (names in the
+  // temporary folder), written to common.out; nothing on Windows or without the peers folder, so
+  // that a test compares with it only where it is.
+  std::optional<Bytes> CommonPatcherResult(const std::string& patch, const std::string& source) {
+#ifdef _WIN32
+    return std::nullopt;
+#else
+    const std::string patcher = CommonPatcher(ZELVANO_PEERS_DIR, ZELVANO_PEER_BUILD "/flips");
+    if (patcher.empty()) return std::nullopt;
+    EXPECT_TRUE(CommonPatcherApplies(patcher, At(patch), At(source), At("common.out"))) << patch;
+    return ReadFile(At("common.out"));
 #endif
   }
 

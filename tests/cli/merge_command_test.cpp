@@ -195,12 +195,9 @@ TEST_F(MergeCommand, AnEditedCopyIsARomInTheLayoutOfTheBase) {
   ASSERT_EQ(Run({"apply", "base.dump", "merged.ips", "--output", "merged.dump", "--patch-layout", "as-written"}).status,
             0);
   EXPECT_EQ(ReadFile(At("merged.dump")), merged);
-#ifndef _WIN32
-  const std::string patcher = CommonPatcher(ZELVANO_PEERS_DIR, ZELVANO_PEER_BUILD "/flips");
-  if (patcher.empty()) GTEST_SKIP() << "no common patcher here: nothing to compare with";
-  ASSERT_TRUE(CommonPatcherApplies(patcher, At("merged.ips"), At("base.dump"), At("common.dump")));
-  EXPECT_EQ(ReadFile(At("common.dump")), merged);
-#endif
+  if (const auto common = CommonPatcherResult("merged.ips", "base.dump")) {
+    EXPECT_EQ(*common, merged);
+  }
 }
 
 // An input of another size than BASE's changes the whole file from the shorter end on: a change
@@ -282,12 +279,9 @@ TEST_F(MergeOfAnotherSize, WhatLiesWithinTheShorterEndMergesAsAnyChange) {
   }
   EXPECT_EQ(Run({"diff", "base.nes", "merged.nes"}).out,
             "Reihou member 2 SPEED: " + std::to_string(base_[StatOffset(2, 2, 1)]) + " -> 60\n");
-#ifndef _WIN32
-  const std::string patcher = CommonPatcher(ZELVANO_PEERS_DIR, ZELVANO_PEER_BUILD "/flips");
-  if (patcher.empty()) GTEST_SKIP() << "no common patcher here: nothing to compare with";
-  ASSERT_TRUE(CommonPatcherApplies(patcher, At("merged.ips"), At("base.nes"), At("common.nes")));
-  EXPECT_EQ(ReadFile(At("common.nes")), merged);
-#endif
+  if (const auto common = CommonPatcherResult("merged.ips", "base.nes")) {
+    EXPECT_EQ(*common, merged);
+  }
 }
 
 }  // namespace

@@ -12,9 +12,6 @@
 
 #include "cli_fixture.h"
 #include "support/bps_by_hand.h"
-#ifndef _WIN32
-#include "support/common_patcher.h"
-#endif
 
 namespace zelvano::testing {
 namespace {
@@ -39,27 +36,6 @@ protected:
     EditedRomProgram::SetUp();
     WriteFile(At("clean.dump"), Headerless(SampleRom()));
     WriteFile(At("edited.dump"), Headerless(edited_));
-  }
-
-  // The common patcher, or empty (on Windows, or without the peers folder): nothing to compare with.
-  static std::string CommonPatcherHere() {
-#ifdef _WIN32
-    return "";
-#else
-    return CommonPatcher(ZELVANO_PEERS_DIR, ZELVANO_PEER_BUILD "/flips");
-#endif
-  }
-
-  // What the common patcher makes of `source` with `patch`; nothing when it is not here.
-  std::optional<Bytes> CommonPatcherResult(const std::string& patch, const std::string& source) {
-#ifdef _WIN32
-    return std::nullopt;
-#else
-    const std::string patcher = CommonPatcherHere();
-    if (patcher.empty()) return std::nullopt;
-    EXPECT_TRUE(CommonPatcherApplies(patcher, At(patch), At(source), At("common.out"))) << patch;
-    return ReadFile(At("common.out"));
-#endif
   }
 };
 
