@@ -89,6 +89,8 @@ protected:
   // that a test compares with it only where it is.
   std::optional<Bytes> CommonPatcherResult(const std::string& patch, const std::string& source) {
 #ifdef _WIN32
+    static_cast<void>(patch);
+    static_cast<void>(source);
     return std::nullopt;
 #else
     const std::string patcher = CommonPatcher(ZELVANO_PEERS_DIR, ZELVANO_PEER_BUILD "/flips");

@@ -211,10 +211,10 @@ protected:
     std::copy_n(SampleRom().begin(), 4, base_.begin());
     WriteFile(At("base.nes"), base_);
     WriteFile(At("cut.nes"), Bytes(base_.begin(), base_.begin() + 0x1B000));
-    Bytes far = base_, team = base_;
-    far[0x1F000] ^= 0xFF;
+    Bytes pastCut = base_, team = base_;
+    pastCut[0x1F000] ^= 0xFF;
     team[StatOffset(2, 2, 1)] = 60;
-    WriteFile(At("far.nes"), far);
+    WriteFile(At("far.nes"), pastCut);
     WriteFile(At("team.nes"), team);
     ASSERT_EQ(Run({"patch", "base.nes", "cut.nes", "--whole", "--output", "cut.ips"}).status, 0);
     ASSERT_EQ(Run({"patch", "base.nes", "far.nes", "--whole", "--output", "far.ips"}).status, 0);

@@ -232,9 +232,9 @@ TEST_F(PatchLayoutCommands, TheUserSaysWhereAnIpsGoes) {
 
   // Nothing is said of a patch whose readings change the team records alike.
   WriteFile(At("far.ips"), OneRecordIps(0x8000, {1, 2, 3}));
-  const ProgramRun far = Run({"apply", "clean.nes", "far.ips", "--output", "far.nes"});
-  EXPECT_EQ(far.status, 0);
-  EXPECT_EQ(far.err, "");
+  const ProgramRun outside = Run({"apply", "clean.nes", "far.ips", "--output", "far.nes"});
+  EXPECT_EQ(outside.status, 0);
+  EXPECT_EQ(outside.err, "");
 
   const struct {
     std::vector<std::string> arguments;

@@ -102,22 +102,22 @@ TEST(PatchMerge, RunsOfChangesMergeAsEachByteWould) {
 TEST(PatchMerge, AChangePastAShorterInputsEndConflictsWithIt) {
   const Bytes base(0x20000, 0x10);
   const Bytes cut(base.begin(), base.begin() + 0x1B000);
-  Bytes far = base, near = base;
-  far[0x1F000] = 1;
-  far[0x1F003] = 2;
-  near[kReihou2Speed] = 60;
+  Bytes pastCut = base, withinCut = base;
+  pastCut[0x1F000] = 1;
+  pastCut[0x1F003] = 2;
+  withinCut[kReihou2Speed] = 60;
   const std::string line = "0x1F000-0x1F003, past the end of cut.ips (110,592 bytes): changed by far.ips";
-  EXPECT_EQ(Merge(base, RomLayout::WithHeader, {{"cut.ips", cut}, {"far.ips", far}}, false).conflicts,
+  EXPECT_EQ(Merge(base, RomLayout::WithHeader, {{"cut.ips", cut}, {"far.ips", pastCut}}, false).conflicts,
             std::vector<std::string>{line});
-  const MergeResult farLast = Merge(base, RomLayout::WithHeader, {{"cut.ips", cut}, {"far.ips", far}}, true);
+  const MergeResult farLast = Merge(base, RomLayout::WithHeader, {{"cut.ips", cut}, {"far.ips", pastCut}}, true);
   EXPECT_EQ(farLast.conflicts, std::vector<std::string>{line + "; far.ips's taken"});
-  EXPECT_EQ(farLast.merged, far);
-  const MergeResult cutLast = Merge(base, RomLayout::WithHeader, {{"far.ips", far}, {"cut.ips", cut}}, true);
+  EXPECT_EQ(farLast.merged, pastCut);
+  const MergeResult cutLast = Merge(base, RomLayout::WithHeader, {{"far.ips", pastCut}, {"cut.ips", cut}}, true);
   EXPECT_EQ(cutLast.merged, cut);
 
   Bytes expected = cut;
   expected[kReihou2Speed] = 60;
-  const MergeResult within = Merge(base, RomLayout::WithHeader, {{"near.bps", near}, {"cut.ips", cut}}, false);
+  const MergeResult within = Merge(base, RomLayout::WithHeader, {{"near.bps", withinCut}, {"cut.ips", cut}}, false);
   EXPECT_TRUE(within.conflicts.empty());
   EXPECT_EQ(within.merged, expected);
   // The same cut twice agrees; a cut and a longer file disagree on the size.
