@@ -185,21 +185,16 @@ IpsResultSize ResultSize(std::uint64_t sourceSize, ByteView patch, std::int64_t 
   return {cut && *cut < grown ? *cut : grown, cut};
 }
 
-// Writes what each record of `patch`, moved by `shift`, puts into the bytes [first, first +
-// window.size()) of the result, in order.
-void WriteRecords(ByteView patch, std::int64_t shift, std::uint64_t first, std::span<std::uint8_t> window) {
-  const std::uint64_t end = first + window.size();
-  ReadRecords(patch, [&](const Record& record) {
-    const std::uint64_t from = Moved(record.offset, shift);
-    const std::uint64_t to = from + (record.end() - record.offset);
-    const std::uint64_t lo = std::max(from, first), hi = std::min(to, end);
-    if (lo >= hi) return;
-    const auto at = window.begin() + static_cast<long>(lo - first);
-    if (record.bytes.empty())
-      std::fill(at, at + static_cast<long>(hi - lo), record.value);
-    else
-      std::copy_n(record.bytes.begin() + static_cast<long>(lo - from), hi - lo, at);
-  });
+// Writes what `record`, moved to start at `from`, puts into `window`, the bytes from `first` on.
+void WriteRecord(const Record& record, std::uint64_t from, std::uint64_t first, std::span<std::uint8_t> window) {
+  const std::uint64_t to = from + (record.end() - record.offset);
+  const std::uint64_t lo = std::max(from, first), hi = std::min(to, first + window.size());
+  if (lo >= hi) return;
+  const auto at = window.begin() + static_cast<long>(lo - first);
+  if (record.bytes.empty())
+    std::fill(at, at + static_cast<long>(hi - lo), record.value);
+  else
+    std::copy_n(record.bytes.begin() + static_cast<long>(lo - from), hi - lo, at);
 }
 
 // The records of `patch` applied over the bytes `start(size)` gives, once every record has been
@@ -214,7 +209,7 @@ Patched ApplyRecords(std::size_t sourceSize, ByteView patch, std::int64_t shift,
   // The bytes past a cut are cut anyway, so each record is written only up to it.
   Bytes target = start(result.size);
   target.resize(static_cast<std::size_t>(result.size), 0);
-  WriteRecords(patch, shift, 0, target);
+  ReadRecords(patch, [&](const Record& record) { WriteRecord(record, Moved(record.offset, shift), 0, target); });
   return {std::move(target), result.cut};
 }
 
@@ -232,15 +227,19 @@ Patched ApplyIps(Bytes&& source, ByteView patch, std::int64_t shift) {
 }
 
 IpsWindow ApplyIpsWindow(ByteView source, ByteView patch, std::int64_t shift, std::uint64_t first, std::uint64_t end) {
-  const IpsResultSize result = ResultSize(source.size(), patch, shift);
-  IpsWindow window{{}, result.size};
-  if (first >= std::min(end, result.size)) return window;
-  const std::uint64_t last = std::min(end, result.size);
-  window.bytes.assign(static_cast<std::size_t>(last - first), 0);
+  // One pass: what the records write into the window does not depend on the result's size, which
+  // only cuts the window at the end.
+  IpsWindow window{Bytes(static_cast<std::size_t>(end - first), 0), source.size()};
   if (first < source.size())
     std::copy(source.begin() + static_cast<long>(first),
-              source.begin() + static_cast<long>(std::min<std::uint64_t>(last, source.size())), window.bytes.begin());
-  WriteRecords(patch, shift, first, window.bytes);
+              source.begin() + static_cast<long>(std::min<std::uint64_t>(end, source.size())), window.bytes.begin());
+  std::optional<std::uint32_t> cut = ReadRecords(patch, [&](const Record& record) {
+    const std::uint64_t from = Moved(record.offset, shift);
+    window.size = std::max(window.size, from + (record.end() - record.offset));
+    WriteRecord(record, from, first, window.bytes);
+  });
+  if (cut) window.size = std::min<std::uint64_t>(window.size, Moved(*cut, shift));
+  window.bytes.resize(static_cast<std::size_t>(first >= window.size ? 0 : std::min(end, window.size) - first));
   return window;
 }
 
