@@ -55,10 +55,14 @@ bool IsPatchFile(const std::string& path, Host& host) {
   return patch::KindOfPatch(ReadFileStart(path, 8, host)).has_value();
 }
 
-patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteString& patch,
-                              const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {
+namespace {
+
+// The placement and its lines on `err`, for either way of handing the ROM over.
+template <class Rom>
+patch::PlacedPatch Placed(Rom&& rom, RomLayout romLayout, const ByteString& patch, const std::string& patchPath,
+                          const PatchLayoutOption& layout, StandardStream& err) {
   try {
-    patch::PlacedPatch placed = patch::ApplyToRom(std::move(rom), romLayout, patch, layout.told());
+    patch::PlacedPatch placed = patch::ApplyToRom(std::forward<Rom>(rom), romLayout, patch, layout.told());
     if (const std::string line = patch::PlacementText(placed, patchPath); !line.empty()) err.Write(line + "\n");
     for (const std::string& line : patch::ReadingsText(placed, patchPath, PatchLayoutWay(placed.other)))
       err.Write(line + "\n");
@@ -66,6 +70,18 @@ patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteStr
   } catch (const patch::PatchError& error) {
     throw DataError(patchPath + ": " + error.what());
   }
+}
+
+}  // namespace
+
+patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
+                              const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {
+  return Placed(patch::ByteView(rom), romLayout, patch, patchPath, layout, err);
+}
+
+patch::PlacedPatch PlacePatch(ByteString&& rom, RomLayout romLayout, const ByteString& patch,
+                              const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err) {
+  return Placed(std::move(rom), romLayout, patch, patchPath, layout, err);
 }
 
 }  // namespace zelvano::cli

@@ -57,9 +57,13 @@ bool IsPatchFile(const std::string& path, Host& host);
 
 // `patch` (read from `patchPath`) applied to `rom`, a file of `romLayout`, where it belongs; a
 // placement other than as written, or an IPS whose other reading would change the team records
-// differently, is said on `err`. Throws
-// DataError "<patchPath>: <why>". `rom` is taken by value: an IPS as written patches its bytes.
-patch::PlacedPatch PlacePatch(ByteString rom, RomLayout romLayout, const ByteString& patch,
+// differently, is said on `err`. Throws DataError "<patchPath>: <why>". An IPS patches a copy of
+// `rom`; a BPS makes a file of its own.
+patch::PlacedPatch PlacePatch(const ByteString& rom, RomLayout romLayout, const ByteString& patch,
+                              const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err);
+
+// The same, patching `rom`'s own bytes where it can, so that a large ROM is not copied.
+patch::PlacedPatch PlacePatch(ByteString&& rom, RomLayout romLayout, const ByteString& patch,
                               const std::string& patchPath, const PatchLayoutOption& layout, StandardStream& err);
 
 }  // namespace zelvano::cli
