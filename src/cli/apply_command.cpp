@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "host/in_place_write.h"
 #include "cli/standard_stream.h"
 #include "cli/usage_error.h"
@@ -46,7 +47,7 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source
                               " bytes); --in-place keeps the size, use --output");
     return std::move(result.target);
   } catch (const patch::PatchError& error) {
-    throw DataError(patch_ + ": " + error.what());
+    throw DataError(AboutFile(patch_, error.what()).Text());
   }
 }
 

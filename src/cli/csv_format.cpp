@@ -5,6 +5,7 @@
 
 #include "cli/csv_reader.h"
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "cli/shown_text.h"
 #include "cli/vocabulary_text.h"
 
@@ -87,7 +88,7 @@ TableEdit ReadCsvTable(std::string_view text, const std::string& fileName) {
       throw DataError(fileName + ":" + std::to_string(row.line) + ": " + error.what());
     }
   });
-  if (!headed) throw DataError(fileName + ": no header (" + CsvHeader() + ")");
+  if (!headed) throw DataError(AboutFile(fileName, "no header (" + CsvHeader() + ")").Text());
   return edit;
 }
 

@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/patch_effect.h"
+#include "patch/patch_kind.h"
 #include "cli/standard_stream.h"
 #include "cli/table_edit.h"
 #include "core/value_change.h"
@@ -19,24 +21,26 @@ DiffCommand::DiffCommand(CLI::App& program)
       ->required();
   AddPatchLayoutOption(parser(), layout_);
   parser().footer(
-      "Given a patch, lists what applying it to ROM_A would change: the team values, each run of\n"
-      "bytes outside the team records, the file's size, and for a BPS whether ROM_A is the file it\n"
-      "was made for. Nothing is written.\n\n"
+      "Given a patch, lists what applying it to ROM_A would change: the team values, the iNES\n"
+      "header, each run of bytes outside the team records, the file's size, and for a BPS whether\n"
+      "ROM_A is the file it was made for. Nothing is written.\n\n"
       "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
       "2 on trouble.\n\n"
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
 }
 
 int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
-  const TeamTableFile& rom = session.file();
-  if (IsPatchFile(other_, host)) return RunPatch(rom, out, host);
-  if (layout_.told()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
-  // The second ROM is taken under the first one's options, as the first was.
+  // The second file is looked at once: what kind it is, and as a ROM its records.
   RomOptions other = this->rom();
   other.rom = other_;
-  const EditingSession second(other.file(host), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
-  const TeamTable first = rom.ReadTable();
-  const std::vector<ValueChange> changes = ChangedValues(first, second.file().ReadTable());
+  const TeamTableFile second = other.file(host);
+  FileOpening opening = second.ReadOpening();
+  if (patch::KindOfPatch(opening.head)) return RunPatch(session.file(), out, host);
+  if (layout_.told()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
+  // The second ROM is taken under the first one's options, as the first was.
+  const EditingSession taken(second, std::move(opening), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
+  const TeamTable first = session.TableAsOpened();
+  const std::vector<ValueChange> changes = ChangedValues(first, taken.TableAsOpened());
   for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
   return changes.empty() ? 0 : 1;
 }
@@ -52,7 +56,7 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& h
   try {
     effect = patch::EffectOf(bytes, placed.patched.target, layout);
   } catch (const patch::PatchError& error) {
-    throw DataError(rom.path() + ": " + error.what());
+    throw DataError(AboutFile(rom.path(), error.what()).Text());
   }
   std::vector<std::string> lines = patch::EffectLines(effect);
   const bool changes = !lines.empty();

@@ -24,7 +24,7 @@ int ExportCommand::RunOnRom(const EditingSession& session, StandardStream& out, 
   const TeamTableFile& rom = session.file();
   const TableFormat format = format_.Of(output_.path()).value_or(TableFormat::Text);
   output_.RequireWritable({rom.path()}, host);
-  const std::string text = WrittenTable(rom.ReadTable(), format);
+  const std::string text = WrittenTable(session.TableAsOpened(), format);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   if (output_.given())
     output_.Write(bytes, out, host);

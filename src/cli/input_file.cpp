@@ -1,6 +1,7 @@
 #include "cli/input_file.h"
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "host/rom_file.h"
 #include "cli/standard_stream.h"
 #include "host/whole_file.h"
@@ -49,7 +50,8 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 
 // UTF-16 after its byte-order mark, as UTF-8; refused where it is not UTF-16.
 std::string FromUtf16(std::string_view bytes, bool bigEndian, const std::string& name) {
-  if (bytes.size() % 2 != 0) throw DataError(name + ": UTF-16 text that ends in the middle of a character");
+  if (bytes.size() % 2 != 0)
+    throw DataError(AboutFile(name, "UTF-16 text that ends in the middle of a character").Text());
   const auto unit = [&](std::size_t at) {
     const auto first = static_cast<unsigned char>(bytes[at]);
     const auto second = static_cast<unsigned char>(bytes[at + 1]);
@@ -61,7 +63,7 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian, const std::string&
     std::uint32_t code = unit(at);
     if (code >= 0xD800 && code <= 0xDFFF) {
       const bool paired = code < 0xDC00 && at + 3 < bytes.size() && unit(at + 2) >= 0xDC00 && unit(at + 2) <= 0xDFFF;
-      if (!paired) throw DataError(name + ": not UTF-16 text at byte " + std::to_string(at));
+      if (!paired) throw DataError(AboutFile(name, "not UTF-16 text at byte " + std::to_string(at)).Text());
       code = 0x10000 + ((code - 0xD800) << 10) + (unit(at + 2) - 0xDC00);
       at += 2;
     }
@@ -75,7 +77,8 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian, const std::string&
 std::string InputName(const std::string& path) { return path == "-" ? kStandardInputName : path; }
 
 void RefuseOversizedInput(const std::string& name) {
-  throw DataError(name + ": larger than " + std::to_string(kInputLimit >> 20) + " MiB, too large for a team table");
+  throw DataError(
+      AboutFile(name, "larger than " + std::to_string(kInputLimit >> 20) + " MiB, too large for a team table").Text());
 }
 
 void RefuseLongLine(const std::string& name, int line) {
@@ -85,7 +88,7 @@ void RefuseLongLine(const std::string& name, int line) {
 std::string InputText(std::string bytes, const std::string& name) {
   // A byte-order mark tells the encoding; spreadsheets save "Unicode text" as UTF-16.
   if (bytes.starts_with(std::string_view("\xFF\xFE\0\0", 4)) || bytes.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
-    throw DataError(name + ": UTF-32 text; save it as UTF-8 or UTF-16");
+    throw DataError(AboutFile(name, "UTF-32 text; save it as UTF-8 or UTF-16").Text());
   if (bytes.starts_with("\xFF\xFE")) return FromUtf16(bytes, false, name);
   if (bytes.starts_with("\xFE\xFF")) return FromUtf16(bytes, true, name);
   return bytes;

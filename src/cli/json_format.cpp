@@ -22,7 +22,7 @@ using nlohmann::json;
 std::string Shown(const json& value) { return ShownText(value.dump()); }
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& path, const std::string& reason) {
-  throw DataError(fileName + ": " + path + ": " + reason);
+  throw DataError(AboutFile(fileName, path + ": " + reason).Text());
 }
 
 // A team or member as the one rule for every input reads it: a JSON string as the same text in a
@@ -80,11 +80,12 @@ std::string WriteJsonTable(const TeamTable& table) {
 TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const json document = ReadJson(text, fileName);
-  if (!document.is_object()) throw DataError(fileName + ": the top level is not an object with \"teams\"");
+  if (!document.is_object())
+    throw DataError(AboutFile(fileName, "the top level is not an object with \"teams\"").Text());
   for (const auto& [key, value] : document.items())
     if (!WritesName(key, "teams")) Fail(fileName, ShownText(key), "unknown key");
   const json* teamsField = Field(document, "teams");
-  if (!teamsField) throw DataError(fileName + ": no \"teams\" list");
+  if (!teamsField) throw DataError(AboutFile(fileName, "no \"teams\" list").Text());
   const json& teams = *teamsField;
   if (!teams.is_array()) Fail(fileName, "teams", "is not a list");
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "cli/input_file.h"
 #include "cli/shown_text.h"
 #include "core/team_table.h"
@@ -125,7 +126,8 @@ public:
     frame.key = key;
     frame.keep = ++frame.count <= kKeptChildren;
     // Keys are names: two that write the same one (" HP" and "hp") are the same key.
-    if (!frame.keys.insert(FoldedName(key)).second) throw DataError(fileName_ + ": " + Path() + ": appears twice");
+    if (!frame.keys.insert(FoldedName(key)).second)
+      throw DataError(AboutFile(fileName_, Path() + ": appears twice").Text());
     return true;
   }
 
@@ -191,8 +193,9 @@ private:
     BeginChild();
     if (frames_.size() >= kNestingLimit) {
       const std::string path = Path();
-      throw DataError(fileName_ + ": " + (path.empty() ? "" : path + ": ") + "nested deeper than " +
-                      std::to_string(kNestingLimit) + " levels");
+      throw DataError(AboutFile(fileName_, (path.empty() ? "" : path + ": ") + "nested deeper than " +
+                                               std::to_string(kNestingLimit) + " levels")
+                          .Text());
     }
     json* node = Attach(array ? json::array() : json::object());
     frames_.push_back(Frame{array, 0, {}, false, {}, node});

@@ -4,6 +4,7 @@
 
 #include "cli/data_error.h"
 #include "core/editing_session.h"
+#include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_merge.h"
 #include "cli/standard_stream.h"
@@ -109,7 +110,7 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
     patch = patch::MakePatch(format == MergeFormat::Ips ? patch::PatchKind::Ips : patch::PatchKind::Bps, base,
                              merged.merged);
   } catch (const patch::PatchError& error) {
-    throw DataError(output_.path() + ": " + error.what());
+    throw DataError(AboutFile(output_.path(), error.what()).Text());
   }
   output_.Write(patch, out, host);
   return 0;

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "patch/hex.h"
 #include "patch/patch_kind.h"
 #include "cli/table_edit.h"
@@ -69,7 +70,7 @@ int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, H
   try {
     patch = patch::MakePatch(kind, before, after);
   } catch (const patch::PatchError& error) {
-    throw DataError(output_.path() + ": " + error.what());
+    throw DataError(AboutFile(output_.path(), error.what()).Text());
   }
   output_.Write(patch, out, host);
   return 0;

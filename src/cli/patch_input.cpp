@@ -4,6 +4,7 @@
 
 #include "cli/data_error.h"
 #include "cli/shown_text.h"
+#include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_size_limit.h"
 #include "cli/standard_stream.h"
@@ -43,7 +44,7 @@ ByteString ReadPatchFile(const std::string& path, Host& host) {
   try {
     return ReadWholeFile(path, &patch::CheckPatchFileSize, host);
   } catch (const patch::PatchError& error) {
-    throw DataError(path + ": " + error.what());
+    throw DataError(AboutFile(path, error.what()).Text());
   }
 }
 
@@ -68,7 +69,7 @@ patch::PlacedPatch Placed(Rom&& rom, RomLayout romLayout, const ByteString& patc
       err.Write(line + "\n");
     return placed;
   } catch (const patch::PatchError& error) {
-    throw DataError(patchPath + ": " + error.what());
+    throw DataError(AboutFile(patchPath, error.what()).Text());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "core/rom_size_limit.h"
 #include "patch/patch_layout.h"
 #include "host/whole_file.h"
@@ -48,7 +49,7 @@ auto WithRomNamed(const std::string& path, Read&& read) {
   try {
     return read();
   } catch (const RomSizeError& error) {
-    throw DataError(path + ": " + error.what());
+    throw DataError(AboutFile(path, error.what()).Text());
   }
 }
 

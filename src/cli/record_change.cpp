@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "patch/ips.h"
+#include "core/message_text.h"
 #include "cli/standard_stream.h"
 
 namespace zelvano::cli {
@@ -13,7 +14,7 @@ namespace {
 
 // Prints a line for each change; false when there is none.
 bool PrintChanges(const std::vector<ValueChange>& changes, StandardStream& out) {
-  if (changes.empty()) out.Write("No values changed.\n");
+  if (changes.empty()) out.Write(WithFinalPeriod(NoValuesChangedText()) + "\n");
   for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
   return !changes.empty();
 }

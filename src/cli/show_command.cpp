@@ -16,8 +16,7 @@ ShowCommand::ShowCommand(CLI::App& program)
 }
 
 int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host&) const {
-  const TeamTableFile& rom = session.file();
-  const TeamTable table = rom.ReadTable();
+  const TeamTable table = session.TableAsOpened();
   if (!team_.empty()) {
     out.Write(ShowTeam(table, ParseTeam(team_)));
     return 0;

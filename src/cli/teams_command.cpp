@@ -193,10 +193,10 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     return Report(out, err, error.what(), 2);
   } catch (const RomIoError& error) {
     // The core's file messages are the window's, so the file they concern goes first here.
-    const std::string message = error.path().empty() ? error.what() : error.path() + ": " + error.what();
+    const std::string message = error.path().empty() ? error.what() : AboutFile(error.path(), error.what()).Text();
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
-    return Report(out, err, error.path() + ": " + error.what(), failureStatus);
+    return Report(out, err, AboutFile(error.path(), error.what()).Text(), failureStatus);
   } catch (const NotAdmittedError& error) {
     // The core's refusal names the file; shown as the core's messages are.
     return Report(out, err, WithFinalPeriod(error.what()), failureStatus);

@@ -4,47 +4,66 @@
 
 #include "core/message_text.h"
 #include "core/rom_size_limit.h"
+#include "host/rom_io_error.h"
 
 namespace zelvano {
 
 EditingSession::EditingSession(TeamTableFile file, Admission admission, const LayoutWayOut& wayOut,
                                const std::string& name)
     : file_(std::move(file)) {
-  if (admission == Admission::AnyFile) return;
-  FileOpening opening = file_.ReadOpening();
+  if (admission != Admission::AnyFile) Take(file_.ReadOpening(), admission, wayOut, name);
+}
+
+EditingSession::EditingSession(TeamTableFile file, FileOpening opening, Admission admission, const LayoutWayOut& wayOut,
+                               const std::string& name)
+    : file_(std::move(file)) {
+  Take(std::move(opening), admission, wayOut, name);
+}
+
+void EditingSession::Take(FileOpening opening, Admission admission, const LayoutWayOut& wayOut,
+                          const std::string& name) {
   if (admission == Admission::RomImage) CheckRomSize(static_cast<std::uint64_t>(opening.size));
-  AdmittedLayout(name.empty() ? file_.path() : name, opening.head,
-                 file_.layout() == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual, wayOut);
+  if (admission != Admission::AnyFile)
+    AdmittedLayout(name.empty() ? file_.path() : name, opening.head,
+                   file_.layout() == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual, wayOut);
+  looked_ = true;
   asOpened_ = std::move(opening.table);
 }
 
-EditingSession EditingSession::Resumed(TeamTableFile file, std::optional<int> shownTeam,
-                                       std::optional<TeamTable> asOpened) {
-  EditingSession session;
-  session.file_ = std::move(file);
-  session.shownTeam_ = shownTeam;
-  session.asOpened_ = std::move(asOpened);
-  return session;
+std::optional<int> EditingSession::shownTeam() const noexcept {
+  return shown_ ? std::optional<int>(shown_->team) : std::nullopt;
 }
 
 TeamRecordBytes EditingSession::ShowTeam(int team) {
-  shownTeam_.reset();
+  shown_.reset();
   const TeamRecordBytes record = file_.ReadTeam(team);
-  shownTeam_ = team;
+  shown_ = ShownRecord{team, record};
   return record;
 }
 
-TeamRecordBytes EditingSession::SaveTeam(int team, const TeamRecordTexts& texts, ConversionRule rule) const {
+SavedRecord EditingSession::SaveTeam(int team, const TeamRecordTexts& texts, ConversionRule rule) {
   // Values that were not read from this team of this file would overwrite it with another's.
-  if (shownTeam_ != team) throw std::runtime_error(NotShownTeamText(kTeamNames.at(static_cast<std::size_t>(team))));
+  if (shownTeam() != team) throw std::runtime_error(NotShownTeamText(kTeamNames.at(static_cast<std::size_t>(team))));
   TeamRecordBytes written{};
   file_.WriteTeam(team, [&](TeamRecordBytes& record) { written = record = ConvertedRecord(texts, rule); });
-  return written;
+  const bool changed = written != shown_->record;
+  shown_->record = written;
+  return {written, changed};
 }
 
-TeamTable EditingSession::TableAsOpened() const { return asOpened_ ? *asOpened_ : file_.ReadTable(); }
+TeamTable EditingSession::TableAsOpened() const {
+  if (asOpened_) return *asOpened_;
+  if (!looked_) return file_.ReadTable();
+  // The look found the file too short for the records: what reading them then would have thrown.
+  RomIoError error = RomIoError::Known(RomIoError::kReadBeyondEnd);
+  error.NameIfUnnamed(file_.path());
+  throw error;
+}
 
-std::vector<ValueChange> EditingSession::Changes() const { return ChangedValues(TableAsOpened(), file_.ReadTable()); }
+std::vector<ValueChange> EditingSession::Changes() const {
+  const TeamTable opened = TableAsOpened();
+  return ChangedValues(opened, file_.ReadTable());
+}
 
 TableUpdate EditingSession::Preview(const TableEdit& edit) const {
   TableUpdate update;

@@ -3,6 +3,7 @@
 // Every text the core puts in front of a user, and the one rule for how a message ends, so that
 // the window, the command line and the page word each failure alike.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,20 @@
 #include "host/host_error_text.h"
 
 namespace zelvano {
+
+// A sentence that starts with a file's name, kept in its two parts: the command line writes it
+// whole, the page draws the name apart (cut to its width, whole in its tooltip).
+struct FileMessage {
+  std::string name;
+  std::string rest;  // what follows the name, from the character after it: ": File not found"
+
+  // The sentence whole.
+  std::string Text() const { return name + rest; }
+};
+
+// "<name>: <text>": what is said of the file `name`, the one way a message is put after the name
+// of the file it concerns.
+FileMessage AboutFile(std::string_view name, std::string_view text);
 
 // A message as shown: "." is added unless the text is empty or its last character sorts at or
 // before "." (bytes compared unsigned, so a text ending in any non-ASCII character gets one).
@@ -27,18 +42,23 @@ std::string NotShownTeamText(std::string_view team);
 
 // "<name> has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is the
 // front end's own (a flag, a box to tick).
-std::string NoInesHeaderText(std::string_view name, std::string_view wayOut);
+FileMessage NoInesHeaderText(std::string_view name, std::string_view wayOut);
 
 // "<name> has an iNES header, so it is not a dump without one. <wayOut>".
-std::string HasInesHeaderText(std::string_view name, std::string_view wayOut);
+FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut);
 
 // "<name> is <kind>, not a ROM: <advice>", as "demo.zip is a ZIP archive, not a ROM: take the
 // .nes out of it first" (file_kind.h's description and advice).
-std::string NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
+FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
+
+// A file's name as a message shows it: each bidirectional control (U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069) written as "<U+202E>", so that the name reads in the order
+// its characters are stored and no control makes its extension look like another.
+std::string ShownFileName(std::string_view name);
 
 // "<name> is read with its 16-byte iNES header", or "<name> is read as a dump without its 16-byte
 // header: every record lies 16 bytes earlier": the layout in use, as a front end shows it.
-std::string LayoutInUseText(std::string_view name, bool headerless);
+FileMessage LayoutInUseText(std::string_view name, bool headerless);
 
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);
@@ -46,6 +66,12 @@ std::string TooLargeForRomText(std::uint64_t limit);
 // One team value as messages name it: "Reihou member 2 SPEED" (team 0 to 4, member 1 to 5,
 // characteristic 0 HP to 3 DEFENSE).
 std::string ValueNameText(int team, int member, int characteristic);
+
+// "1 value changed", "<count> values changed": how many values differ from the ROM as opened.
+std::string ChangedCountText(std::size_t count);
+
+// "No values changed": what an edit that changes nothing says.
+std::string NoValuesChangedText();
 
 // A count as people read it: "1,073,741,824".
 std::string GroupedNumber(std::uint64_t value);

@@ -1,8 +1,14 @@
 #include "core/rom_admission.h"
 
-#include "core/message_text.h"
+#include <utility>
+
+#include "core/rom_size_limit.h"
+#include "host/rom_io_error.h"
 
 namespace zelvano {
+
+NotAdmittedError::NotAdmittedError(FileMessage message)
+    : std::runtime_error(message.Text()), message_(std::move(message)) {}
 
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut) {
@@ -15,6 +21,15 @@ RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> he
   if (kind != FileKind::Unknown) throw NotAdmittedError(NotARomText(name, KindDescription(kind), KindAdvice(kind)));
   if (request == LayoutRequest::Usual) throw NotAdmittedError(NoInesHeaderText(name, wayOut.noHeader));
   return RomLayout::Headerless;
+}
+
+RomLayout CheckRomImage(std::string_view name, std::uint64_t size, std::span<const std::uint8_t> head,
+                        LayoutRequest request, const LayoutWayOut& wayOut, int team) {
+  CheckRomSize(size);
+  const RomLayout layout = AdmittedLayout(name, head, request, wayOut);
+  if (size < static_cast<std::uint64_t>(TeamOffset(team, layout) + kTeamRecordSize))
+    throw RomIoError::Known(RomIoError::kReadBeyondEnd);
+  return layout;
 }
 
 }  // namespace zelvano

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/file_kind.h"
+#include "core/message_text.h"
 #include "core/team_table_file.h"
 
 namespace zelvano {
@@ -28,7 +29,13 @@ struct LayoutWayOut {
 // A file that is not opened as a ROM as asked; what() is the message, without its final period.
 class NotAdmittedError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  explicit NotAdmittedError(FileMessage message);
+
+  // The refusal in its two parts: the file's name, and what is said of it.
+  const FileMessage& message() const noexcept { return message_; }
+
+private:
+  FileMessage message_;
 };
 
 // The layout to read the file `name` in, from its first bytes `head` (kFileKindHeadSize of them,
@@ -38,5 +45,12 @@ public:
 // of another kind is named as that kind, never sent to the headerless way out.
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut);
+
+// Whether the file `name` of `size` bytes, whose first bytes are `head`, would be taken as a ROM
+// image and show team `team`, told before it is read whole: throws what taking it would, in the
+// same order (RomSizeError, NotAdmittedError, then a RomIoError "Read beyond end of file" for a
+// file that ends before the team's record), else returns the layout it is read in.
+RomLayout CheckRomImage(std::string_view name, std::uint64_t size, std::span<const std::uint8_t> head,
+                        LayoutRequest request, const LayoutWayOut& wayOut, int team);
 
 }  // namespace zelvano

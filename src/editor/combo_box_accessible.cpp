@@ -4,28 +4,49 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QEvent>
+#include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QObject>
+#include <QTimer>
 
 namespace zelvano {
 
 #ifdef Q_OS_UNIX
 namespace {
 
-// A combo box as Qt presents it (role, the popup list as its child and the line edit as a second
-// one when editable, the value, the actions that open and close the popup), but named by its
-// accessible name where it has one.
-class ComboBoxAccessible : public QAccessibleWidget {
+// Whether `box` is named by its accessible name, so that its current item needs a place of its own.
+bool NamedByItsName(const QComboBox& box) { return !box.isEditable() && !box.accessibleName().isEmpty(); }
+
+// A combo box as Qt presents it (role, states, the popup list as its child and the line edit as a
+// second one when editable, the value, the actions that open and close the popup), but named by
+// its accessible name where it has one; such a box offers its current item as its text, where
+// a screen reader looks for a combo box's value when neither its name nor a selection interface
+// (which Qt's bridge lacks) gives it.
+class ComboBoxAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
   explicit ComboBoxAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface && NamedByItsName(*box()))
+      return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
 
   QString text(QAccessible::Text kind) const override {
     QString text;
     if (kind == QAccessible::Name) text = box()->accessibleName();
-    if ((kind == QAccessible::Name && text.isEmpty()) || kind == QAccessible::Value)
-      text = box()->isEditable() ? box()->lineEdit()->text() : box()->currentText();
+    if ((kind == QAccessible::Name && text.isEmpty()) || kind == QAccessible::Value) text = Current();
     if (kind == QAccessible::Accelerator) text = QKeySequence(Qt::Key_Down).toString(QKeySequence::NativeText);
     return text.isEmpty() ? QAccessibleWidget::text(kind) : text;
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.expandable = true;
+    state.expanded = box()->view()->isVisible();
+    return state;
   }
 
   int childCount() const override { return box()->isEditable() ? 2 : 1; }
@@ -65,8 +86,32 @@ public:
 
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
+  // The text is the current item's, read only: no selection, no caret to move.
+  QString text(int start, int end) const override {
+    const QString current = Current();
+    start = qBound(0, start, static_cast<int>(current.size()));
+    end = qBound(start, end, static_cast<int>(current.size()));
+    return current.mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(Current().size()); }
+  void selection(int, int* start, int* end) const override { *start = *end = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return {};
+  }
+
 private:
   QComboBox* box() const { return static_cast<QComboBox*>(object()); }
+  QString Current() const { return box()->isEditable() ? box()->lineEdit()->text() : box()->currentText(); }
 };
 
 QAccessibleInterface* ComboBoxFactory(const QString& className, QObject* object) {
@@ -87,5 +132,57 @@ void InstallComboBoxAccessible() {
   static_cast<void>(installed);
 #endif
 }
+
+namespace {
+
+// Lives as the box's child: selects its current item in its popup list whenever the current
+// item changes or the popup closes, and announces the box's new text.
+class CurrentItemExposer : public QObject {
+public:
+  explicit CurrentItemExposer(QComboBox* box) : QObject(box), box_(box), shown_(box->currentText()) {
+    connect(box, &QComboBox::currentIndexChanged, this, &CurrentItemExposer::Changed);
+    box->view()->installEventFilter(this);
+    Select();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // After the popup closes, once a click on an item has made it current: an Escape leaves the
+    // item last highlighted selected, and a click selects it a moment later, which is then current.
+    if (watched == box_->view() && event->type() == QEvent::Hide) QTimer::singleShot(0, this, [this] { Select(); });
+    return false;
+  }
+
+private:
+  void Changed() {
+    Select();
+    const QString now = box_->currentText();
+#ifdef Q_OS_UNIX
+    // Only there does the box offer its current item as its text (see ComboBoxAccessible).
+    if (QAccessible::isActive() && now != shown_) {
+      QAccessibleTextUpdateEvent event(box_, 0, shown_, now);
+      QAccessible::updateAccessibility(&event);
+    }
+#endif
+    shown_ = now;
+  }
+
+  // Only the selection moves, not the list's current index, which would move a screen reader's
+  // focus into the closed popup.
+  void Select() {
+    QItemSelectionModel* selection = box_->view()->selectionModel();
+    const QModelIndex current = box_->model()->index(box_->currentIndex(), box_->modelColumn(), box_->rootModelIndex());
+    if (!current.isValid())
+      selection->clearSelection();
+    else if (selection->selectedIndexes() != QModelIndexList{current})
+      selection->select(current, QItemSelectionModel::ClearAndSelect);
+  }
+
+  QComboBox* box_;
+  QString shown_;  // the text a screen reader was last told
+};
+
+}  // namespace
+
+void ExposeCurrentItem(QComboBox* box) { new CurrentItemExposer(box); }
 
 }  // namespace zelvano

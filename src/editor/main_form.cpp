@@ -85,6 +85,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
     TeamMemberImg(m)->setAccessibleName(QStringLiteral("Member %1 portrait").arg(m));
   // The label names the list for a screen reader too; it has no '&', so no accelerator comes of it.
   ui_->TeamSelect->setAccessibleName(QStringLiteral("Select Team"));
+  ExposeCurrentItem(ui_->TeamSelect);
   ui_->TeamLabel->setBuddy(ui_->TeamSelect);
   setAcceptDrops(true);
 

@@ -44,15 +44,20 @@ void PutNumber(Bytes& out, std::uint64_t value) {
 
 [[noreturn]] void Malformed(const std::string& why) { throw PatchError("the BPS patch is malformed: " + why); }
 
+// The first bytes of a patch, read as far as they go, have run out before the checksums.
+struct HeadEnds {};
+
 // Reads the body (between the signature and the footer); every number and byte is bounds-checked.
+// Given only the start of the body (`cut`), a number that runs past it throws HeadEnds.
 class Reader {
 public:
-  explicit Reader(ByteView body) : body_(body) {}
+  explicit Reader(ByteView body, bool cut = false) : body_(body), cut_(cut) {}
   bool done() const { return at_ >= body_.size(); }
   std::uint64_t Number() {
     std::uint64_t value = 0;
     std::uint64_t shift = 1;
     while (true) {
+      if (done() && cut_) throw HeadEnds{};
       if (done()) Malformed("a number runs into the checksums");
       const std::uint8_t x = body_[at_++];
       // A number beyond 64 bits can only come from a damaged or hostile patch.
@@ -76,6 +81,7 @@ public:
 
 private:
   ByteView body_;
+  bool cut_;
   std::size_t at_ = 0;
 };
 
@@ -372,6 +378,22 @@ BpsHeader ReadBpsHeader(ByteView patch) {
   header.sourceCrc = Little32(patch, footer);
   header.targetCrc = Little32(patch, footer + 4);
   return header;
+}
+
+std::optional<BpsSizes> ReadBpsSizes(ByteView head, std::uint64_t size) {
+  if (!IsBps(head)) throw PatchError("not a BPS patch");
+  if (size < 4 + 3 + kFooter) throw PatchError("the patch is damaged: it is cut short");
+  const std::uint64_t footer = size - kFooter;
+  const bool cut = head.size() < footer;
+  Reader reader(head.subspan(4, static_cast<std::size_t>(std::min<std::uint64_t>(head.size(), footer)) - 4), cut);
+  try {
+    BpsSizes sizes{};
+    sizes.sourceSize = reader.Number();
+    sizes.targetSize = reader.Number();
+    return sizes;
+  } catch (const HeadEnds&) {
+    return std::nullopt;
+  }
 }
 
 void CheckBps(ByteView patch) {

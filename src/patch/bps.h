@@ -3,6 +3,7 @@
 // BPS: "BPS1", variable-length sizes and actions, then the CRC-32s of the source, the target and
 // the patch itself, little-endian.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,16 @@ struct BpsHeader {
 // Reads the sizes and the CRC-32s without checking the patch's own CRC-32 or doing any of its
 // work; throws PatchError when they cannot be read.
 BpsHeader ReadBpsHeader(ByteView patch);
+
+// The sizes a BPS declares: of the file it was made for and of the file it makes.
+struct BpsSizes {
+  std::uint64_t sourceSize;
+  std::uint64_t targetSize;
+};
+
+// The sizes a BPS of `size` bytes declares, read from its first bytes `head` alone; nothing when
+// they run past them. Throws PatchError as ReadBpsHeader does when they cannot be read.
+std::optional<BpsSizes> ReadBpsSizes(ByteView head, std::uint64_t size);
 
 // Checks what can be checked of `patch` alone: its signature, its length and its own CRC-32.
 // Throws PatchError "the patch is damaged" (or cut short, or not a BPS patch).

@@ -21,11 +21,18 @@ void PutBig(Bytes& out, std::uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-// Reads the patch front to back; every read checks that the bytes are there.
+// The first bytes of a patch, read as far as they go, have run out: what follows is for the
+// whole patch to say.
+struct HeadEnds {};
+
+// Reads the patch front to back; every read checks that the bytes are there. Given only the
+// patch's first bytes and its whole size, a read past the first bytes throws HeadEnds, and one
+// past the whole patch fails as it would on the whole patch.
 class Reader {
 public:
-  explicit Reader(ByteView data) : data_(data) {}
-  std::size_t left() const { return data_.size() - at_; }
+  explicit Reader(ByteView data) : Reader(data, data.size()) {}
+  Reader(ByteView data, std::uint64_t size) : data_(data), size_(size) {}
+  std::uint64_t left() const { return size_ - at_; }
   std::uint32_t Big(int bytes) {
     Need(static_cast<std::size_t>(bytes));
     std::uint32_t value = 0;
@@ -38,15 +45,19 @@ public:
     at_ += size;
     return taken;
   }
-  bool StartsWith(std::string_view text) const {
-    return left() >= text.size() && std::equal(text.begin(), text.end(), data_.begin() + static_cast<long>(at_));
+  bool StartsWith(std::string_view text) {
+    if (left() < text.size()) return false;
+    Need(text.size());
+    return std::equal(text.begin(), text.end(), data_.begin() + static_cast<long>(at_));
   }
 
 private:
   void Need(std::size_t size) const {
     if (left() < size) throw PatchError("the IPS patch is cut short");
+    if (data_.size() - at_ < size) throw HeadEnds{};
   }
   ByteView data_;
+  std::uint64_t size_;
   std::size_t at_ = 0;
 };
 
@@ -60,10 +71,9 @@ struct Record {
 };
 
 // Calls `visit` for each record in order, checking the whole patch; returns the cut after EOF.
+// `reader` holds the records, after the signature.
 template <typename Visit>
-std::optional<std::uint32_t> ReadRecords(ByteView data, Visit&& visit) {
-  if (!IsIps(data)) throw PatchError("not an IPS patch");
-  Reader reader(data.subspan(5));
+std::optional<std::uint32_t> ReadRecords(Reader& reader, Visit&& visit) {
   while (true) {
     // "EOF" ends the records: no record may start at the offset that reads so.
     if (reader.StartsWith("EOF")) {
@@ -86,6 +96,13 @@ std::optional<std::uint32_t> ReadRecords(ByteView data, Visit&& visit) {
     }
     visit(record);
   }
+}
+
+template <typename Visit>
+std::optional<std::uint32_t> ReadRecords(ByteView data, Visit&& visit) {
+  if (!IsIps(data)) throw PatchError("not an IPS patch");
+  Reader reader(data.subspan(5));
+  return ReadRecords(reader, visit);
 }
 
 // True when none of the eight bytes at `target` equals the byte at `source` in the same place, nor
@@ -151,6 +168,16 @@ IpsReach ReadIpsReach(ByteView patch) {
   IpsReach reach;
   reach.cutTo = ReadRecords(patch, [&](const Record& record) { reach.spans.push_back({record.offset, record.end()}); });
   return reach;
+}
+
+void CheckIpsStart(ByteView head, std::uint64_t size) {
+  if (!IsIps(head)) throw PatchError("not an IPS patch");
+  Reader reader(head.subspan(5), size - 5);
+  try {
+    ReadRecords(reader, [](const Record&) {});
+  } catch (const HeadEnds&) {
+    // The rest is read with the whole patch.
+  }
 }
 
 std::uint64_t IpsEnd(ByteView patch) {

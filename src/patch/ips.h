@@ -38,6 +38,11 @@ struct IpsReach {
 // PatchError for a truncated or malformed patch.
 IpsReach ReadIpsReach(ByteView patch);
 
+// Checks what the first bytes `head` of an IPS of `size` bytes settle, before the rest is read:
+// each record they hold whole, and an EOF among them followed by other than a cut, as ApplyIps
+// checks them; throws PatchError with ApplyIps's text. A record that runs past them passes.
+void CheckIpsStart(ByteView head, std::uint64_t size);
+
 // The end of the furthest byte `patch` writes (0 when it writes none), the whole patch checked as
 // ApplyIps checks it; throws PatchError for a truncated or malformed patch.
 std::uint64_t IpsEnd(ByteView patch);

@@ -43,35 +43,79 @@ TeamTable TableOfBytes(ByteView rom, RomLayout layout) {
 }
 
 PatchEffect EffectOf(ByteView before, ByteView after, RomLayout layout) {
+  return EffectOf(before, layout, after, layout);
+}
+
+PatchEffect EffectOf(ByteView before, RomLayout layoutBefore, ByteView after, RomLayout layoutAfter) {
   PatchEffect effect;
-  effect.before = TableOfBytes(before, layout);
-  effect.after = TableOfBytes(after, layout);
+  effect.before = TableOfBytes(before, layoutBefore);
+  effect.after = TableOfBytes(after, layoutAfter);
+  effect.layoutBefore = layoutBefore;
+  effect.layoutAfter = layoutAfter;
   effect.sizeBefore = before.size();
   effect.sizeAfter = after.size();
-  const std::size_t common = std::min(before.size(), after.size());
-  const InRecords inRecords(layout);
-  for (std::size_t at = 0; at < common;) {
-    // Eight bytes at a time through the long unchanged stretches.
-    if (at + 8 <= common && std::memcmp(before.data() + at, after.data() + at, 8) == 0) {
-      at += 8;
-      continue;
+  // Both hold every record, so both are longer than a header.
+  const auto headerOf = [](RomLayout layout) {
+    return layout == RomLayout::WithHeader ? static_cast<std::size_t>(kInesHeaderSize) : std::size_t{0};
+  };
+  const std::size_t headerBefore = headerOf(layoutBefore);
+  const std::size_t headerAfter = headerOf(layoutAfter);
+  // Runs of `at` in [from, to) where `differs` holds, each reported shifted by `shown`; `same8`
+  // says of eight bytes from `at` that none differs, to pass the long unchanged stretches.
+  const auto runs = [](std::size_t from, std::size_t to, std::size_t shown, auto differs, auto same8) {
+    std::vector<ByteRun> found;
+    for (std::size_t at = from; at < to;) {
+      if (at + 8 <= to && same8(at)) {
+        at += 8;
+        continue;
+      }
+      if (!differs(at)) {
+        ++at;
+        continue;
+      }
+      const std::size_t first = at;
+      while (at < to && differs(at)) ++at;
+      found.push_back({first + shown, at + shown});
     }
-    if (before[at] == after[at] || inRecords(at)) {
-      ++at;
-      continue;
-    }
-    const std::size_t first = at;
-    while (at < common && before[at] != after[at] && !inRecords(at)) ++at;
-    effect.outside.push_back({first, at});
-  }
+    return found;
+  };
+  const auto same8 = [&](std::size_t from, std::size_t to) {
+    return [&, from, to](std::size_t at) {
+      return std::memcmp(before.data() + from + at, after.data() + to + at, 8) == 0;
+    };
+  };
+  if (headerBefore != 0 && headerAfter != 0)
+    effect.header = runs(
+        0, headerBefore, 0, [&](std::size_t at) { return before[at] != after[at]; }, same8(0, 0));
+  const std::size_t common = std::min(before.size() - headerBefore, after.size() - headerAfter);
+  const InRecords inRecords(RomLayout::Headerless);
+  effect.outside = runs(
+      0, common, headerAfter,
+      [&](std::size_t at) { return before[headerBefore + at] != after[headerAfter + at] && !inRecords(at); },
+      same8(headerBefore, headerAfter));
   return effect;
 }
 
-std::string OutsideRunText(const ByteRun& run) {
+namespace {
+
+// "0x10-0x8F, 128 bytes" (one byte: "0x10, 1 byte").
+std::string RunText(const ByteRun& run) {
   const std::uint64_t size = run.end - run.first;
   const std::string where = size == 1 ? Hex(run.first) : Hex(run.first) + "-" + Hex(run.end - 1);
-  return "also changes " + where + ", " + GroupedNumber(size) + (size == 1 ? " byte" : " bytes") +
-         " outside the team records";
+  return where + ", " + GroupedNumber(size) + (size == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
+std::string OutsideRunText(const ByteRun& run) { return "also changes " + RunText(run) + " outside the team records"; }
+
+std::string HeaderRunText(const ByteRun& run) { return "changes the iNES header: " + RunText(run); }
+
+std::string HeaderChangeText(RomLayout before, RomLayout after) {
+  if (before == after) return "";
+  return after == RomLayout::Headerless
+             ? "changes the iNES header: the patched file has none, so its records lie 16 bytes earlier"
+             : "changes the iNES header: the patched file has one, so its records lie 16 bytes later";
 }
 
 std::string SizeChangeText(std::uint64_t before, std::uint64_t after) {
@@ -83,6 +127,9 @@ std::string SizeChangeText(std::uint64_t before, std::uint64_t after) {
 std::vector<std::string> EffectLines(const PatchEffect& effect) {
   std::vector<std::string> lines;
   for (const ValueChange& change : ChangedValues(effect.before, effect.after)) lines.push_back(ChangeText(change));
+  if (std::string header = HeaderChangeText(effect.layoutBefore, effect.layoutAfter); !header.empty())
+    lines.push_back(std::move(header));
+  for (const ByteRun& run : effect.header) lines.push_back(HeaderRunText(run));
   for (const ByteRun& run : effect.outside) lines.push_back(OutsideRunText(run));
   if (std::string size = SizeChangeText(effect.sizeBefore, effect.sizeAfter); !size.empty())
     lines.push_back(std::move(size));

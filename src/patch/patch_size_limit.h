@@ -22,4 +22,14 @@ void CheckPatchFileSize(std::uint64_t size);
 // that far, and a patch of neither kind passes.
 void CheckDeclaredSizes(ByteView patch);
 
+// How many of a patch's first bytes CheckPatchStart is given where the patch is longer: an IPS's
+// first record whole, whatever its length, and a BPS's sizes.
+inline constexpr std::size_t kPatchStartSize = 5 + 5 + 0xFFFF;
+
+// Checks what the first bytes `head` of a patch of `size` bytes settle, before the rest is read,
+// with the texts its refusal would have once read whole: the file's size, the sizes a BPS
+// declares, and the records an IPS's first bytes hold (CheckIpsStart). A patch of neither kind
+// passes, and so does whatever only the rest of the patch can tell.
+void CheckPatchStart(ByteView head, std::uint64_t size);
+
 }  // namespace zelvano::patch

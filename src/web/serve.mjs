@@ -3,6 +3,9 @@
 //   --log: one line a request on standard output: method, path, status, body bytes.
 // Each answer carries an ETag and a Last-Modified date and asks the browser to check them before
 // using its copy, so a new build is seen at once and an unchanged file is answered "not modified".
+// Each also carries the page's security policy as a header, with what only a header can say (no
+// other site may frame the page), so that the core's worker, which a page's own policy does not
+// reach, runs under it too.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -34,6 +37,18 @@ function fileOf(url) {
   return { file };
 }
 
+// The policy index.html carries in its meta tag, with frame-ancestors 'none'; null without one.
+async function policy() {
+  let page;
+  try {
+    page = await readFile(join(root, 'index.html'), 'utf8');
+  } catch {
+    return null;
+  }
+  const meta = page.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/);
+  return meta ? `${meta[1]}; frame-ancestors 'none'` : null;
+}
+
 // Whether the browser's copy, as its request describes it, is the file as it stands.
 function unchanged(request, etag, modified) {
   const match = request.headers['if-none-match'];
@@ -60,6 +75,8 @@ async function answer(request, response) {
   }
   const etag = `"${info.size.toString(16)}-${Math.floor(info.mtimeMs).toString(16)}"`;
   const headers = { ETag: etag, 'Last-Modified': info.mtime.toUTCString(), 'Cache-Control': 'no-cache' };
+  const site = await policy();
+  if (site) headers['Content-Security-Policy'] = site;
   if (unchanged(request, etag, info.mtimeMs)) {
     response.writeHead(304, headers).end();
     return 0;

@@ -1,15 +1,16 @@
-// The page's way into the core, called from its worker: a handful of functions on byte arrays.
+// The page's way into the core: a handful of functions on byte arrays for the page's own thread,
+// and for the worker a WorkerSession, the one editing session it keeps for as long as it lives.
 // The ROM lives in the in-memory file system, twice at most (as opened, and as edited), and is
-// read and written by the core's path-based steps, through an editing session made for the call. The page says each
-// time which layout the ROM was opened with and which team it shows, so that nothing here
-// outlives a call.
+// read and written by the core's path-based steps through that session. The page keeps only what
+// it shows, and hands it back only to a new worker, which rebuilds the session from it.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@
 #include "patch/sha1.h"
 #include "core/team_table.h"
 #include "core/team_table_file.h"
+#include "core/file_kind.h"
+#include "host/rom_file.h"
 #include "host/whole_file.h"
 
 namespace {
@@ -34,16 +37,17 @@ namespace {
 using emscripten::val;
 using zelvano::RomLayout;
 
-constexpr const char* kRomPath = "/rom.nes";              // the ROM as edited
-constexpr const char* kOpenedPath = "/opened.nes";        // the ROM as opened, for patches and the count
-constexpr const char* kCandidatePath = "/candidate.nes";  // a file being opened, until it is taken
+// The ROM as edited lies in one of two files; the other takes a file being opened, until it is
+// taken in its place. The ROM as opened lies beside them, for the patches.
+constexpr const char* kRomPaths[] = {"/rom-a.nes", "/rom-b.nes"};
+constexpr const char* kOpenedPath = "/opened.nes";
 
 RomLayout Layout(bool headerless) { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
-// The ROM at `path` as the page opened it.
-zelvano::TeamTableFile Rom(const char* path, bool headerless) {
-  return zelvano::TeamTableFile(path, Layout(headerless));
-}
+// The page's ways out of a refusal: its Headerless dump box.
+const zelvano::LayoutWayOut kWayOut{
+    "If it is a dump without its 16-byte header, tick Headerless dump and open it again",
+    "Untick Headerless dump and open it again"};
 
 std::vector<std::uint8_t> Bytes(const val& array) {
   return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
@@ -55,23 +59,40 @@ val ByteArray(const std::vector<std::uint8_t>& bytes) {
 
 val FileSystem() { return val::module_property("FS"); }
 
+val ReadFileBytes(const std::string& path) { return FileSystem().call<val>("readFile", path); }
+
 // Hands a JavaScript byte array to the file system as the file's contents, without a copy.
-void StoreOwned(const char* path, const val& bytes) {
+void StoreOwned(const std::string& path, const val& bytes) {
   val options = val::object();
   options.set("canOwn", true);
-  FileSystem().call<void>("writeFile", std::string(path), bytes, options);
+  FileSystem().call<void>("writeFile", path, bytes, options);
 }
 
-void Store(const char* path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+// Gives the file system a copy of `bytes` as the file's contents.
+void Store(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  FileSystem().call<void>("writeFile", path, ByteArray(bytes));
 }
 
-val Failure(const std::exception& error) {
+// A sentence that names a file, as the page takes it: { name, rest }, the page drawing the name.
+val Message(const zelvano::FileMessage& message) {
+  val parts = val::object();
+  parts.set("name", message.name);
+  parts.set("rest", zelvano::WithFinalPeriod(message.rest));
+  return parts;
+}
+
+val Failure(const val& error) {
   val result = val::object();
   result.set("ok", false);
-  result.set("error", zelvano::WithFinalPeriod(error.what()));
+  result.set("error", error);
   return result;
+}
+
+val Failure(const std::exception& error) { return Failure(val(zelvano::WithFinalPeriod(error.what()))); }
+
+// A failure about the file `name`.
+val Failure(const std::string& name, const std::exception& error) {
+  return Failure(Message(zelvano::AboutFile(name, error.what())));
 }
 
 val Success() {
@@ -87,109 +108,62 @@ val Values(const zelvano::TeamRecordBytes& record) {
 }
 
 // Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, read a piece at a time.
-val Sums(const char* path, std::int64_t from) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(from);
+val Sums(const std::string& path, std::int64_t from) {
+  zelvano::RomFileObject file;
+  file.Bind(path);
+  file.OpenForRead();
+  const std::int64_t end = file.Size();
   std::vector<std::uint8_t> piece(1 << 16);
   std::uint32_t crc = 0;
   zelvano::patch::Sha1 sha;
-  double size = 0;
-  while (in) {
-    in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
-    const zelvano::patch::ByteView read(piece.data(), static_cast<std::size_t>(in.gcount()));
+  file.Seek(from);
+  for (std::int64_t at = from; at < end;) {
+    const auto read = std::span(piece).first(static_cast<std::size_t>(std::min<std::int64_t>(end - at, 1 << 16)));
+    file.ReadExact(read);
     crc = zelvano::patch::Crc32ByTable(read, crc);
     sha.Update(read);
-    size += static_cast<double>(read.size());
+    at += static_cast<std::int64_t>(read.size());
   }
+  file.Close();
   val sums = val::object();
-  sums.set("size", size);
+  sums.set("size", static_cast<double>(std::max<std::int64_t>(end - from, 0)));
   sums.set("crc32", zelvano::patch::CrcText(crc));
   sums.set("sha1", zelvano::patch::Sha1Hex(sha.Digest()));
   return sums;
 }
 
-// Whether a file of `size` bytes may be opened at all; asked before the page reads it.
-val CheckSize(double size) {
+// Whether the file `name` of `size` bytes, whose first bytes are `head` (fileHeadSize of them, or
+// all of a shorter file), can be opened for team `team`, told before it is read whole: the
+// failure is the one opening it would give.
+val CheckOpening(const val& head, const std::string& name, double size, int team, bool headerless) {
   try {
-    zelvano::CheckRomSize(static_cast<std::uint64_t>(size));
+    zelvano::CheckRomImage(name, static_cast<std::uint64_t>(size), Bytes(head),
+                           headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual, kWayOut,
+                           team);
+    return Success();
+  } catch (const zelvano::NotAdmittedError& error) {
+    return Failure(Message(error.message()));
+  } catch (const std::exception& error) {
+    return Failure(name, error);
+  }
+}
+
+// Whether a patch `name` of `size` bytes whose first bytes (patchStartSize of them, or all of a
+// shorter patch) are `head` is refused before it is read whole, and why.
+val CheckPatchStart(const val& head, double size, const std::string& name) {
+  try {
+    zelvano::patch::CheckPatchStart(Bytes(head), static_cast<std::uint64_t>(size));
     return Success();
   } catch (const std::exception& error) {
-    return Failure(error);
+    return Failure(name, error);
   }
 }
 
-// Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it must
-// be admitted as a ROM image (small enough, and by the core's rule a ROM with its header or, when
-// `headerless`, a dump without one) and hold that team's record. Otherwise the ROM in memory
-// stays as it was and the failure's text, naming the file, is returned. On success: the team's
-// values, the layout in use in words, and the file's sums (the whole file, and the data after
-// the header).
-val OpenRom(const val& bytes, const std::string& name, int team, bool headerless) {
-  try {
-    zelvano::CheckRomSize(bytes["length"].as<double>());
-    StoreOwned(kCandidatePath, bytes);
-    zelvano::EditingSession candidate(
-        Rom(kCandidatePath, headerless), zelvano::Admission::RomImage,
-        {"If it is a dump without its 16-byte header, tick Headerless dump and open it again",
-         "Untick Headerless dump and open it again"},
-        name);
-    const zelvano::TeamRecordBytes record = candidate.ShowTeam(team);
-    val result = Success();
-    result.set("values", Values(record));
-    result.set("layout", zelvano::WithFinalPeriod(zelvano::LayoutInUseText(name, headerless)));
-    result.set("file", Sums(kCandidatePath, 0));
-    if (!headerless) result.set("data", Sums(kCandidatePath, zelvano::kInesHeaderSize));
-    // Only now is the ROM in memory given up; the copy to edit is made from the one kept as opened.
-    std::remove(kRomPath);
-    std::remove(kOpenedPath);
-    std::rename(kCandidatePath, kOpenedPath);
-    StoreOwned(kRomPath, FileSystem().call<val>("readFile", std::string(kOpenedPath)));
-    return result;
-  } catch (const zelvano::NotAdmittedError& error) {
-    std::remove(kCandidatePath);
-    return Failure(error);
-  } catch (const std::exception& error) {
-    // The core's file messages are the window's; the page names the file first.
-    std::remove(kCandidatePath);
-    return Failure(std::runtime_error(name + ": " + error.what()));
-  }
-}
+// A file name as the page shows it, its bidirectional controls written out.
+std::string ShownName(const std::string& name) { return zelvano::ShownFileName(name); }
 
-// Team `team`'s 20 values, or the failure's text.
-val ReadTeam(int team, bool headerless) {
-  try {
-    val result = Success();
-    zelvano::EditingSession session = zelvano::EditingSession::Resumed(Rom(kRomPath, headerless), std::nullopt);
-    result.set("values", Values(session.ShowTeam(team)));
-    return result;
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
-}
-
-// Writes the 20 texts into team `team` by the checked rule, when the page shows that team's
-// values (`shown`, -1 for none): a text that is no number, or a number out of 0 to 255, refuses
-// the save and nothing is written. On success, whether the record's bytes changed.
-val SaveTeam(int team, int shown, const val& texts, bool headerless) {
-  try {
-    zelvano::TeamRecordTexts record;
-    for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = texts[k].as<std::string>();
-    const zelvano::EditingSession session = zelvano::EditingSession::Resumed(
-        Rom(kRomPath, headerless), shown < 0 ? std::nullopt : std::optional<int>(shown));
-    std::optional<zelvano::TeamRecordBytes> before;
-    if (session.shownTeam() == team) try {
-        before = session.file().ReadTeam(team);
-      } catch (const std::exception&) {
-        // A record that cannot be read now counts as changed once it is written.
-      }
-    const zelvano::TeamRecordBytes written = session.SaveTeam(team, record, zelvano::ConversionRule::Checked);
-    val result = Success();
-    result.set("changed", !before || *before != written);
-    return result;
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
-}
+// What the page says of the file `name` in its own words, as the core words every such sentence.
+val AboutFile(const std::string& name, const std::string& text) { return Message(zelvano::AboutFile(name, text)); }
 
 // A field's text once the user leaves it, by the window's rule.
 std::string LeaveField(const std::string& text) { return zelvano::FieldTextOnLeaving(text); }
@@ -219,60 +193,13 @@ val Vocabulary() {
   return names;
 }
 
-// Puts back a ROM kept outside the core (in a new instance, after the previous one was given
-// up): the bytes as opened and as edited, each handed over without a copy.
-void RestoreRom(const val& opened, const val& edited) {
-  StoreOwned(kOpenedPath, opened);
-  StoreOwned(kRomPath, edited);
-}
-
 // The size of the core's memory, which only grows while the instance lives.
 double MemoryBytes() { return static_cast<double>(__builtin_wasm_memory_size(0)) * 65536.0; }
-
-// The ROM as edited, as a new byte array outside the core's memory.
-val RomBytes() { return FileSystem().call<val>("readFile", std::string(kRomPath)); }
-
-// How many of the 100 team values differ between the ROM as opened and in memory; -1 when
-// either is too short to hold them.
-int ChangedValues(bool headerless) {
-  try {
-    const zelvano::EditingSession session = zelvano::EditingSession::Resumed(Rom(kRomPath, headerless), std::nullopt,
-                                                                             Rom(kOpenedPath, headerless).ReadTable());
-    return static_cast<int>(session.Changes().size());
-  } catch (const std::exception&) {
-    return -1;
-  }
-}
-
-// The patch from the ROM as opened to the ROM in memory: "ips" or "bps".
-val MakePatch(const std::string& format) {
-  try {
-    const auto opened = zelvano::ReadWholeFile(kOpenedPath);
-    const auto now = zelvano::ReadWholeFile(kRomPath);
-    val result = Success();
-    const auto kind = zelvano::patch::KindNamed(format);
-    if (!kind) throw zelvano::patch::PatchError("no patch kind is called " + format);
-    result.set("bytes", ByteArray(zelvano::patch::MakePatch(*kind, opened, now)));
-    return result;
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
-}
 
 // True when `head`, a file's first bytes, starts with IPS's or BPS's signature.
 bool IsPatch(const val& head) {
   const std::vector<std::uint8_t> bytes = Bytes(head);
   return zelvano::patch::KindOfPatch(bytes).has_value();
-}
-
-// Whether a patch file of `size` bytes may be read at all; asked before the page reads it.
-val CheckPatchSize(double size) {
-  try {
-    zelvano::patch::CheckPatchFileSize(static_cast<std::uint64_t>(size));
-    return Success();
-  } catch (const std::exception& error) {
-    return Failure(error);
-  }
 }
 
 val Lines(const std::vector<std::string>& lines) {
@@ -281,33 +208,43 @@ val Lines(const std::vector<std::string>& lines) {
   return list;
 }
 
-// `patch` put into the ROM in memory where `told` says (or where the core places it), with the
-// result's size checked as an opened file's would be.
-zelvano::patch::PlacedPatch Placed(const zelvano::ByteString& rom, bool headerless,
+// `patch` put into `rom`, a file of `layout`, where `told` says (or where the core places it),
+// with the result's size checked as an opened file's would be.
+zelvano::patch::PlacedPatch Placed(const zelvano::ByteString& rom, RomLayout layout,
                                    const zelvano::patch::ByteView patch,
                                    std::optional<zelvano::patch::Placement> told) {
-  zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, Layout(headerless), patch, told);
+  zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, layout, patch, told);
   zelvano::CheckRomSize(placed.patched.target.size());
   return placed;
 }
 
+// The layout a patched ROM is read in from then on, as its own header says; throws PatchError
+// when it is too short to hold the team records there.
+RomLayout PatchedLayout(const zelvano::patch::PlacedPatch& placed) {
+  const RomLayout layout = zelvano::patch::LayoutOfRom(placed.patched.target);
+  zelvano::patch::TableOfBytes(placed.patched.target, layout);
+  return layout;
+}
+
 // One way of reading a patch, for the user to look at: its name, what it would change, what it
-// says of the file it was made for, and "placement" to hand back to ApplyPatch ("" for the
-// core's own). A reading that cannot be applied carries its failure's text instead.
-val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patch::ByteView patch,
+// says of the file it was made for, and "placement" to hand back to applyPatch ("" for the core's
+// own). A reading that cannot be applied carries its failure's text instead.
+val Reading(const zelvano::ByteString& rom, RomLayout layout, const zelvano::patch::ByteView patch,
             std::optional<zelvano::patch::Placement> told, const std::string& patchName) {
   val reading = val::object();
   reading.set("name", zelvano::patch::ReadingText(told.value_or(zelvano::patch::Placement::AsWritten)));
   reading.set("placement", told ? std::string(zelvano::patch::PlacementName(*told)) : std::string());
   try {
-    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, told);
+    const zelvano::patch::PlacedPatch placed = Placed(rom, layout, patch, told);
+    const RomLayout after = PatchedLayout(placed);
     try {
       std::vector<std::string> lines =
-          zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, placed.patched.target, Layout(headerless)));
+          zelvano::patch::EffectLines(zelvano::patch::EffectOf(rom, layout, placed.patched.target, after));
       if (lines.empty()) lines.emplace_back(zelvano::patch::kNoEffectText);
       reading.set("lines", Lines(lines));
     } catch (const zelvano::patch::PatchError& error) {
-      // A ROM too short for every record still takes the patch; the user is told why no list.
+      // A ROM in memory too short for every record may take a patch that gives it them all; the
+      // user is told why no list.
       reading.set("lines", Lines({zelvano::WithFinalPeriod(error.what())}));
     }
     std::vector<std::string> about;
@@ -324,62 +261,214 @@ val Reading(const zelvano::ByteString& rom, bool headerless, const zelvano::patc
   return reading;
 }
 
-// What applying a patch (IPS or BPS, by its signature) to the ROM in memory would do, nothing
-// written: "readings" holds the one the core applies (a BPS where its CRC-32 proves, an IPS as
-// written) and, for an IPS whose other reading would change the team records differently, that
-// one after it, for the user to choose. A patch that cannot be applied at all, or declares sizes
-// past the ROM limit, is a failure.
-val PreviewPatch(const val& patchBytes, bool headerless, const std::string& patchName) {
-  try {
-    const std::vector<std::uint8_t> patch = Bytes(patchBytes);
-    const auto rom = zelvano::ReadWholeFile(kRomPath);
-    const zelvano::patch::PlacedPatch placed = Placed(rom, headerless, patch, std::nullopt);
-    val readings = val::array();
-    readings.call<void>("push", Reading(rom, headerless, patch, std::nullopt, patchName));
-    if (placed.apart) readings.call<void>("push", Reading(rom, headerless, patch, placed.other, patchName));
-    val result = Success();
-    result.set("readings", readings);
-    return result;
-  } catch (const std::exception& error) {
-    return Failure(error);
+// The worker's one editing session over the ROM in memory, from the first file it takes for as
+// long as the worker lives, which makes it and holds it. Each call answers { ok: true, ... } or { ok: false, error },
+// the error a text or, when it names a file, { name, rest }.
+class WorkerSession {
+public:
+  // Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it
+  // must be admitted as a ROM image (small enough, and by the core's rule a ROM with its header
+  // or, when `headerless`, a dump without one) and hold that team's record. Otherwise the ROM in
+  // memory stays as it was and the failure, naming the file, is returned. On success: the team's
+  // values, the layout in use, the file's sums (the whole file, and the data after the header)
+  // and the count of changed values.
+  val Open(const val& bytes, const std::string& name, int team, bool headerless) {
+    const std::string candidate = kRomPaths[session_.file().path() == kRomPaths[0] ? 1 : 0];
+    try {
+      StoreOwned(candidate, bytes);
+      zelvano::EditingSession taken(zelvano::TeamTableFile(candidate, Layout(headerless)), zelvano::Admission::RomImage,
+                                    kWayOut, name);
+      const zelvano::TeamRecordBytes record = taken.ShowTeam(team);
+      val result = Success();
+      result.set("values", Values(record));
+      result.set("layout", Message(zelvano::LayoutInUseText(name, headerless)));
+      result.set("file", Sums(candidate, 0));
+      if (!headerless) result.set("data", Sums(candidate, zelvano::kInesHeaderSize));
+      // Only now is the ROM in memory given up; the copy kept as opened is made from the file taken.
+      std::remove(session_.file().path().c_str());
+      std::remove(kOpenedPath);
+      session_ = std::move(taken);
+      openedLayout_ = Layout(headerless);
+      StoreOwned(kOpenedPath, ReadFileBytes(candidate));
+      result.set("count", CountText());
+      return result;
+    } catch (const zelvano::NotAdmittedError& error) {
+      std::remove(candidate.c_str());
+      return Failure(Message(error.message()));
+    } catch (const std::exception& error) {
+      // The core's file messages are the window's; the page names the file first.
+      if (session_.file().path() != candidate) std::remove(candidate.c_str());
+      return Failure(name, error);
+    }
   }
-}
 
-// Applies an IPS or BPS patch, told apart by its signature, to the ROM in memory: where
-// `placement` ("as-written", "after-header", "minus-header") says, or for "" where the core
-// places it (a BPS where its CRC-32 proves, an IPS as written). A patch that declares sizes past
-// the ROM limit is refused before any of its work, and a result too large for a ROM as an opened
-// file would be.
-val ApplyPatch(const val& patchBytes, bool headerless, const std::string& placement) {
-  try {
-    const std::vector<std::uint8_t> patch = Bytes(patchBytes);
-    const auto now = zelvano::ReadWholeFile(kRomPath);
-    const auto placed = Placed(now, headerless, patch, zelvano::patch::PlacementNamed(placement));
-    Store(kRomPath, placed.patched.target);
-    return Success();
-  } catch (const std::exception& error) {
-    return Failure(error);
+  // Team `team`'s 20 values, now shown.
+  val ReadTeam(int team) {
+    try {
+      val result = Success();
+      result.set("values", Values(session_.ShowTeam(team)));
+      return result;
+    } catch (const std::exception& error) {
+      return Failure(error);
+    }
   }
-}
+
+  // Writes the 20 texts into team `team` by the checked rule, when its values are the ones shown:
+  // a text that is no number, or a number out of 0 to 255, refuses the save and nothing is
+  // written. On success, whether the record's bytes changed, and the count of changed values.
+  val SaveTeam(int team, const val& texts) {
+    try {
+      zelvano::TeamRecordTexts record;
+      for (int k = 0; k < zelvano::kTeamRecordSize; ++k) record[k] = texts[k].as<std::string>();
+      const zelvano::SavedRecord saved = session_.SaveTeam(team, record, zelvano::ConversionRule::Checked);
+      val result = Success();
+      result.set("changed", saved.changed);
+      result.set("count", CountText());
+      return result;
+    } catch (const std::exception& error) {
+      return Failure(error);
+    }
+  }
+
+  // The patch from the ROM as opened to the ROM in memory: "ips" or "bps".
+  val MakePatch(const std::string& format) const {
+    try {
+      const auto opened = zelvano::ReadWholeFile(kOpenedPath);
+      const auto now = zelvano::ReadWholeFile(session_.file().path());
+      val result = Success();
+      const auto kind = zelvano::patch::KindNamed(format);
+      if (!kind) throw zelvano::patch::PatchError("no patch kind is called " + format);
+      result.set("bytes", ByteArray(zelvano::patch::MakePatch(*kind, opened, now)));
+      return result;
+    } catch (const std::exception& error) {
+      return Failure(error);
+    }
+  }
+
+  // What applying the patch `patchName` (IPS or BPS, by its signature) to the ROM in memory would
+  // do, nothing written: "readings" holds the one the core applies (a BPS where its CRC-32 proves,
+  // an IPS as written) and, for an IPS whose other reading would change the team records
+  // differently, that one after it, for the user to choose. A patch that cannot be applied at all,
+  // declares sizes past the ROM limit, or leaves no reading whose result holds the team records,
+  // is a failure.
+  val PreviewPatch(const val& patchBytes, const std::string& patchName) const {
+    try {
+      const std::vector<std::uint8_t> patch = Bytes(patchBytes);
+      const auto rom = zelvano::ReadWholeFile(session_.file().path());
+      const RomLayout layout = session_.file().layout();
+      const zelvano::patch::PlacedPatch placed = Placed(rom, layout, patch, std::nullopt);
+      val readings = val::array();
+      if (placed.apart) {
+        readings.call<void>("push", Reading(rom, layout, patch, std::nullopt, patchName));
+        readings.call<void>("push", Reading(rom, layout, patch, placed.other, patchName));
+        // With neither reading to apply, the patch is refused as written.
+        if (readings[0].hasOwnProperty("error") && readings[1].hasOwnProperty("error")) PatchedLayout(placed);
+      } else {
+        PatchedLayout(placed);
+        readings.call<void>("push", Reading(rom, layout, patch, std::nullopt, patchName));
+      }
+      val result = Success();
+      result.set("readings", readings);
+      return result;
+    } catch (const std::exception& error) {
+      return Failure(patchName, error);
+    }
+  }
+
+  // Applies the patch `patchName`, IPS or BPS by its signature, to the ROM in memory, placed by
+  // the core's rule: where `placement` says ("as-written", "after-header", "minus-header"), or for
+  // "" where the core places it (a BPS where its CRC-32 proves, an IPS as written). A patch that
+  // declares sizes past the ROM limit is refused before any of its work, a result too large for a
+  // ROM as an opened file would be, and one too short for the team records. The patched ROM is read in the layout its
+  // own header gives it from then on. On success, that layout ("headerless", and in words naming the ROM `romName`) and
+  // the count of changed values; the page then reads the team it shows again.
+  val ApplyPatch(const val& patchBytes, const std::string& patchName, const std::string& placement,
+                 const std::string& romName) {
+    try {
+      const std::vector<std::uint8_t> patch = Bytes(patchBytes);
+      const auto now = zelvano::ReadWholeFile(session_.file().path());
+      const auto placed = Placed(now, session_.file().layout(), patch, zelvano::patch::PlacementNamed(placement));
+      const RomLayout after = PatchedLayout(placed);
+      Store(session_.file().path(), placed.patched.target);
+      if (after != session_.file().layout()) Relayout(after);
+      val result = Success();
+      result.set("headerless", after == RomLayout::Headerless);
+      result.set("layout", Message(zelvano::LayoutInUseText(romName, after == RomLayout::Headerless)));
+      result.set("count", CountText());
+      return result;
+    } catch (const std::exception& error) {
+      return Failure(patchName, error);
+    }
+  }
+
+  // The ROM as edited, as a new byte array outside the core's memory.
+  val RomBytes() const { return ReadFileBytes(session_.file().path()); }
+
+  // Rebuilds the session in a new worker, after the previous one was given up, from what the
+  // page kept: the bytes as opened and as edited (each handed over without a copy), the layout
+  // the ROM was opened in and the one it is read in now (a patch may have given it or taken away
+  // its header), and the team whose values it shows (none when not a number).
+  void Restore(const val& opened, const val& edited, bool openedHeaderless, bool headerless, const val& team) {
+    StoreOwned(kOpenedPath, opened);
+    StoreOwned(kRomPaths[0], edited);
+    openedLayout_ = Layout(openedHeaderless);
+    session_ = zelvano::EditingSession(zelvano::TeamTableFile(kRomPaths[0], Layout(headerless)),
+                                       zelvano::TeamTableFile(kOpenedPath, openedLayout_).ReadOpening(),
+                                       zelvano::Admission::AnyFile);
+    if (!team.isNumber()) return;
+    try {
+      session_.ShowTeam(team.as<int>());
+    } catch (const std::exception&) {
+      // No team is shown then, and a save says so.
+    }
+  }
+
+private:
+  // Goes on reading the ROM in memory in `layout`, its records as opened read as they were opened.
+  // No team is shown until the page reads one again.
+  void Relayout(RomLayout layout) {
+    session_ = zelvano::EditingSession(zelvano::TeamTableFile(session_.file().path(), layout),
+                                       zelvano::TeamTableFile(kOpenedPath, openedLayout_).ReadOpening(),
+                                       zelvano::Admission::AnyFile);
+  }
+
+  // "1 value changed", "2 values changed", or "" when the ROM as opened or in memory is too short
+  // to hold the records.
+  std::string CountText() const {
+    try {
+      return zelvano::ChangedCountText(session_.Changes().size());
+    } catch (const std::exception&) {
+      return "";
+    }
+  }
+
+  zelvano::EditingSession session_;
+  RomLayout openedLayout_ = RomLayout::WithHeader;  // the layout the ROM as opened was taken in
+};
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(zelvano) {
-  emscripten::function("checkSize", &CheckSize);
-  emscripten::function("openRom", &OpenRom);
-  emscripten::function("readTeam", &ReadTeam);
-  emscripten::function("saveTeam", &SaveTeam);
+  emscripten::constant("fileHeadSize", static_cast<int>(zelvano::kFileKindHeadSize));
+  emscripten::constant("patchStartSize", static_cast<int>(zelvano::patch::kPatchStartSize));
+  emscripten::function("checkOpening", &CheckOpening);
+  emscripten::function("checkPatchStart", &CheckPatchStart);
+  emscripten::function("shownName", &ShownName);
+  emscripten::function("aboutFile", &AboutFile);
   emscripten::function("leaveField", &LeaveField);
   emscripten::function("stepField", &StepField);
   emscripten::function("typedFieldCharacters", &TypedFieldCharacters);
-  emscripten::function("restoreRom", &RestoreRom);
-  emscripten::function("memoryBytes", &MemoryBytes);
   emscripten::function("vocabulary", &Vocabulary);
-  emscripten::function("romBytes", &RomBytes);
-  emscripten::function("changedValues", &ChangedValues);
-  emscripten::function("makePatch", &MakePatch);
+  emscripten::function("memoryBytes", &MemoryBytes);
   emscripten::function("isPatch", &IsPatch);
-  emscripten::function("checkPatchSize", &CheckPatchSize);
-  emscripten::function("previewPatch", &PreviewPatch);
-  emscripten::function("applyPatch", &ApplyPatch);
+  emscripten::class_<WorkerSession>("WorkerSession")
+      .constructor<>()
+      .function("open", &WorkerSession::Open)
+      .function("readTeam", &WorkerSession::ReadTeam)
+      .function("saveTeam", &WorkerSession::SaveTeam)
+      .function("makePatch", &WorkerSession::MakePatch)
+      .function("previewPatch", &WorkerSession::PreviewPatch)
+      .function("applyPatch", &WorkerSession::ApplyPatch)
+      .function("romBytes", &WorkerSession::RomBytes)
+      .function("restore", &WorkerSession::Restore);
 }

@@ -36,10 +36,11 @@ std::vector<std::string> Files(const std::filesystem::path& folder) {
 
 using DiffPatch = EditedRomProgram;
 
-TEST_F(DiffPatch, ListsTheValuesTheRunsOutsideAndTheNewSize) {
+TEST_F(DiffPatch, ListsTheValuesTheHeaderTheRunsOutsideAndTheNewSize) {
   const Bytes rom = SampleRom();
   const std::size_t end = rom.size();
-  WriteFile(At("hack.ips"), Ips({{0x10, Bytes(128, 0xAA)},
+  WriteFile(At("hack.ips"), Ips({{0x4, {static_cast<std::uint8_t>(rom[4] ^ 1)}},
+                                 {0x10, Bytes(128, 0xAA)},
                                  {StatOffset(2, 2, 1), {60}},
                                  {0x8000, {static_cast<std::uint8_t>(rom[0x8000] ^ 1)}},
                                  {end, Bytes(1000, 0x55)}}));
@@ -48,6 +49,7 @@ TEST_F(DiffPatch, ListsTheValuesTheRunsOutsideAndTheNewSize) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Reihou member 2 SPEED: " + std::to_string(rom[StatOffset(2, 2, 1)]) +
                          " -> 60\n"
+                         "changes the iNES header: 0x4, 1 byte\n"
                          "also changes 0x10-0x8F, 128 bytes outside the team records\n"
                          "also changes 0x8000, 1 byte outside the team records\n"
                          "the file grows from 109,865 to 110,865 bytes\n");

@@ -138,12 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "zelvano-teams: '2' is one argument more than show takes\n" + kUsage,
                 {}},
-        Command{"UnknownCommand",
-                {"shwo", "game.nes"},
-                2,
-                "",
-                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge)\n" + kUsage,
-                {}},
+        Command{
+            "UnknownCommand",
+            {"shwo", "game.nes"},
+            2,
+            "",
+            "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge)\n" + kUsage,
+            {}},
         Command{
             "UnknownTopLevelOption",
             {"--colour", "show", "game.nes"},
@@ -414,6 +415,25 @@ TEST_F(TeamsProgram, ShortRomIsReadBeyondItsEnd) {
   EXPECT_EQ(ReadFile(rom_).size(), kTableEnd - 1);
 }
 
+// The records are read from the look that takes each ROM: the close after a second opening,
+// armed to fail on the tests' faulty host, never comes.
+TEST_F(TeamsProgram, ReadingCommandsOpenEachRomOnce) {
+  WriteFile(At("other.nes"), SampleRom());
+  struct Row {
+    std::vector<std::string> arguments;
+    const char* failingClose;
+  };
+  for (const Row& row :
+       {Row{{"show", "game.nes"}, "2"}, Row{{"show", "game.nes", "--force"}, "2"},
+        Row{{"export", "game.nes", "--format", "csv"}, "2"}, Row{{"diff", "game.nes", "game.nes"}, "3"},
+        Row{{"diff", "game.nes", "other.nes", "--force"}, "3"}}) {
+    const ProgramRun run = RunProgram(ZELVANO_TEAMS_FAULT_PROGRAM, row.arguments, folder_.path(),
+                                      {{"ZELVANO_FAIL_CLOSE", row.failingClose}});
+    EXPECT_EQ(run.err, "") << row.arguments[0];
+    EXPECT_EQ(run.status, 0) << row.arguments[0];
+  }
+}
+
 // The program on the tests' faulty host, whose chosen call fails as a failing disk would: the
 // failure is reported, the ROM is left as it was, and no output file is left half made.
 struct HostFault {
@@ -450,10 +470,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {"set", "game.nes", "1", "1", "hp", "1"},
                   {{"ZELVANO_FAIL_WRITE", "1"}},
                   "zelvano-teams: game.nes: I/O error 5.\n"},
-        // The first two closes are the ROM's, after its first bytes and then its records were read.
+        // The first close is the ROM's, after its one look took its first bytes and its records.
         HostFault{"ExportClose",
                   {"export", "game.nes", "--output", "out.csv"},
-                  {{"ZELVANO_FAIL_CLOSE", "3"}},
+                  {{"ZELVANO_FAIL_CLOSE", "2"}},
                   "zelvano-teams: out.csv: I/O error 5.\n"},
         HostFault{"ExportRename",
                   {"export", "game.nes", "--output", "out.csv"},

@@ -205,13 +205,66 @@ TEST_F(Session, ChangesAreCountedAgainstTheFileAsOpened) {
   EXPECT_EQ(changes[0], (ValueChange{4, 2, 1, was[5], static_cast<std::uint8_t>((was[5] + 1) % 256)}));
   EXPECT_EQ(ChangeText(changes[0]),
             "Oklahoma member 2 SPEED: " + std::to_string(was[5]) + " -> " + std::to_string((was[5] + 1) % 256));
-  // A session resumed a call later counts against the records it is handed, not the file now,
-  // and saves into the team it is told is shown, and no other.
-  const EditingSession resumed = EditingSession::Resumed(TeamTableFile(romPath_), 4, session.TableAsOpened());
-  EXPECT_EQ(resumed.Changes(), changes);
-  EXPECT_EQ(resumed.SaveTeam(4, texts, ConversionRule::Checked), session.ShowTeam(4));
-  EXPECT_THROW(resumed.SaveTeam(3, texts, ConversionRule::Checked), std::runtime_error);
-  EXPECT_TRUE(EditingSession::Resumed(TeamTableFile(romPath_), std::nullopt).Changes().empty());
+}
+
+TEST_F(Session, ASaveSaysWhatItWroteAndWhetherThatChangedTheRecord) {
+  EditingSession session(TeamTableFile(romPath_), Admission::AnyFile);
+  const TeamRecordBytes shown = session.ShowTeam(1);
+  TeamRecordTexts same;
+  for (int k = 1; k <= kTeamRecordSize; ++k) same[k - 1] = std::to_string(shown[k - 1]);
+  const SavedRecord unchanged = session.SaveTeam(1, same, ConversionRule::Checked);
+  EXPECT_EQ(unchanged.written, shown);
+  EXPECT_FALSE(unchanged.changed);
+  const SavedRecord changed = session.SaveTeam(1, Texts("9"), ConversionRule::Checked);
+  EXPECT_TRUE(changed.changed);
+  EXPECT_EQ(changed.written[0], 9);
+  EXPECT_EQ(FileByte(1, 1), 9);
+  // Against what it wrote last, not what it first read.
+  EXPECT_FALSE(session.SaveTeam(1, Texts("9"), ConversionRule::Checked).changed);
+  EXPECT_TRUE(session.SaveTeam(1, same, ConversionRule::Checked).changed);
+}
+
+TEST_F(Session, ARebuiltSessionCountsAgainstTheFileAsFirstOpened) {
+  // The page keeps the ROM as opened and as edited; a new worker is given both.
+  const std::string openedPath = folder_ / "opened.nes";
+  WriteFile(openedPath, rom_);
+  EditingSession first(TeamTableFile(romPath_), Admission::RomImage, kWayOut);
+  first.ShowTeam(0);
+  first.SaveTeam(0, Texts("1"), ConversionRule::Checked);
+  const std::vector<ValueChange> changes = first.Changes();
+  ASSERT_FALSE(changes.empty());
+
+  testing::FaultyHost host;
+  EditingSession rebuilt(TeamTableFile(romPath_, RomLayout::WithHeader, host), TeamTableFile(openedPath).ReadOpening(),
+                         Admission::AnyFile);
+  EXPECT_EQ(host.Calls(testing::HostCall::Open), 0);  // taken by what the look told
+  EXPECT_EQ(rebuilt.TableAsOpened(), first.TableAsOpened());
+  EXPECT_EQ(rebuilt.Changes(), changes);
+  // No team is shown until one is read again, so a save into it is refused until then.
+  EXPECT_FALSE(rebuilt.shownTeam().has_value());
+  EXPECT_THROW(rebuilt.SaveTeam(0, Texts("1"), ConversionRule::Checked), std::runtime_error);
+  rebuilt.ShowTeam(0);
+  EXPECT_FALSE(rebuilt.SaveTeam(0, Texts("1"), ConversionRule::Checked).changed);
+}
+
+TEST_F(Session, AFileTooShortForTheRecordsFailsAsReadingThemWould) {
+  WriteFile(romPath_, RomBytes(kTableEnd - 1, true));
+  testing::FaultyHost host;
+  const EditingSession session(TeamTableFile(romPath_, RomLayout::WithHeader, host), Admission::InesSignature, kWayOut);
+  // The file grows afterwards; the records as opened are still those it did not hold.
+  WriteFile(romPath_, rom_);
+  try {
+    session.TableAsOpened();
+    ADD_FAILURE() << "read";
+  } catch (const RomIoError& error) {
+    EXPECT_EQ(error.kind(), RomIoErrorKind::ReadBeyondEnd);
+    EXPECT_EQ(error.path(), romPath_);
+  }
+  EXPECT_THROW(session.Changes(), RomIoError);
+  EXPECT_EQ(host.Calls(testing::HostCall::Open), 1);  // the look alone
+  // Taken without a look, the records are read when asked for.
+  EXPECT_EQ(EditingSession(TeamTableFile(romPath_), Admission::AnyFile).TableAsOpened(),
+            TeamTableFile(romPath_).ReadTable());
 }
 
 TEST_F(Session, UpdateWritesOnlyTheEditAndSaysWhatItChanges) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +205,53 @@ TEST(AdmittedSession, TakesItsFileByTheRuleFromItsFirstBytes) {
     }
   EXPECT_NO_THROW(EditingSession(TeamTableFile(zip), Admission::AnyFile, kWayOut));
   EXPECT_THROW(EditingSession(TeamTableFile(folder / "absent.nes"), Admission::InesSignature, kWayOut), RomIoError);
+}
+
+// What a file is taken as, told from its size and first bytes before it is read whole, is what
+// taking it and showing the team says once it is read: the same refusal, first to last.
+TEST(AdmittedSession, ItsRefusalIsToldFromTheSizeAndFirstBytesAlone) {
+  testing::TempFolder folder;
+  const auto headered = [](std::size_t size) {
+    Bytes rom = Head("NES\x1A"s, size);
+    return rom;
+  };
+  const std::size_t holdsNekketsu = static_cast<std::size_t>(TeamOffset(0, RomLayout::WithHeader)) + kTeamRecordSize;
+  struct Row {
+    const char* what;
+    Bytes bytes;
+    std::uint64_t size;  // grown to it, sparse, when larger than the bytes
+    LayoutRequest request;
+    int team;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"a ROM that holds the team", headered(holdsNekketsu), holdsNekketsu, LayoutRequest::Usual, 0},
+           {"a ROM too short for the team", headered(holdsNekketsu), holdsNekketsu, LayoutRequest::Usual, 1},
+           {"a dump that holds it 16 bytes earlier", Head("\x78\xD8"s, holdsNekketsu - 16), holdsNekketsu - 16,
+            LayoutRequest::Headerless, 0},
+           {"a dump asked for as usual", Head("\x78\xD8"s, holdsNekketsu), holdsNekketsu, LayoutRequest::Usual, 0},
+           {"a short ZIP", Head("PK\x03\x04"s, 40), 40, LayoutRequest::Usual, 0},
+           {"a ROM asked for as a dump", headered(holdsNekketsu), holdsNekketsu, LayoutRequest::Headerless, 0},
+           {"a ROM over the limit", headered(64), (std::uint64_t{64} << 20) + 1, LayoutRequest::Usual, 0},
+       }) {
+    const std::string path = folder / "game.nes";
+    testing::WriteFile(path, row.bytes);
+    std::filesystem::resize_file(path, row.size);
+    const Bytes head(row.bytes.begin(), row.bytes.begin() + std::min<std::size_t>(row.bytes.size(), kFileKindHeadSize));
+    const auto refusal = [](const std::function<void()>& step) -> std::string {
+      try {
+        step();
+        return "taken";
+      } catch (const std::exception& error) {
+        return error.what();
+      }
+    };
+    const RomLayout layout = row.request == LayoutRequest::Headerless ? RomLayout::Headerless : RomLayout::WithHeader;
+    const std::string opened = refusal([&] {
+      EditingSession(TeamTableFile(path, layout), Admission::RomImage, kWayOut, "game.nes").ShowTeam(row.team);
+    });
+    EXPECT_EQ(refusal([&] { CheckRomImage("game.nes", row.size, head, row.request, kWayOut, row.team); }), opened)
+        << row.what;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,23 @@ TEST(MessageText, EndsWithAPeriodUnlessItsLastCharacterSortsAtOrBeforeIt) {
   }
 }
 
+// A name's bidirectional controls are shown, not obeyed: "x\u202Egpj.nes" no longer reads as
+// "xsen.jpg", and every other character stays as it is.
+TEST(MessageText, AFileNamesBidirectionalControlsAreShownAsCodePoints) {
+  struct Row {
+    const char* name;
+    const char* shown;
+  };
+  for (const Row row :
+       {Row{"game.nes", "game.nes"}, Row{"x\u202Egpj.nes", "x<U+202E>gpj.nes"},
+        Row{"\u202A\u202B\u202C\u202D", "<U+202A><U+202B><U+202C><U+202D>"},
+        Row{"a\u200Eb\u200Fc\u061Cd", "a<U+200E>b<U+200F>c<U+061C>d"},
+        Row{"\u2066\u2067\u2068\u2069.nes", "<U+2066><U+2067><U+2068><U+2069>.nes"},
+        Row{"チーム\u2014\u2029\u206A.nes", "チーム\u2014\u2029\u206A.nes"}, Row{"cut\xE2\x80", "cut\xE2\x80"}}) {
+    EXPECT_EQ(ShownFileName(row.name), row.shown) << row.name;
+  }
+}
+
 // "File access denied" and the host's error 5 are different kinds with different texts.
 TEST(MessageText, EachKindHasItsTextAndOnlyHostErrorsCarryANumber) {
   struct Row {
@@ -46,6 +63,25 @@ TEST(MessageText, EachKindHasItsTextAndOnlyHostErrorsCarryANumber) {
   EXPECT_EQ(RomIoError::Other(5).hostError(), 5);
   EXPECT_EQ(RomIoError::Known(RomIoError::kAccessDenied).hostError(), 0);
   EXPECT_THROW(RomIoError::Known(RomIoErrorKind::HostError), std::logic_error);
+}
+
+// A sentence about a file is its name, then the rest: whole for the command line, apart for the
+// page, which draws the name itself.
+TEST(MessageText, ASentenceAboutAFileStartsWithItsNameAndKeepsItApart) {
+  const FileMessage about = AboutFile("my game.nes", "Read beyond end of file.");
+  EXPECT_EQ(about.name, "my game.nes");
+  EXPECT_EQ(about.rest, ": Read beyond end of file.");
+  EXPECT_EQ(about.Text(), "my game.nes: Read beyond end of file.");
+  const FileMessage refused = NotARomText("demo.zip", "a ZIP archive", "take the .nes out of it first");
+  EXPECT_EQ(refused.name, "demo.zip");
+  EXPECT_EQ(refused.Text(), "demo.zip is a ZIP archive, not a ROM: take the .nes out of it first");
+}
+
+TEST(MessageText, TheCountOfChangedValuesAgreesWithItsNumber) {
+  EXPECT_EQ(ChangedCountText(0), "0 values changed");
+  EXPECT_EQ(ChangedCountText(1), "1 value changed");
+  EXPECT_EQ(ChangedCountText(100), "100 values changed");
+  EXPECT_EQ(WithFinalPeriod(NoValuesChangedText()), "No values changed.");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/combo_box_accessible.h"
 #include "editor/interface_font.h"
 #include "editor/portrait_image.h"
 #include "editor/spin_field.h"
@@ -231,6 +232,46 @@ TEST_F(MainFormTest, AListWithoutANameIsAnnouncedAsQtAnnouncesIt) {
   EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "second");
 #endif
   EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "second");
+}
+
+// A named list's current item is its popup list's one selected item from the start, after each
+// change and after an Escape left another highlighted; where Qt names a list by its current item
+// (Linux), a named one offers that item as its text instead.
+TEST_F(MainFormTest, AListsCurrentItemIsItsSelectedItemAtAllTimes) {
+  QComboBox box(&form_);
+  box.addItems({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")});
+  box.setAccessibleName(QStringLiteral("Pick"));
+  ExposeCurrentItem(&box);
+  const auto selected = [&] {
+    std::vector<int> rows;
+    for (const QModelIndex& index : box.view()->selectionModel()->selectedIndexes()) rows.push_back(index.row());
+    return rows;
+  };
+  EXPECT_EQ(selected(), std::vector<int>{0});
+  box.setCurrentIndex(2);
+  EXPECT_EQ(selected(), std::vector<int>{2});
+
+  box.showPopup();
+  box.view()->setCurrentIndex(box.model()->index(1, 0));
+  EXPECT_EQ(selected(), std::vector<int>{1});
+  QTest::keyClick(box.view(), Qt::Key_Escape);
+  QTRY_COMPARE(selected(), std::vector<int>{2});
+  EXPECT_EQ(box.currentIndex(), 2);
+
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&box);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "third");
+#ifdef _WIN32
+  EXPECT_EQ(list->textInterface(), nullptr);
+#else
+  ASSERT_NE(list->textInterface(), nullptr);
+  EXPECT_EQ(list->textInterface()->text(0, list->textInterface()->characterCount()).toStdString(), "third");
+  EXPECT_FALSE(list->state().expanded);
+  EXPECT_TRUE(list->state().expandable);
+  // A list without a name is named by its item, and needs no text besides.
+  box.setAccessibleName(QString());
+  EXPECT_EQ(list->textInterface(), nullptr);
+#endif
 }
 
 TEST_F(MainFormTest, UsesTheBundledInterfaceFont) {

@@ -11,6 +11,7 @@
 #include "patch/hex.h"
 #include "patch/ips.h"
 #include "core/message_text.h"
+#include "patch/patch_effect.h"
 #include "patch/patch_layout.h"
 #include "patch/patch_size_limit.h"
 #include "support/patch_failure.h"
@@ -319,6 +320,108 @@ TEST(PatchSizes, APatchFileLargerThanAnyPatchOfARomIsRefusedByItsSize) {
             "The file is larger than 128 MiB, too large for a patch of an NES ROM");
   // The largest IPS without overlapping records: a one-byte record for every byte it can reach.
   EXPECT_LE(5 + 6 * (kIpsReach + 0xFFFF) + 3, kMaxPatchSize);
+}
+
+// A patch's effect names the header apart from the other bytes, and where it gives the file a
+// header or takes it away, the records and the data are compared where each file holds them.
+TEST(PatchEffect, TheHeaderIsNamedAndAFileThatGainsOrLosesOneIsComparedByItsData) {
+  const Bytes headered = HeaderedRom();
+  const Bytes dump = WithoutHeader(headered);
+  Bytes edited = headered;
+  edited[4] ^= 1;
+  edited[6] ^= 1, edited[7] ^= 1;
+  edited[0x20] ^= 1;
+  const std::string size = GroupedNumber(headered.size());
+  const std::string less = GroupedNumber(dump.size());
+  struct Row {
+    const char* what;
+    const Bytes& before;
+    RomLayout layoutBefore;
+    const Bytes& after;
+    RomLayout layoutAfter;
+    std::vector<std::string> lines;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"header bytes and one after them",
+            headered,
+            RomLayout::WithHeader,
+            edited,
+            RomLayout::WithHeader,
+            {"changes the iNES header: 0x4, 1 byte", "changes the iNES header: 0x6-0x7, 2 bytes",
+             "also changes 0x20, 1 byte outside the team records"}},
+           {"the header taken away",
+            headered,
+            RomLayout::WithHeader,
+            dump,
+            RomLayout::Headerless,
+            {"changes the iNES header: the patched file has none, so its records lie 16 bytes earlier",
+             "the file shrinks from " + size + " to " + less + " bytes"}},
+           {"a header given to a dump",
+            dump,
+            RomLayout::Headerless,
+            edited,
+            RomLayout::WithHeader,
+            {"changes the iNES header: the patched file has one, so its records lie 16 bytes later",
+             "also changes 0x20, 1 byte outside the team records",
+             "the file grows from " + less + " to " + size + " bytes"}},
+       })
+    EXPECT_EQ(EffectLines(EffectOf(row.before, row.layoutBefore, row.after, row.layoutAfter)), row.lines) << row.what;
+}
+
+// What a patch's first bytes settle is refused before the rest is read, in the words the whole
+// patch's refusal has; what only the rest can tell passes. Where the first bytes are the whole
+// patch, applying it says the same.
+TEST(PatchSizes, WhatAPatchsFirstBytesSettleIsRefusedBeforeTheRestIsRead) {
+  const Bytes source = HeaderedRom();
+  const auto ips = [](std::initializer_list<Bytes> parts) {
+    Bytes out{'P', 'A', 'T', 'C', 'H'};
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const auto bps = [](std::uint64_t sourceSize, std::uint64_t targetSize) {
+    zelvano::testing::PatchBytes out{'B', 'P', 'S', '1'};
+    zelvano::testing::Number(out, sourceSize);
+    zelvano::testing::Number(out, targetSize);
+    return out;
+  };
+  const Bytes eof{'E', 'O', 'F'};
+  const Bytes emptyRun{0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x07};
+  const Bytes goodRecord{0x00, 0x00, 0x20, 0x00, 0x01, 0x09};
+  const std::uint64_t mib = std::uint64_t{1} << 20;
+  struct Row {
+    const char* what;
+    Bytes head;
+    std::uint64_t size;
+    std::string refusal;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"an IPS whose first record is an empty run", ips({emptyRun}), 120 * mib,
+            "the IPS patch has an empty run at 0x10"},
+           {"an empty run after a good record", ips({goodRecord, emptyRun}), 120 * mib,
+            "the IPS patch has an empty run at 0x10"},
+           {"EOF with 120 MiB after it", ips({eof}), 120 * mib,
+            "the IPS patch has " + std::to_string(120 * mib - 8) + " stray bytes after EOF"},
+           {"EOF and a cut", ips({eof, {0x01, 0x00, 0x00}}), 11, "accepted"},
+           {"EOF and a cut past the first bytes", ips({eof}), 11, "accepted"},
+           {"a record longer than the first bytes", ips({{0x00, 0x00, 0x20, 0xFF, 0xFF, 0x01}}), 120 * mib, "accepted"},
+           {"a whole IPS cut inside a record", ips({{0x00, 0x00, 0x20, 0x00, 0x05, 0x01}}), 11,
+            "the IPS patch is cut short"},
+           {"a BPS that declares a result of 1 GiB", bps(source.size(), std::uint64_t{1} << 30), 100 * mib,
+            "The patch would make a file of 1,073,741,824 bytes, larger than 64 MiB, too large for an NES ROM"},
+           {"a BPS for a source over the limit", bps(65 * mib, 1), 1000,
+            "The patch is for a file of 68,157,440 bytes, larger than 64 MiB, too large for an NES ROM"},
+           {"a BPS too short to be one", {'B', 'P', 'S', '1'}, 18, "the patch is damaged: it is cut short"},
+           {"a BPS whose sizes run past the first bytes", {'B', 'P', 'S', '1', 0x00}, 1000, "accepted"},
+           {"a patch larger than any patch of a ROM", ips({goodRecord}), 129 * mib,
+            "The file is larger than 128 MiB, too large for a patch of an NES ROM"},
+           {"neither kind", {'h', 'e', 'l', 'l', 'o'}, 1000, "accepted"},
+       }) {
+    EXPECT_EQ(Failure([&] { CheckPatchStart(row.head, row.size); }), row.refusal) << row.what;
+    if (row.size == row.head.size() && row.refusal != "accepted") {
+      EXPECT_EQ(Failure([&] { ApplyToRom(source, RomLayout::WithHeader, row.head, std::nullopt); }), row.refusal)
+          << row.what;
+    }
+  }
 }
 
 TEST(PatchSizes, CountsAreGroupedByThousands) {

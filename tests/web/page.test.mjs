@@ -173,6 +173,16 @@ async function openAndEdit(name = 'game.nes') {
   return edited;
 }
 
+// From now on, each operation the page asks of its worker is listed in window.asked.
+const watchWorkerOps = () => page.evaluate(() => {
+  window.asked = [];
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function postMessage(message, ...rest) {
+    if (message?.op) window.asked.push(message.op);
+    return post.call(this, message, ...rest);
+  };
+});
+
 async function axeViolations() {
   await page.addScriptTag({ path: AXE_SOURCE });
   return page.evaluate(async () => (await window.axe.run()).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(', ')}`));
@@ -342,19 +352,28 @@ test('showing another team, opening a file or applying a patch over typed values
   assert.equal(await field(1, 'HP').inputValue(), String(demo[TABLE + 40]), 'agreed: the typed value went');
 });
 
-test('a ROM that holds the selected team opens; another team it is too short for says so and refuses to save', async () => {
-  await openRom(demo.slice(0, TABLE + 30));  // holds Nekketsu, not Hanazono
+test('a ROM that holds the selected team opens; another team it is too short for says so, and the list shows the team on screen', async () => {
+  const short = demo.slice(0, TABLE + 30);  // holds Nekketsu, not Hanazono
+  await openRom(short);
   assert.equal(await alertText(), '');
   const nekketsu = await shownValues();
+  await field(1, 'HP').fill('9');
+  await saveTeam();
   await selectTeam('Hanazono');
   assert.equal(await alertText(), 'Read beyond end of file.');
-  assert.ok(await page.getByRole('button', { name: 'Save Team' }).isEnabled());
-  assert.deepEqual(await shownValues(), nekketsu, 'the fields keep what they showed');
-  assert.equal(await page.getByLabel('Select Team').inputValue(), 'Hanazono');
+  assert.deepEqual(await shownValues(), [9, ...nekketsu.slice(1)], 'the fields keep what they showed');
+  assert.equal(await page.getByLabel('Select Team').inputValue(), 'Nekketsu', 'the list names the team whose values are shown');
+  await field(1, 'SPEED').fill('8');
+  await saveTeam();
+  assert.equal(await alertText(), '', 'they are saved where they were read from');
+  const edited = short.slice();
+  edited.set([9, 8], TABLE);
+  assert.deepEqual(differences(edited, (await downloaded('Download ROM')).bytes), []);
+  // The core's refusal stays behind it: values saved into a team they were not read from are refused.
+  await page.getByLabel('Select Team').evaluate((list) => { list.selectedIndex = 1; });
   await saveTeam();
   assert.equal(await alertText(), 'Nothing saved: the values shown were not read from Hanazono in this ROM.');
-  const rom = await downloaded('Download ROM');
-  assert.deepEqual(differences(demo.slice(0, TABLE + 30), rom.bytes), []);
+  assert.deepEqual(differences(edited, (await downloaded('Download ROM')).bytes), []);
 });
 
 test('a patch is applied to the ROM in memory; one made for another file is refused', async () => {
@@ -396,6 +415,35 @@ test('a dropped ROM is opened; a dropped IPS or BPS patch is applied to the ROM 
   assert.equal(await alertText(), '');
   assert.deepEqual((await downloaded('Download ROM')).bytes, rom.bytes);
   assert.equal((await downloaded('Download ROM')).name, 'again-edited.nes', 'a patch is not opened as a ROM');
+});
+
+test('a file refused by its size or its first bytes is refused before anything is asked, and before it is read', async () => {
+  const zip = demo.slice();
+  zip.set([0x50, 0x4b, 0x03, 0x04], 0);
+  const cases = [
+    { name: 'demo.zip', bytes: zip, alert: 'demo.zip is a ZIP archive, not a ROM: take the .nes out of it first.' },
+    { name: 'dump.nes', bytes: demo.slice(16), alert: 'dump.nes has no iNES header, so it is not opened as an NES ROM. If it is a dump without its 16-byte header, tick Headerless dump and open it again.' },
+    { name: 'short.nes', bytes: demo.slice(0, TABLE + 10), alert: 'short.nes: Read beyond end of file.' },
+  ];
+  const edited = await openAndEdit('mine.nes');
+  await field(2, 'HP').fill('3');  // typed, not saved
+  // The core's worker is never asked to open them.
+  await watchWorkerOps();
+  for (const { name, bytes, alert } of cases) {
+    await openRom(bytes, name);
+    assert.equal(await alertText(), alert, name);
+  }
+  assert.deepEqual(dialogs, [], 'nothing was asked');
+  assert.ok(!(await page.evaluate(() => window.asked)).includes('open'), 'the worker was asked to open one');
+  assert.equal(await field(2, 'HP').inputValue(), '3');
+  assert.equal(await changedText(), '1 value changed');
+  // A file that can be opened still asks first.
+  answer = false;
+  await openRom(demo, 'other.nes');
+  assert.equal(dialogs.length, 1);
+  assert.match(dialogs[0].message, /^The values typed for Nekketsu have not been saved\. Open other\.nes and lose them\?$/);
+  await field(2, 'HP').fill(String(demo[TABLE + 4]));
+  assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
 });
 
 test('the edited ROM survives every kind of file that cannot be opened', async () => {
@@ -791,7 +839,7 @@ test('ticking Headerless dump after opening changes nothing until the next open,
   assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
   await page.getByLabel('Headerless dump').check();
   assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
-  await page.getByLabel('Select Team').selectOption(TEAMS[1]);
+  await selectTeam(TEAMS[1]);  // waits for the values it reads
   assert.deepEqual(await shownValues(), recordOf(demo, 1));
   await field(1, 'HP').fill('9');
   await page.getByRole('button', { name: 'Save Team' }).click();
@@ -1067,5 +1115,182 @@ for (const colorScheme of ['light', 'dark']) {
     await applyPatchFile(await fileOf(ipsOf([0x01, 0xac, 0xb2, 0x00, 0x01, 60]), 'speed.ips'), null);
     assert.ok(await preview().isVisible());
     assert.deepEqual(await axeViolations(), []);
+  });
+}
+
+test('a patch that leaves the file too short for the team records is refused in its preview', async () => {
+  const edited = await openAndEdit('mine.nes');
+  const cut = Uint8Array.from([...Buffer.from('PATCH'), ...Buffer.from('EOF'), 0x00, 0x03, 0xe8]);  // cut to 1,000 bytes
+  const cases = [
+    { name: 'cut.ips', bytes: cut },
+    { name: 'cut.bps', bytes: bpsOf(edited, edited.slice(0, 1000)) },
+    { name: 'late.bps', bytes: bpsOf(edited, edited.slice(0, TABLE + 50)) },  // Nekketsu and Hanazono only
+  ];
+  for (const { name, bytes } of cases) {
+    await applyPatchFile(await fileOf(bytes, name), null);
+    assert.ok(await preview().isHidden(), `${name} is offered`);
+    const size = name === 'late.bps' ? (TABLE + 50).toLocaleString('en') : '1,000';
+    assert.equal(await alertText(), `${name}: the file has ${size} bytes, too short to hold the team records.`, name);
+    assert.equal(await field(1, 'HP').inputValue(), '7', name);
+    assert.equal(await changedText(), '1 value changed', name);
+  }
+  await selectTeam('Oklahoma');
+  assert.deepEqual(await shownValues(), recordOf(edited, 4));
+  assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
+});
+
+test('a patch that changes the iNES header says so, and the layout line follows the header the patched file has', async () => {
+  await openRom(demo);
+  const mapper = demo.slice();
+  mapper[6] ^= 0x10;
+  const stripped = demo.slice(16);
+  await applyPatchFile(await fileOf(bpsOf(demo, mapper), 'mapper.bps'), null);
+  assert.deepEqual((await previewText()).readings, [['changes the iNES header: 0x6, 1 byte', 'mapper.bps was made for this file']]);
+  await answerPreview('Apply');
+  assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
+
+  // Taken away, the records are read 16 bytes earlier from then on: the same values.
+  await applyPatchFile(await fileOf(bpsOf(mapper, stripped), 'strip.bps'), null);
+  assert.deepEqual((await previewText()).readings, [[
+    'changes the iNES header: the patched file has none, so its records lie 16 bytes earlier',
+    `the file shrinks from ${demo.length.toLocaleString('en')} to ${stripped.length.toLocaleString('en')} bytes`,
+    'strip.bps was made for this file']]);
+  await answerPreview('Apply');
+  assert.equal(await alertText(), '');
+  assert.equal(await layoutText(), 'game.nes is read as a dump without its 16-byte header: every record lies 16 bytes earlier.');
+  assert.deepEqual(await shownValues(), recordOf(demo, 0));
+  assert.equal(await changedText(), '0 values changed');
+  await selectTeam('Rengou');
+  await field(1, 'HP').fill('5');
+  await saveTeam();
+  assert.equal(await changedText(), '1 value changed');
+  const saved = stripped.slice();
+  saved[TABLE - 16 + 60] = 5;
+  assert.deepEqual(differences((await downloaded('Download ROM')).bytes, saved), [], 'saved 16 bytes earlier');
+
+  // Given back, they are read after it again.
+  const back = demo.slice();
+  back[TABLE + 60] = 5;
+  await applyPatchFile(await fileOf(bpsOf(saved, back), 'back.bps'));
+  assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
+  assert.deepEqual(await shownValues(), recordOf(back, 3));
+});
+
+test('the whole window takes a dropped file, below the content too, and a drag of two files is told it brings one too many', async () => {
+  await context.close();
+  await openPage({ viewport: { width: 800, height: 1200 } });
+  // A real drag, through the browser's own input, onto the window's last line of pixels.
+  const cdp = await context.newCDPSession(page);
+  const dragged = async (paths) => {
+    const data = { items: [], files: paths, dragOperationsMask: 1 };
+    const at = { x: 400, y: 1195 };
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await cdp.send('Input.dispatchDragEvent', { type, ...at, data });
+    await settled();
+  };
+  const under = await page.evaluate(() => document.elementFromPoint(400, 1195).tagName);
+  assert.ok(await page.evaluate(() => document.querySelector('main').getBoundingClientRect().bottom < 1100), 'the content ends above the drop');
+  const rom = await fileOf(demo, 'dropped.nes');
+  await dragged([rom]);
+  assert.equal(await alertText(), '', under);
+  assert.deepEqual(await shownValues(), recordOf(demo, 0));
+  assert.equal(await page.locator('#sums-caption').textContent(), 'dropped.nes as opened');
+  await dragged([rom, await fileOf(demo, 'second.nes')]);
+  assert.equal(await alertText(), '2 files were dropped; the editor takes one file at a time. Drop a single .nes file, or a single .ips or .bps patch.');
+  assert.equal(await page.locator('#sums-caption').textContent(), 'dropped.nes as opened');
+});
+
+test('a file name with bidirectional controls is shown as stored, so its extension cannot be disguised', async () => {
+  const rlo = '\u202E';
+  await openRom(demo, `evil${rlo}gpj.nes`);  // would read "evilsen.jpg"
+  const shown = `evil<U+202E>gpj.nes`;
+  assert.equal(await page.locator('#sums-caption').textContent(), `${shown} as opened`);
+  assert.equal(await layoutText(), `${shown} is read with its 16-byte iNES header.`);
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'evil<U+202E>gpj-edited.nes');
+  const png = await readFile(new URL('../../build/icons/32x32/apps/org.zelvano.editor.png', import.meta.url));
+  await openRom(png, `photo${rlo}sen.png`);
+  assert.equal(await alertText(), "photo<U+202E>sen.png is a PNG image, not a ROM: open the game's .nes file instead.");
+  await applyPatchFile(await fileOf(ipsOf([0x01, 0xac, 0xdf, 0x00, 0x01, 60]), `fix${rlo}spi.ips`), null);
+  assert.equal((await previewText()).title, 'Apply fix<U+202E>spi.ips?');
+  await answerPreview('Cancel');
+  const everything = await page.evaluate(() => document.body.innerText + [...document.querySelectorAll('[title], input')].map((e) => e.title + e.value).join(''));
+  assert.ok(!/[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/.test(everything), 'a control is shown as it is');
+});
+
+test('a patch refused for its first record is refused before it is read whole', async () => {
+  const big = join(folder, 'big.ips');
+  // A record of an empty run, then 120 MiB that are never read (the file is sparse).
+  await writeFile(big, Buffer.from([...Buffer.from('PATCH'), 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x07]));
+  await truncate(big, 120 * 2 ** 20);
+  const edited = await openAndEdit('mine.nes');
+  await watchWorkerOps();
+  await field(1, 'SPEED').fill('4');  // typed: nothing is asked either
+  await applyPatchFile(big);
+  assert.equal(await alertText(), 'big.ips: the IPS patch has an empty run at 0x10.');
+  assert.deepEqual(await page.evaluate(() => window.asked), [], 'the worker read it');
+  assert.deepEqual(dialogs, []);
+  await field(1, 'SPEED').fill(String(demo[TABLE + 1]));
+  assert.deepEqual((await downloaded('Download ROM')).bytes, edited);
+});
+
+// The contrast of two colours, as WCAG computes it from their relative luminance.
+function contrast([r1, g1, b1], [r2, g2, b2]) {
+  const channel = (v) => { const c = v / 255; return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; };
+  const luminance = (r, g, b) => 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+  const [a, b] = [luminance(r1, g1, b1), luminance(r2, g2, b2)].sort((x, y) => y - x);
+  return (a + 0.05) / (b + 0.05);
+}
+
+// For each visible control matching `selector`: the lowest contrast, over its four sides, between
+// its outline and the face three pixels outside it, read from a screenshot of the page as drawn
+// at the side's middle. The outline is the strongest of the pixels around the side's edge, which
+// lies on a whole pixel, up to one either side of where the layout's fractions put it.
+async function outlineContrasts(selector) {
+  const shot = await page.screenshot({ fullPage: true });
+  const boxes = await page.locator(selector).evaluateAll((controls) => controls.filter((c) => c.checkVisibility()).map((control) => {
+    const box = control.getBoundingClientRect();
+    const name = control.getAttribute('aria-label') ?? control.labels?.[0]?.textContent ?? control.textContent;
+    return { name: `${control.tagName.toLowerCase()} ${name.trim()}`, x: Math.round(box.x + scrollX), y: Math.round(box.y + scrollY), w: Math.round(box.width), h: Math.round(box.height) };
+  }));
+  const sides = await page.evaluate(async ({ png, boxes: all }) => {
+    const picture = await createImageBitmap(new Blob([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))]));
+    const canvas = new OffscreenCanvas(picture.width, picture.height).getContext('2d');
+    canvas.drawImage(picture, 0, 0);
+    const at = (x, y) => Array.from(canvas.getImageData(x, y, 1, 1).data.slice(0, 3));
+    return all.map(({ x, y, w, h }) => {
+      const midX = x + Math.floor(w / 2);
+      const midY = y + Math.floor(h / 2);
+      // Each side: the pixels from two inside its edge to one outside, then the face beyond.
+      const side = (point, edge, outward) => ({
+        outline: [-2, -1, 0, 1].map((k) => point(edge + k * outward)),
+        face: point(edge + 3 * outward),
+      });
+      return [
+        side((v) => at(midX, v), y, -1),
+        side((v) => at(midX, v), y + h - 1, 1),
+        side((v) => at(v, midY), x, -1),
+        side((v) => at(v, midY), x + w - 1, 1),
+      ];
+    });
+  }, { png: shot.toString('base64'), boxes });
+  return boxes.map(({ name }, k) => [name, Math.min(...sides[k].map(({ outline, face }) => Math.max(...outline.map((pixel) => contrast(pixel, face)))))]);
+}
+
+for (const colorScheme of ['light', 'dark']) {
+  test(`every field's and button's outline stands out from the face around it by at least 3:1, in the ${colorScheme} scheme`, async () => {
+    await context.close();
+    await openPage({ colorScheme });
+    await openRom(demo);
+    await page.evaluate(() => document.activeElement.blur());
+    const controls = 'input[type="text"], input[type="checkbox"], select, button, label.button';
+    const weak = (found) => found.filter(([, ratio]) => ratio < 3).map(([name, ratio]) => `${name}: ${ratio.toFixed(2)}`);
+    const shown = await outlineContrasts(controls);
+    assert.equal(shown.length, 29, 'the 21 text fields, the box, the list, four buttons and the two file labels');
+    assert.deepEqual(weak(shown), []);
+    // And in a patch's preview, with its choice of readings.
+    await applyPatchFile(await fileOf(ipsOf([0x01, 0xac, 0xb2, 0x00, 0x01, 60]), 'speed.ips'), null);
+    await page.evaluate(() => document.activeElement.blur());
+    const previewed = await outlineContrasts('#preview input[type="radio"], #preview button');
+    assert.equal(previewed.length, 4);
+    assert.deepEqual(weak(previewed), []);
   });
 }

@@ -159,7 +159,8 @@ test('the page runs under its content security policy with no violation', async 
         document.head.append(style);
       });
       await page.waitForFunction(() => window.violations.length > 1);
-      assert.deepEqual(await page.evaluate(() => [window.ran, window.violations.sort()]), [undefined, ['script-src-elem', 'style-src-elem']]);
+      // Each is refused by the policy the server sends and by the page's own, alike.
+      assert.deepEqual(await page.evaluate(() => [window.ran, [...new Set(window.violations)].sort()]), [undefined, ['script-src-elem', 'style-src-elem']]);
       assert.equal(await page.locator('body').evaluate((body) => getComputedStyle(body).fontSize), '13px');
     }, async (page) => {
       await page.addInitScript(() => {
@@ -170,13 +171,16 @@ test('the page runs under its content security policy with no violation', async 
   });
 });
 
-test('after one visit the page loads and works with the server stopped', async () => {
+test('after one visit the page loads and works with the server stopped, as / and as /index.html', async () => {
   await withServer(async (server) => {
     await withPage(server.url, async (page) => {
       await page.waitForSelector('body[data-ready="true"]');
       await page.evaluate(async () => { await navigator.serviceWorker.ready; });
       await server.stop();
       await assert.rejects(get(server.url, '/'), { code: 'ECONNREFUSED' }, 'the server is gone');
+      await page.goto(new URL('index.html', server.url).href);
+      await page.waitForSelector('body[data-ready="true"]');
+      assert.equal(await page.getByRole('heading', { level: 1 }).textContent(), 'Zelvano Editor');
       await page.reload();
       await page.waitForSelector('body[data-ready="true"]');
       assert.equal(await alertText(page), '');
@@ -193,6 +197,40 @@ test('after one visit the page loads and works with the server stopped', async (
       assert.equal(manifest.name, 'Zelvano Editor');
       assert.ok(manifest.icons.some((icon) => icon.sizes === '256x256'), 'an icon large enough to install');
     });
+  });
+});
+
+test('the server sends the page policy with every file, no other site may frame the page, and the worker runs under it', async () => {
+  await withServer(async (server) => {
+    const page = await get(server.url, '/');
+    const meta = page.body.match(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/)[1];
+    const policy = `${meta}; frame-ancestors 'none'`;
+    for (const path of ['/', '/index.html', '/core_worker.mjs', '/app.mjs', '/zelvano_web.mjs', '/service_worker.js'])
+      assert.equal((await get(server.url, path)).headers['content-security-policy'], policy, path);
+    // A worker whose script the server answers, with the server's own headers, cannot make code
+    // from a string (it could under the page's meta policy alone).
+    const context = await browser.newContext({ serviceWorkers: 'block' });
+    try {
+      const tab = await context.newPage();
+      await tab.route('**/probe.mjs', async (route) => {
+        const answer = await route.fetch({ url: new URL('core_worker.mjs', server.url).href });
+        await route.fulfill({ response: answer, body: "try { eval('1'); postMessage('eval ran'); } catch (error) { postMessage(error.name); }" });
+      });
+      await tab.goto(server.url);
+      await tab.waitForSelector('body[data-ready="true"]');
+      const said = await tab.evaluate(() => new Promise((resolve) => {
+        new Worker('probe.mjs', { type: 'module' }).addEventListener('message', ({ data }) => resolve(data));
+      }));
+      assert.equal(said, 'EvalError');
+      // Framed by another site, the page is not loaded.
+      await tab.route('http://framing.test/', (route) => route.fulfill({ status: 200, contentType: 'text/html', body: `<iframe src="${server.url}"></iframe>` }));
+      await tab.goto('http://framing.test/');
+      const frame = tab.frames().find((f) => f !== tab.mainFrame());
+      await frame.waitForURL(/^chrome-error:/);  // the browser's page for a refused load
+      assert.equal(await frame.locator('body[data-ready]').count(), 0);
+    } finally {
+      await context.close();
+    }
   });
 });
 

@@ -13,9 +13,10 @@ let pictures = [];  // 25 decoded portraits, team by team
 let names;  // the core's vocabulary: { teams, stats, members }
 let rules;  // the core on the page's thread, which holds no file
 let typedCharacters = null;  // what a field takes as typed, by the core's rule, once asked
-// The ROM in memory, or null before one is opened: { name, headerless, file (as opened),
-// kept (a Blob of the ROM as edited, or null while it is the file as opened), keptNow (whether
-// `kept` is the ROM as it stands in the core) }.
+// The ROM in memory, or null before one is opened: { name (as shown), openedHeaderless and
+// headerless (the layout it was opened in, and the one it is read in now, which a patch may have
+// changed: for a new worker), file (as opened), kept (a Blob of the ROM as edited, or null while
+// it is the file as opened), keptNow (whether `kept` is the ROM as it stands in the core) }.
 let rom = null;
 let shownTeam = null;  // the team whose values the fields were last read from
 let shownTexts = null;  // the fields' texts as read or saved, to tell typed values apart
@@ -27,16 +28,15 @@ const MEMORY_KEPT = 64 * 2 ** 20;
 // A task that takes longer than this shows its progress and can be cancelled.
 const MOMENT_MS = 250;
 
-// Says `text`; a file name at its start is drawn cut to the width, whole in its tooltip.
-function say(text, name = null) {
-  const alert = $('alert');
-  // The core's texts name the file first: "game.nes: Read beyond end of file.", "demo.zip is ...".
-  if (name === null || !(text.startsWith(`${name}: `) || text.startsWith(`${name} `))) {
-    alert.textContent = text;
-    return;
-  }
-  alert.replaceChildren(nameOf(name), text.slice(name.length));
+// Says `message`: a text, or the core's sentence about a file, { name, rest }, whose name is
+// drawn cut to the width, whole in its tooltip.
+function say(message) {
+  if (typeof message === 'string') $('alert').textContent = message;
+  else $('alert').replaceChildren(...named(message));
 }
+
+// The core's sentence about a file, its name drawn as the page shows names.
+const named = ({ name, rest }) => [nameOf(name), rest];
 
 // A file name as the page shows it: one line, cut with an ellipsis when too long, the whole name
 // in its tooltip and its text.
@@ -142,13 +142,18 @@ let current;  // resolves to the worker's core once it has started and holds the
 const ask = async (op, args, progress) => (await current).call(op, args, progress);
 
 // Starts a new core in place of the one there, which is given up at once, and gives it the ROM
-// in memory as last kept. The ROM is kept first by the caller (keepRom) while the core can answer.
+// in memory as last kept, with the team shown. The ROM is kept first by the caller (keepRom)
+// while the core can answer.
 function restartCore() {
   core?.stop();
   const next = new Core();
   core = next;
   current = next.ready.then(async () => {
-    if (rom) await next.call('restore', { opened: rom.file, edited: rom.kept ?? rom.file });
+    if (rom) {
+      await next.call('restore', {
+        opened: rom.file, edited: rom.kept ?? rom.file, openedHeaderless: rom.openedHeaderless, headerless: rom.headerless, team: shownTeam,
+      });
+    }
     return next;
   });
   current.catch(() => {});
@@ -350,10 +355,8 @@ function letTypedGo(what) {
   return window.confirm(`The values typed for ${names.teams[shownTeam]} have not been saved. ${what} and lose them?`);
 }
 
-async function showChanged(count = null) {
-  if (count === null) count = await ask('changedValues', { headerless: rom.headerless });
-  $('changed').textContent = count < 0 ? '' : count === 1 ? '1 value changed' : `${count} values changed`;
-}
+// The core's count of changed values ("1 value changed"), or "" when it cannot count them.
+function showChanged(count) { $('changed').textContent = count; }
 
 function enableControls() {
   for (const id of ['team', 'save', 'rom-name', 'download-rom', 'download-ips', 'download-bps', 'apply-patch']) $(id).disabled = false;
@@ -375,25 +378,31 @@ function showTeam(team, values) {
 // Reads the selected team; on failure the fields keep what they showed and saving is refused.
 async function loadCurrentTeam() {
   const team = $('team').selectedIndex;
-  const read = await ask('readTeam', { team, headerless: rom.headerless });
+  const read = await ask('readTeam', { team });
   if (!read.ok) {
     shownTeam = null;
     shownTexts = null;
     say(read.error);
-    return;
+    return false;
   }
   showTeam(team, read.values);
+  return true;
 }
 
 // The team the user picked, once any typed values may go; otherwise the selection goes back.
+// When the team cannot be read, the list goes back to the team shown before, read again (its
+// values were let go for the other), so that the list always names the team on screen.
 async function selectTeam() {
   const team = $('team').selectedIndex;
-  if (shownTeam !== null && team !== shownTeam && !letTypedGo(`Show ${names.teams[team]}`)) {
-    $('team').selectedIndex = shownTeam;
+  const before = shownTeam;
+  if (before !== null && team !== before && !letTypedGo(`Show ${names.teams[team]}`)) {
+    $('team').selectedIndex = before;
     return;
   }
   say('');
-  await loadCurrentTeam();
+  if (await loadCurrentTeam() || before === null) return;
+  $('team').selectedIndex = before;
+  await loadCurrentTeam();  // read, it leaves the alert saying why the other could not be
 }
 
 function showSums(row, sums) {
@@ -412,36 +421,41 @@ function editedName(name) {
   return dot > 0 ? `${name.slice(0, dot)}-edited${name.slice(dot)}` : `${name}-edited.nes`;
 }
 
+// The first `size` bytes of `file` (all of a shorter one).
+async function headOf(file, size) { return new Uint8Array(await file.slice(0, size).arrayBuffer()); }
+
 // Opens `file` as the ROM when the core takes it for the selected team; otherwise the ROM in
-// memory, its name, the fields and the count stay as they were.
+// memory, its name, the fields and the count stay as they were. What the file's size and first
+// bytes already refuse is refused before anything is asked.
 async function openRom(file) {
-  const size = rules.checkSize(file.size);
-  if (!size.ok) {
-    say(`${file.name}: ${size.error}`, file.name);
-    return;
-  }
-  if (!letTypedGo(`Open ${file.name}`)) return;
-  if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${file.name} and lose them?`)) return;
+  const name = rules.shownName(file.name);
   const team = $('team').selectedIndex;
   const headerless = $('headerless').checked;  // read at each open: the layout this file is opened in
+  const refused = rules.checkOpening(await headOf(file, rules.fileHeadSize), name, file.size, team, headerless);
+  if (!refused.ok) {
+    say(refused.error);
+    return;
+  }
+  if (!letTypedGo(`Open ${name}`)) return;
+  if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${name} and lose them?`)) return;
   const focusWasHere = document.activeElement === $('open-rom') || document.activeElement === document.body;
-  const opened = await task(`Opening ${file.name}`, 'open', { file, team, headerless });
+  const opened = await task(`Opening ${name}`, 'open', { file, name, team, headerless });
   if (!opened.ok) {
-    say(opened.error, file.name);
+    say(opened.error);
     return;
   }
   say('');
-  rom = { name: file.name, headerless, file, kept: null, keptNow: true };
+  rom = { name, openedHeaderless: headerless, headerless, file, kept: null, keptNow: true };
   undownloaded = false;
   enableControls();
   showTeam(team, opened.values);
-  $('rom-name').value = editedName(file.name);
+  $('rom-name').value = editedName(name);
   $('sums').hidden = false;
-  $('sums-caption').replaceChildren(nameOf(file.name), ' as opened');
-  $('layout').replaceChildren(nameOf(file.name), opened.layout.slice(file.name.length));
+  $('sums-caption').replaceChildren(nameOf(name), ' as opened');
+  $('layout').replaceChildren(...named(opened.layout));
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
-  await showChanged();
+  showChanged(opened.count);
   // The next Tab reaches the first field, before the actions.
   if (focusWasHere) $('characters').focus({ preventScroll: true });
 }
@@ -451,7 +465,7 @@ async function saveTeam() {
   const team = $('team').selectedIndex;
   const texts = fields.map((input) => input.value);
   // The core refuses values that were not read from this team.
-  const saved = await ask('save', { team, shown: shownTeam ?? -1, texts, headerless: rom.headerless });
+  const saved = await ask('save', { team, texts });
   if (!saved.ok) {
     say(saved.error);
     return false;
@@ -462,7 +476,7 @@ async function saveTeam() {
     rom.keptNow = false;
   }
   say('');
-  await showChanged(saved.count);
+  showChanged(saved.count);
   return true;
 }
 
@@ -543,13 +557,15 @@ function askToApply(name, readings) {
     const legend = document.createElement('legend');
     legend.textContent = 'Which header was the patch made for?';
     choice.append(legend);
+    // As written unless that reading cannot be applied; the core refuses a patch with no reading that can.
+    const chosen = readings.findIndex((reading) => !reading.error);
     readings.forEach((reading, k) => {
       const label = document.createElement('label');
       const radio = document.createElement('input');
       radio.type = 'radio';
       radio.name = 'reading';
       radio.value = String(k);
-      radio.checked = k === 0;
+      radio.checked = k === chosen;
       radio.disabled = Boolean(reading.error);
       label.append(radio, ` ${reading.name}:`);
       const item = document.createElement('div');
@@ -586,33 +602,37 @@ function askToApply(name, readings) {
 // Applies the patch in `file` to the ROM in memory: the one way a patch reaches it, chosen or
 // dropped. What it would change is shown first, and only what the user applies is applied.
 async function applyPatch(file) {
+  const name = rules.shownName(file.name);
   if (!rom) {
-    say(`${file.name}: open a ROM first; the patch is applied to it.`, file.name);
+    say(rules.aboutFile(name, 'open a ROM first; the patch is applied to it'));
     return;
   }
-  const size = rules.checkPatchSize(file.size);
-  if (!size.ok) {
-    say(`${file.name}: ${size.error}`, file.name);
+  const start = rules.checkPatchStart(await headOf(file, rules.patchStartSize), file.size, name);
+  if (!start.ok) {
+    say(start.error);
     return;
   }
-  if (!letTypedGo(`Apply ${file.name}`)) return;
-  const previewed = await task(`Reading ${file.name}`, 'previewPatch', { file, headerless: rom.headerless });
+  if (!letTypedGo(`Apply ${name}`)) return;
+  const previewed = await task(`Reading ${name}`, 'previewPatch', { file, name });
   if (!previewed.ok) {
-    say(`${file.name}: ${previewed.error}`, file.name);
+    say(previewed.error);
     return;
   }
   say('');
-  const placement = await askToApply(file.name, previewed.readings);
+  const placement = await askToApply(name, previewed.readings);
   if (placement === null) return;
-  const applied = await task(`Applying ${file.name}`, 'applyPatch', { file, headerless: rom.headerless, placement });
+  const applied = await task(`Applying ${name}`, 'applyPatch', { file, name, placement, romName: rom.name });
   if (!applied.ok) {
-    say(`${file.name}: ${applied.error}`, file.name);
+    say(applied.error);
     return;
   }
   undownloaded = true;
   rom.keptNow = false;
+  // The patched ROM is read as its own header says from now on.
+  rom.headerless = applied.headerless;
+  $('layout').replaceChildren(...named(applied.layout));
   await loadCurrentTeam();
-  await showChanged();
+  showChanged(applied.count);
 }
 
 // A dropped file is a patch when the core knows its signature, and a ROM to open otherwise.
@@ -621,19 +641,23 @@ async function openDropped(file) {
   else await openRom(file);
 }
 
+// The whole window takes files: a drag that carries any is let drop anywhere, so that the drop
+// can open one or say why it does not; any other drag (a text into a field) goes its own way.
 function watchDrops() {
   const body = document.body;
-  body.addEventListener('dragover', (event) => {
-    const one = event.dataTransfer && event.dataTransfer.items.length === 1 && event.dataTransfer.items[0].kind === 'file';
+  const carriesFiles = (event) => Boolean(event.dataTransfer && [...event.dataTransfer.types].includes('Files'));
+  document.addEventListener('dragover', (event) => {
+    if (!carriesFiles(event)) return;
     event.preventDefault();
-    event.dataTransfer.dropEffect = one ? 'copy' : 'none';
-    body.classList.toggle('dragging', one);
+    event.dataTransfer.dropEffect = 'copy';
+    body.classList.add('dragging');
   });
-  body.addEventListener('dragleave', () => body.classList.remove('dragging'));
-  body.addEventListener('drop', (event) => {
-    event.preventDefault();
+  document.addEventListener('dragleave', () => body.classList.remove('dragging'));
+  document.addEventListener('drop', (event) => {
     body.classList.remove('dragging');
-    const files = event.dataTransfer ? event.dataTransfer.files : [];
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    const { files } = event.dataTransfer;
     if (files.length === 1) {
       const [file] = files;
       inTurn(() => openDropped(file));

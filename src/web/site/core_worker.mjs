@@ -2,10 +2,12 @@
 // patches) runs here, off the page's thread, so the page answers input throughout. The page
 // hands over the compiled module, then asks by message: { id, op, ...arguments }; each answer is
 // { id, result } or { id, failed }, and a long read sends { id, progress: [done, total] } first.
-// A worker holds one core; the page gives it up (to cancel, or to return the memory a large
-// file made the core grow to) and starts another, putting the ROM back.
+// A worker holds one core, and in it one editing session for as long as it lives; the page gives
+// it up (to cancel, or to return the memory a large file made the core grow to) and starts
+// another, putting the ROM back.
 
 let core;
+let session;  // the core's WorkerSession, made once the core has started
 
 // Reads `file` whole, saying how far it has got every so often.
 async function readFile(file, id) {
@@ -32,30 +34,25 @@ const bytesOf = async (blob) => new Uint8Array(await blob.arrayBuffer());
 
 // Each operation the page may ask for; what it returns is the answer's result.
 const operations = {
-  async open({ file, team, headerless }, id) {
-    const size = core.checkSize(file.size);
-    if (!size.ok) return size;
-    return core.openRom(await readFile(file, id), file.name, team, headerless);
-  },
-  readTeam: ({ team, headerless }) => core.readTeam(team, headerless),
-  // Save Team's rule, into the team shown; says too whether any byte changed, and the count of
-  // changed values.
-  save({ team, shown, texts, headerless }) {
-    const saved = core.saveTeam(team, shown, texts, headerless);
-    if (!saved.ok) return saved;
-    return { ok: true, changed: saved.changed, count: core.changedValues(headerless) };
-  },
-  changedValues: ({ headerless }) => core.changedValues(headerless),
+  // `name` is the file's name as the page shows it.
+  async open({ file, name, team, headerless }, id) { return session.open(await readFile(file, id), name, team, headerless); },
+  readTeam: ({ team }) => session.readTeam(team),
+  // Save Team's rule, into the team shown; says too whether any byte changed, and the count.
+  save: ({ team, texts }) => session.saveTeam(team, texts),
   // What the patch would change, under each way of reading it the user may choose; nothing written.
-  async previewPatch({ file, headerless }, id) { return core.previewPatch(await readFile(file, id), headerless, file.name); },
-  // `placement` is the chosen reading's, "" for the core's own.
-  async applyPatch({ file, headerless, placement }, id) { return core.applyPatch(await readFile(file, id), headerless, placement); },
-  makePatch: ({ format }) => core.makePatch(format),
-  romBytes: () => core.romBytes(),
+  async previewPatch({ file, name }, id) { return session.previewPatch(await readFile(file, id), name); },
+  // `placement` is the chosen reading's, "" for the core's own; `romName` names the ROM in the
+  // layout line the answer carries.
+  async applyPatch({ file, name, placement, romName }, id) {
+    return session.applyPatch(await readFile(file, id), name, placement, romName);
+  },
+  makePatch: ({ format }) => session.makePatch(format),
+  romBytes: () => session.romBytes(),
   // The ROM as edited, kept outside the core, so that a new core can be given it back.
-  keep: () => new Blob([core.romBytes()]),
-  async restore({ opened, edited }) {
-    core.restoreRom(await bytesOf(opened), await bytesOf(edited));
+  keep: () => new Blob([session.romBytes()]),
+  // `openedHeaderless` is the layout the ROM was opened in, `headerless` the one it is read in now.
+  async restore({ opened, edited, openedHeaderless, headerless, team }) {
+    session.restore(await bytesOf(opened), await bytesOf(edited), openedHeaderless, headerless, team);
     return true;
   },
 };
@@ -105,6 +102,7 @@ async function start({ module }) {
     postMessage({ loadFailed: `zelvano_web.wasm could not be started (${error.message})` });
     throw error;
   }
+  session = new core.WorkerSession();
   postMessage({ ready: true });
 }
 

@@ -30,8 +30,11 @@ self.addEventListener('message', (event) => {
 self.addEventListener('fetch', (event) => {
   const { request } = event;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  // The page is kept as './'; asked for by its own name it is the same file.
+  const page = new URL('index.html', self.registration.scope).href;
+  const asked = request.url.split(/[?#]/)[0] === page ? new URL('./', self.registration.scope).href : request;
   event.respondWith((async () => {
-    const kept = await (await caches.open(CACHE)).match(request, { ignoreSearch: true });
+    const kept = await (await caches.open(CACHE)).match(asked, { ignoreSearch: true });
     return kept ?? fetch(request);
   })());
 });
