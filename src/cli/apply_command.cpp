@@ -53,7 +53,7 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source
 
 int ApplyCommand::Run(StandardStream& out, Host& host) const {
   if (!inPlace_ && !output_.given()) throw UsageError("apply needs --output OUT or --in-place");
-  output_.RequireWritable({rom_, patch_}, host);
+  output_.RequireWritable(Inputs(), host);
   const ByteString patchBytes = ReadPatchFile(patch_, host);
   if (!inPlace_) {
     output_.Write(Patched(patchBytes, ReadWholeRom(rom_, host, patch::RoomToApply(patchBytes))), out, host);

@@ -12,6 +12,7 @@ class ApplyCommand : public Command {
 public:
   explicit ApplyCommand(CLI::App& program);
   int Run(StandardStream& out, Host& host) const override;
+  std::vector<std::string> Inputs() const override { return {rom_, patch_}; }
 
 private:
   // `source` with the patch applied; every check of the patch is made here, before any write.

@@ -4,6 +4,7 @@
 // once they are parsed. Failures leave as exceptions for the program's one report.
 
 #include <string>
+#include <vector>
 
 #include "host/host_file.h"
 
@@ -33,6 +34,10 @@ public:
 
   // The exit status of a failure: 1, unless the command's own statuses give 1 another meaning.
   virtual int FailureStatus() const { return 1; }
+
+  // The files the command reads, as the command line named them: what none of its outputs, its
+  // standard output included, may be.
+  virtual std::vector<std::string> Inputs() const = 0;
 
 protected:
   // Adds the subcommand `name` to `program`.

@@ -60,11 +60,17 @@ std::string WriteCsvTable(const TeamTable& table) {
 }
 
 TableEdit ReadCsvTable(std::string_view text, const std::string& fileName) {
+  InputText input{std::string(text), fileName};
+  return ReadCsvTable(input);
+}
+
+TableEdit ReadCsvTable(InputText& input) {
+  const std::string& fileName = input.name();
   std::vector<int> columns;
   bool headed = false;
   TableEdit edit;
   std::set<std::pair<int, int>> seen;
-  ReadCsv(text, fileName, [&](const CsvRow& row) {
+  ReadCsv(input, [&](const CsvRow& row) {
     if (!headed) {
       columns = HeaderColumns(row, fileName);
       headed = true;
@@ -72,8 +78,8 @@ TableEdit ReadCsvTable(std::string_view text, const std::string& fileName) {
     }
     try {
       if (row.fields.size() != columns.size())
-        throw DataError(std::to_string(row.fields.size()) + " fields where the header has " +
-                        std::to_string(columns.size()));
+        throw DataError(std::to_string(row.fields.size()) + (row.fields.size() == 1 ? " field" : " fields") +
+                        " where the header has " + std::to_string(columns.size()));
       int team = -1;
       int member = -1;
       for (std::size_t f = 0; f < columns.size(); ++f) {

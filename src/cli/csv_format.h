@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/input_file.h"
 #include "cli/table_edit.h"
 
 namespace zelvano::cli {
@@ -16,7 +17,11 @@ std::string CsvHeader();
 // The header and 25 rows, CRLF-free, in table order.
 std::string WriteCsvTable(const TeamTable& table);
 
-// The edits a CSV file asks for; throws DataError as "<fileName>:<line>: <reason>".
+// The edits a CSV file asks for, each row read as soon as it has come; throws DataError as
+// "<name>:<line>: <reason>".
+TableEdit ReadCsvTable(InputText& input);
+
+// The same, of the whole text `text` of the file `fileName`.
 TableEdit ReadCsvTable(std::string_view text, const std::string& fileName);
 
 }  // namespace zelvano::cli

@@ -5,8 +5,9 @@
 
 namespace zelvano::cli {
 
-void ReadCsv(std::string_view text, const std::string& fileName, const std::function<void(const CsvRow&)>& onRow) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+void ReadCsv(InputText& input, const std::function<void(const CsvRow&)>& onRow) {
+  const std::string& fileName = input.name();
+  const std::string& text = input.text();
   CsvRow row{1, {}};
   std::string field;
   bool rowHasText = false;
@@ -29,7 +30,7 @@ void ReadCsv(std::string_view text, const std::string& fileName, const std::func
     rowHasText = false;
   };
 
-  while (i < text.size()) {
+  while (input.Has(i)) {
     if (i - lineStart >= kLineLimit) RefuseLongLine(fileName, line);
     const char c = text[i];
     if (c == '"' && field.empty()) {
@@ -37,11 +38,10 @@ void ReadCsv(std::string_view text, const std::string& fileName, const std::func
       const int opened = line;
       ++i;
       while (true) {
-        if (i >= text.size())
-          throw DataError(fileName + ":" + std::to_string(opened) + ": a quoted field is not closed");
+        if (!input.Has(i)) throw DataError(fileName + ":" + std::to_string(opened) + ": a quoted field is not closed");
         if (i - lineStart >= kLineLimit) RefuseLongLine(fileName, line);
         if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
+          if (input.Has(i + 1) && text[i + 1] == '"') {
             field += '"';
             i += 2;
             continue;
@@ -52,14 +52,14 @@ void ReadCsv(std::string_view text, const std::string& fileName, const std::func
         if (text[i] == '\n') newLine();
         field += text[i++];
       }
-      if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+      if (input.Has(i) && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
         throw DataError(fileName + ":" + std::to_string(line) + ": text after a closing quote");
       continue;
     }
     if (c == ',') {
       endField();
       ++i;
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+    } else if (c == '\r' && input.Has(i + 1) && text[i + 1] == '\n') {
       ++i;
     } else if (c == '\n') {
       newLine();

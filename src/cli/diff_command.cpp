@@ -34,9 +34,9 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
   RomOptions other = this->rom();
   other.rom = other_;
   const TeamTableFile second = other.file(host);
-  FileOpening opening = second.ReadOpening();
+  FileOpening opening = second.ReadOpening(other.request());
   if (patch::KindOfPatch(opening.head)) return RunPatch(session.file(), out, host);
-  if (layout_.told()) throw UsageError("--patch-layout is for a patch, and " + other_ + " is not one");
+  if (layout_.told()) throw UsageError("--patch-layout is for a patch, and " + ShownName(other_) + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
   const EditingSession taken(second, std::move(opening), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
   const TeamTable first = session.TableAsOpened();
@@ -48,15 +48,16 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ho
 int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const {
   const ByteString bytes = ReadWholeRom(rom.path(), host);
   const ByteString patchBytes = ReadPatchFile(other_, host);
-  // Without --headerless a file without the iNES signature is taken as a dump, as apply takes it.
-  const RomLayout layout = rom.layout() == RomLayout::Headerless ? RomLayout::Headerless : patch::LayoutOfRom(bytes);
+  // Where the ROM was admitted to hold its records: --force means the usual offsets, as everywhere.
+  const RomLayout layout = rom.layout();
   StandardStream err(stderr, "standard error");
   const patch::PlacedPatch placed = PlacePatch(bytes, layout, patchBytes, other_, layout_, err);
   patch::PatchEffect effect;
   try {
     effect = patch::EffectOf(bytes, placed.patched.target, layout);
   } catch (const patch::PatchError& error) {
-    throw DataError(AboutFile(rom.path(), error.what()).Text());
+    // A ROM too short for the records is the ROM's fault; a result too short, the patch's.
+    throw DataError(AboutFile(patch::HoldsTable(bytes, layout) ? other_ : rom.path(), error.what()).Text());
   }
   std::vector<std::string> lines = patch::EffectLines(effect);
   const bool changes = !lines.empty();

@@ -12,6 +12,7 @@ public:
   explicit DiffCommand(CLI::App& program);
   // 1 means "different", so trouble is 2.
   int FailureStatus() const override { return 2; }
+  std::vector<std::string> Inputs() const override { return {rom().rom, other_}; }
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;

@@ -21,9 +21,8 @@ ExportCommand::ExportCommand(CLI::App& program)
 }
 
 int ExportCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
-  const TeamTableFile& rom = session.file();
   const TableFormat format = format_.Of(output_.path()).value_or(TableFormat::Text);
-  output_.RequireWritable({rom.path()}, host);
+  output_.RequireWritable(Inputs(), host);
   const std::string text = WrittenTable(session.TableAsOpened(), format);
   const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   if (output_.given())

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/shown_text.h"
+#include "core/message_text.h"
 #include "cli/usage_error.h"
 
 namespace zelvano::cli {
@@ -39,8 +40,8 @@ void RefuseUntoldFormat(const std::string& noun, const std::string& shown, const
                         const std::vector<std::string>& names) {
   std::string choices;
   for (const std::string& name : names) choices += (choices.empty() ? "" : "|") + name;
-  throw UsageError("cannot tell the " + noun + " of " + shown + " from its name (" + extensions + "); give --format " +
-                   choices);
+  throw UsageError("cannot tell the " + noun + " of " + ShownName(shown) + " from its name (" + extensions +
+                   "); give --format " + choices);
 }
 
 }  // namespace zelvano::cli

@@ -30,11 +30,16 @@ ImportCommand::ImportCommand(CLI::App& program)
       "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");
 }
 
+std::vector<std::string> ImportCommand::Inputs() const {
+  std::vector<std::string> inputs = RomCommand::Inputs();
+  if (file_ != "-") inputs.push_back(file_);
+  return inputs;
+}
+
 int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
-  // Standard input is no file an undo patch could overwrite.
-  change_.RequireWritable(session.file(), host, file_ == "-" ? std::vector<std::string>{} : std::vector{file_});
+  change_.RequireWritable(Inputs(), host);
   const TableFormat format = format_.Required(file_, InputName(file_));
-  const TableEdit edit = ReadTableText(ReadInputFile(file_, host), format, InputName(file_));
+  const TableEdit edit = ReadTableText(*OpenInput(file_, host), format);
   change_.Write(session, edit, out, host);
   return 0;
 }

@@ -10,6 +10,8 @@ namespace zelvano::cli {
 class ImportCommand : public RomCommand {
 public:
   explicit ImportCommand(CLI::App& program);
+  // Standard input ("-") is no file.
+  std::vector<std::string> Inputs() const override;
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;

@@ -18,8 +18,15 @@ namespace {
 
 using nlohmann::json;
 
+// A value as the input wrote it: a number that is no integer is kept so (json_reader.h); any
+// other value's JSON is the same as its text.
+std::string Written(const json& value) {
+  if (value.is_binary()) return std::string(value.get_binary().begin(), value.get_binary().end());
+  return value.dump();
+}
+
 // A value as a message may repeat it.
-std::string Shown(const json& value) { return ShownText(value.dump()); }
+std::string Shown(const json& value) { return ShownText(Written(value)); }
 
 [[noreturn]] void Fail(const std::string& fileName, const std::string& path, const std::string& reason) {
   throw DataError(AboutFile(fileName, path + ": " + reason).Text());
@@ -27,7 +34,7 @@ std::string Shown(const json& value) { return ShownText(value.dump()); }
 
 // A team or member as the one rule for every input reads it: a JSON string as the same text in a
 // CSV or on the command line would be, a JSON number (or anything else) as it is written.
-std::string WrittenText(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string WrittenText(const json& value) { return value.is_string() ? value.get<std::string>() : Written(value); }
 
 // The value of the key of `object` that writes `name` (any case, blanks around it); nullptr when
 // there is none. The reader has refused two keys that write one name.
@@ -78,8 +85,13 @@ std::string WriteJsonTable(const TeamTable& table) {
 }
 
 TableEdit ReadJsonTable(std::string_view text, const std::string& fileName) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  const json document = ReadJson(text, fileName);
+  InputText input{std::string(text), fileName};
+  return ReadJsonTable(input);
+}
+
+TableEdit ReadJsonTable(InputText& input) {
+  const std::string& fileName = input.name();
+  const json document = ReadJson(input);
   if (!document.is_object())
     throw DataError(AboutFile(fileName, "the top level is not an object with \"teams\"").Text());
   for (const auto& [key, value] : document.items())

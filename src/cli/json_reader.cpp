@@ -58,7 +58,8 @@ std::optional<std::size_t> StringAround(std::string_view text, std::size_t at) {
 }
 
 // Our words for a fault the parser met at byte `at` of `text` (0-based; text.size() is the end),
-// from the kind of fault and the text itself.
+// from the kind of fault and the text itself. From a stream, `text` is what has come: a word is
+// quoted as far as it has, rather than wait for the rest.
 std::string SyntaxReason(std::string_view text, std::size_t at, int id) {
   if (id == kNumberOverflow) {
     std::size_t start = std::min(at + 1, text.size());
@@ -105,7 +106,7 @@ class Builder {
 public:
   using string_t = json::string_t;
 
-  Builder(std::string_view text, const std::string& fileName) : text_(text), fileName_(fileName) {}
+  explicit Builder(InputText& input) : input_(input), fileName_(input.name()) {}
 
   json Take() { return std::move(root_); }
 
@@ -113,7 +114,10 @@ public:
   bool boolean(bool value) { return Value(json(value)); }
   bool number_integer(json::number_integer_t value) { return Value(json(value)); }
   bool number_unsigned(json::number_unsigned_t value) { return Value(json(value)); }
-  bool number_float(json::number_float_t value, const string_t&) { return Value(json(value)); }
+  // A team table holds only integers, so any other number is only ever named, as written.
+  bool number_float(json::number_float_t, const string_t& written) {
+    return Value(json::binary(json::binary_t::container_type(written.begin(), written.end()), kWrittenNumber));
+  }
   bool string(string_t& value) { return Value(json(std::move(value))); }
   bool binary(json::binary_t&) { return true; }  // never met in JSON text
   bool start_object(std::size_t) { return Open(false); }
@@ -133,8 +137,9 @@ public:
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error) {
     // `position` counts the bytes read, the faulty one last (the end of the text counts as one).
-    throw DataError(fileName_ + ":" + LineAndColumn(text_, position) + ": " +
-                    SyntaxReason(text_, position > 0 ? position - 1 : 0, error.id));
+    const std::size_t at = position > 0 ? position - 1 : 0;
+    throw DataError(fileName_ + ":" + LineAndColumn(input_.text(), position) + ": " +
+                    SyntaxReason(input_.text(), at, error.id));
   }
 
 private:
@@ -207,7 +212,7 @@ private:
     return true;
   }
 
-  std::string_view text_;
+  InputText& input_;
   const std::string& fileName_;
   json root_;
   std::vector<Frame> frames_;
@@ -215,9 +220,49 @@ private:
 
 }  // namespace
 
-json ReadJson(std::string_view text, const std::string& fileName) {
-  Builder builder(text, fileName);
-  json::sax_parse(text.begin(), text.end(), &builder);
+namespace {
+
+// The input's bytes as the parser reads them, read on as it goes. The parser takes a NUL byte for
+// the end of the text, so one reaches it as a control byte, which it refuses where it stands like
+// any other: in a string, between values, or after the document.
+class ParsedBytes {
+public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  ParsedBytes() = default;  // the end
+  explicit ParsedBytes(InputText& input) : input_(&input) {}
+
+  char operator*() const {
+    const char byte = input_->text()[at_];
+    return byte == '\0' ? '\x01' : byte;
+  }
+  ParsedBytes& operator++() {
+    ++at_;
+    return *this;
+  }
+  ParsedBytes operator++(int) {
+    ParsedBytes was = *this;
+    ++at_;
+    return was;
+  }
+  bool operator==(const ParsedBytes& other) const { return Ended() == other.Ended() && (Ended() || at_ == other.at_); }
+
+private:
+  bool Ended() const { return input_ == nullptr || !input_->Has(at_); }
+
+  InputText* input_ = nullptr;
+  std::size_t at_ = 0;
+};
+
+}  // namespace
+
+json ReadJson(InputText& input) {
+  Builder builder(input);
+  json::sax_parse(ParsedBytes(input), ParsedBytes(), &builder);
   return builder.Take();
 }
 

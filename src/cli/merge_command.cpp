@@ -39,6 +39,14 @@ ByteString EditedCopy(const std::string& path, const std::string& base, RomLayou
   const EditingSession copy(TeamTableFile(path, layout, host), Admission::InesSignature,
                             {way + " has its 16-byte iNES header", way + " has none"});
   copy.TableAsOpened();  // "Read beyond end of file" for a file too short to be a copy
+  // A trainer declared in one header and not in the other puts the records 512 bytes apart.
+  if (copy.file().layout() != layout)
+    throw DataError(
+        AboutFile(path, std::string(copy.file().layout() == RomLayout::WithTrainer ? "declares a" : "declares no") +
+                            " 512-byte trainer after its header, and " + ShownName(base) +
+                            (layout == RomLayout::WithTrainer ? " one" : " none") +
+                            ", so its records lie elsewhere: an edited copy has the layout of BASE")
+            .Text());
   return ReadWholeRom(path, host);
 }
 
@@ -73,11 +81,15 @@ MergeCommand::MergeCommand(CLI::App& program)
       "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
 }
 
-int MergeCommand::Run(StandardStream& out, Host& host) const {
-  const MergeFormat format = format_.Required(output_.path(), output_.path());
+std::vector<std::string> MergeCommand::Inputs() const {
   std::vector<std::string> inputs = inputs_;
   inputs.push_back(base_);
-  output_.RequireWritable(inputs, host);
+  return inputs;
+}
+
+int MergeCommand::Run(StandardStream& out, Host& host) const {
+  const MergeFormat format = format_.Required(output_.path(), output_.path());
+  output_.RequireWritable(Inputs(), host);
 
   ByteString base = ReadWholeRom(base_, host);
   const RomLayout layout = patch::LayoutOfRom(base);
@@ -86,8 +98,10 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
   std::vector<patch::MergeInput> results;
   std::vector<bool> patches;
   for (const std::string& input : inputs_) {
+    // The conflicts name each input as every message names a file.
     patches.push_back(IsPatchFile(input, host));
-    results.push_back({input, patches.back() ? ReadPatchFile(input, host) : EditedCopy(input, base_, layout, host)});
+    results.push_back(
+        {ShownName(input), patches.back() ? ReadPatchFile(input, host) : EditedCopy(input, base_, layout, host)});
   }
   for (std::size_t i = 0; i < results.size(); ++i)
     if (patches[i])

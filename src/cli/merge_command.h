@@ -19,6 +19,8 @@ class MergeCommand : public Command {
 public:
   explicit MergeCommand(CLI::App& program);
   int Run(StandardStream& out, Host& host) const override;
+  // Every INPUT, then BASE.
+  std::vector<std::string> Inputs() const override;
 
 private:
   std::string base_, prefer_;

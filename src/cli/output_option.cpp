@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/message_text.h"
 #include "cli/standard_stream.h"
 
 namespace zelvano::cli {
@@ -11,13 +12,20 @@ OutputOption::OutputOption(CLI::App& command, const std::string& name, const std
                            const std::string& overwriteDescription, Dash dash, Flush flush)
     : dash_(dash), flush_(flush), option_(command.add_option(name, path_, description)) {
   command.add_flag("--overwrite", overwrite_, overwriteDescription)->needs(option_);
+  if (dash == Dash::Refused)
+    option_->check(CLI::Validator(
+        [](std::string& path) {
+          return path == "-" ? "'-' would be standard output, and this is a file; name it (./- for a file called -)"
+                             : std::string();
+        },
+        "", "file"));
 }
 
 void OutputOption::RequireWritable(const std::vector<std::string>& inputs, Host& host) const {
   if (!given() || ToStandardOutput()) return;
   RefuseOutputSameAsInput(path_, inputs, host);
   if (!overwrite_ && OutputReplacesFile(path_, host))
-    throw DataError(path_ + " already exists; --overwrite replaces it");
+    throw DataError(ShownName(path_) + " already exists; --overwrite replaces it");
 }
 
 void OutputOption::Write(std::span<const std::uint8_t> bytes, StandardStream& out, Host& host) const {

@@ -22,8 +22,9 @@ class StandardStream;
 
 class OutputOption {
 public:
-  // Where "-" names standard output, and where it is a file's name like any other.
-  enum class Dash { StandardOutput, FileName };
+  // Where "-" names standard output, and where it is refused: an undo patch is a file beside the
+  // ROM, and a file called "-" would only be one by surprise ("./-" names it).
+  enum class Dash { StandardOutput, Refused };
 
   // Declares `name` (--output, --undo-patch) and --overwrite, which needs it, on `command`; the
   // file is flushed before it is renamed into place as `flush` says.
@@ -46,7 +47,8 @@ public:
   bool ToStandardOutput() const { return dash_ == Dash::StandardOutput && path_ == "-"; }
 
   // Refuses, before anything is read, an output that is one of `inputs` (by name, hard link or
-  // symlink) or a regular file already there without --overwrite, asking `host`.
+  // symlink) or a regular file already there without --overwrite, asking `host`. Standard output
+  // is checked for every command, whatever names it (RefuseStandardOutputSameAsInput).
   void RequireWritable(const std::vector<std::string>& inputs, Host& host) const;
 
   // Writes the whole output: to standard output, or as the core's whole-file write does on `host`.

@@ -57,15 +57,19 @@ PatchCommand::PatchCommand(CLI::App& program)
 int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
   const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
-  output_.RequireWritable({original.path(), edited_}, host);
+  output_.RequireWritable(Inputs(), host);
   const ByteString before = ReadWholeRom(original.path(), host);
   const ByteString after = ReadWholeRom(edited_, host);
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes
   // past the end of a shorter source, or cuts a longer one to the length after EOF.
   if (!whole_ && before.size() != after.size())
-    throw DataError(original.path() + " and " + edited_ + " differ in size (" + std::to_string(before.size()) +
-                    " and " + std::to_string(after.size()) + " bytes); --whole makes a patch that changes the size");
-  if (!whole_) RequireOnlyRecordsDiffer(before, after, original.layout());
+    throw DataError(ShownName(original.path()) + " and " + ShownName(edited_) + " differ in size (" +
+                    std::to_string(before.size()) + " and " + std::to_string(after.size()) +
+                    " bytes); --whole makes a patch that changes the size");
+  // The records lie where the original's header puts them (after a trainer it declares).
+  if (!whole_)
+    RequireOnlyRecordsDiffer(before, after,
+                             LayoutOfHead(before, rom().headerless ? LayoutRequest::Headerless : LayoutRequest::Usual));
   ByteString patch;
   try {
     patch = patch::MakePatch(kind, before, after);

@@ -11,6 +11,7 @@ namespace zelvano::cli {
 class PatchCommand : public RomCommand {
 public:
   explicit PatchCommand(CLI::App& program);
+  std::vector<std::string> Inputs() const override { return {rom().rom, edited_}; }
 
 private:
   int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;

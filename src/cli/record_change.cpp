@@ -29,17 +29,14 @@ CLI::App& WithDryRun(CLI::App& command, bool& dryRun) {
 
 ChangeOptions::ChangeOptions(CLI::App& command)
     : undoPatch_(WithDryRun(command, dryRun_), "--undo-patch", "First write an IPS patch that takes the change back",
-                 "Replace an existing --undo-patch file", OutputOption::Dash::FileName,
+                 "Replace an existing --undo-patch file", OutputOption::Dash::Refused,
                  // The ROM is changed after it, so it must be on the disk first.
                  Flush::Always) {
   undoPatch_.option()->type_name("FILE");
 }
 
-void ChangeOptions::RequireWritable(const TeamTableFile& rom, Host& host,
-                                    const std::vector<std::string>& inputs) const {
-  std::vector<std::string> read = inputs;
-  read.push_back(rom.path());
-  undoPatch_.RequireWritable(read, host);
+void ChangeOptions::RequireWritable(const std::vector<std::string>& inputs, Host& host) const {
+  undoPatch_.RequireWritable(inputs, host);
 }
 
 void ChangeOptions::WriteUndoPatch(const EditingSession& session, const TableUpdate& update, StandardStream& out,

@@ -25,8 +25,8 @@ public:
   explicit ChangeOptions(CLI::App& command);
 
   // Refuses, before anything is read, what would stop the write later: an undo patch already
-  // there or naming the ROM or one of `inputs`.
-  void RequireWritable(const TeamTableFile& rom, Host& host, const std::vector<std::string>& inputs = {}) const;
+  // there or naming one of `inputs` (the ROM among them).
+  void RequireWritable(const std::vector<std::string>& inputs, Host& host) const;
 
   // Prints what `edit` changes and writes it unless this is a dry run. A dry run, and an edit
   // that changes nothing, are told from the records as the session took them; the write works

@@ -15,6 +15,9 @@ public:
   // Admits the ROM into an editing session, then runs RunOnRom on it.
   int Run(StandardStream& out, Host& host) const final;
 
+  // The ROM; a command that reads more files adds them.
+  std::vector<std::string> Inputs() const override { return {rom_.rom}; }
+
 protected:
   RomCommand(CLI::App& program, const std::string& name, const std::string& description, RomUse use,
              const RomArgument& argument = {});

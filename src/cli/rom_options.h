@@ -21,6 +21,11 @@ struct RomOptions {
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
+  // What the options ask of the file's layout, for the core's rule (rom_layout.h).
+  LayoutRequest request() const {
+    return force ? LayoutRequest::Forced : headerless ? LayoutRequest::Headerless : LayoutRequest::Usual;
+  }
+
   // The team records of the ROM the options name, reached through `host`.
   TeamTableFile file(Host& host) const { return TeamTableFile(rom, layout(), host); }
 };

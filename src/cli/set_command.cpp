@@ -23,7 +23,7 @@ SetCommand::SetCommand(CLI::App& program)
 }
 
 int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
-  change_.RequireWritable(session.file(), host);
+  change_.RequireWritable(Inputs(), host);
   const int team = ParseTeam(team_);
   const int member = ParseMember(member_);
   const int characteristic = FindCharacteristic(stat_);

@@ -1,5 +1,12 @@
 #include "cli/standard_stream.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 
 #include "cli/input_file.h"
@@ -39,17 +46,19 @@ void StandardStream::FlushQuietly() noexcept { std::fflush(stream_); }
 
 void StandardStream::Fail(int error) const { FailOnStream(name_, error); }
 
-std::string ReadStandardInput(std::size_t limit) {
-  std::string text;
-  char chunk[65536];
-  while (true) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
-    text.append(chunk, got);
-    if (text.size() > limit) RefuseOversizedInput(kStandardInputName);
-    if (got < sizeof chunk) break;
-  }
-  if (std::ferror(stdin)) FailOnStream(kStandardInputName, errno);
-  return text;
+std::size_t ReadStandardInputPiece(std::span<std::uint8_t> into) {
+  // The descriptor itself, not stdio, which would wait to fill its buffer: a pipe's first lines
+  // are read as soon as they are written.
+#ifdef _WIN32
+  const int got = ::_read(0, into.data(), static_cast<unsigned>(std::min<std::size_t>(into.size(), 1u << 30)));
+#else
+  ssize_t got = -1;
+  do {
+    got = ::read(STDIN_FILENO, into.data(), into.size());
+  } while (got < 0 && errno == EINTR);
+#endif
+  if (got < 0) FailOnStream(kStandardInputName, errno);
+  return static_cast<std::size_t>(got);
 }
 
 }  // namespace zelvano::cli

@@ -35,7 +35,8 @@ private:
   std::string name_;
 };
 
-// Every byte of standard input, refused past `limit` bytes as ReadInputFile refuses a file.
-std::string ReadStandardInput(std::size_t limit);
+// What standard input gives next, waiting only until some of it has come: at most `into`'s size,
+// 0 once it has ended. Throws RomIoError naming standard input when the read fails.
+std::size_t ReadStandardInputPiece(std::span<std::uint8_t> into);
 
 }  // namespace zelvano::cli

@@ -37,16 +37,16 @@ std::string WrittenTable(const TeamTable& table, TableFormat format) {
   return WriteTextTable(table);
 }
 
-TableEdit ReadTableText(std::string_view text, TableFormat format, const std::string& name) {
+TableEdit ReadTableText(InputText& input, TableFormat format) {
   switch (format) {
     case TableFormat::Csv:
-      return ReadCsvTable(text, name);
+      return ReadCsvTable(input);
     case TableFormat::Json:
-      return ReadJsonTable(text, name);
+      return ReadJsonTable(input);
     case TableFormat::Text:
       break;
   }
-  return ReadTextTable(text, name);
+  return ReadTextTable(input);
 }
 
 }  // namespace zelvano::cli

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/format_option.h"
+#include "cli/input_file.h"
 #include "cli/table_edit.h"
 
 namespace zelvano::cli {
@@ -31,7 +32,7 @@ public:
 // All five teams written in `format`.
 std::string WrittenTable(const TeamTable& table, TableFormat format);
 
-// The edits `text` asks for; errors name the input as `name`.
-TableEdit ReadTableText(std::string_view text, TableFormat format, const std::string& name);
+// The edits `input` asks for, read in `format` as it comes; errors name the input as it does.
+TableEdit ReadTableText(InputText& input, TableFormat format);
 
 }  // namespace zelvano::cli

@@ -20,6 +20,7 @@
 #include "cli/shown_text.h"
 #include "cli/show_command.h"
 #include "host/standard_descriptors.h"
+#include "host/whole_file.h"
 #include "cli/standard_stream.h"
 #include "cli/typed_value.h"
 #include "cli/usage_error.h"
@@ -185,6 +186,8 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
       failureStatus = command->FailureStatus();
+      // A shell's ">> game.nes" would add what the command prints to the ROM it reads.
+      RefuseStandardOutputSameAsInput(command->Inputs(), host);
       status = command->Run(out, host);
     }
     out.Flush();
@@ -192,8 +195,11 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   } catch (const UsageError& error) {
     return Report(out, err, error.what(), 2);
   } catch (const RomIoError& error) {
-    // The core's file messages are the window's, so the file they concern goes first here.
-    const std::string message = error.path().empty() ? error.what() : AboutFile(error.path(), error.what()).Text();
+    // The core's file messages are the window's, so the file they concern goes first here; a path
+    // that names no file at all is said to be what it is.
+    const std::string message = error.node() && !error.path().empty() ? NotAFileText(error.path(), *error.node())
+                                : error.path().empty()                ? error.what()
+                                                                      : AboutFile(error.path(), error.what()).Text();
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
     return Report(out, err, AboutFile(error.path(), error.what()).Text(), failureStatus);

@@ -42,17 +42,25 @@ std::string WriteTextTable(const TeamTable& table) {
 }
 
 TableEdit ReadTextTable(std::string_view text, const std::string& fileName) {
+  InputText input{std::string(text), fileName};
+  return ReadTextTable(input);
+}
+
+TableEdit ReadTextTable(InputText& input) {
+  const std::string& fileName = input.name();
+  const std::string& text = input.text();
   TableEdit edit;
   std::set<std::pair<int, int>> seen;
   int lineNumber = 0;
   std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    std::string_view line = text.substr(at, end - at);
+  while (input.Has(at)) {
+    // The line is gathered as it comes, and refused once it is too long to be a table's.
+    std::size_t end = at;
+    while (input.Has(end) && text[end] != '\n')
+      if (++end - at > kLineLimit) RefuseLongLine(fileName, lineNumber + 1);
+    std::string_view line(text.data() + at, end - at);
     at = end + 1;
     ++lineNumber;
-    if (line.size() > kLineLimit) RefuseLongLine(fileName, lineNumber);
-    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = line.substr(0, line.find('#'));
     const auto words = Words(line);
@@ -62,7 +70,8 @@ TableEdit ReadTextTable(std::string_view text, const std::string& fileName) {
     try {
       if (words.size() != 2 + kCharacteristicCount)
         throw DataError("expected a team, a member and " + std::to_string(kCharacteristicCount) + " values (" +
-                        StatNameRow() + ", '-' for none), found " + std::to_string(words.size()) + " words");
+                        StatNameRow() + ", '-' for none), found " + std::to_string(words.size()) +
+                        (words.size() == 1 ? " word" : " words"));
       const int team = ParseTeam(words[0]);
       const int member = ParseMember(words[1]);
       if (!seen.emplace(team, member).second)

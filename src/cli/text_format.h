@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/input_file.h"
 #include "cli/table_edit.h"
 
 namespace zelvano::cli {
@@ -17,7 +18,11 @@ namespace zelvano::cli {
 // All five teams, a member a line, in table order.
 std::string WriteTextTable(const TeamTable& table);
 
-// The edits a text file asks for; throws DataError as "<fileName>:<line>: <reason>".
+// The edits a text file asks for, each line read as soon as it has come; throws DataError as
+// "<name>:<line>: <reason>".
+TableEdit ReadTextTable(InputText& input);
+
+// The same, of the whole text `text` of the file `fileName`.
 TableEdit ReadTextTable(std::string_view text, const std::string& fileName);
 
 }  // namespace zelvano::cli

@@ -26,6 +26,10 @@ void EditingSession::Take(FileOpening opening, Admission admission, const Layout
   if (admission != Admission::AnyFile)
     AdmittedLayout(name.empty() ? file_.path() : name, opening.head,
                    file_.layout() == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual, wayOut);
+  // An admitted file's header may put the records elsewhere than asked: after a trainer it
+  // declares. Any other file is read where it was asked to be, whatever the look found (the look
+  // may be of the file as it was opened, kept elsewhere).
+  if (admission != Admission::AnyFile) file_ = file_.InLayout(opening.layout);
   looked_ = true;
   asOpened_ = std::move(opening.table);
 }

@@ -32,8 +32,9 @@ namespace zelvano {
 // What a file must be to be taken as the ROM.
 enum class Admission {
   AnyFile,        // anything: read at the layout's offsets (the window, the command line's --force)
-  InesSignature,  // rom_admission.h's rule: an iNES ROM, or a dump without its header when the
-                  // layout says so; never another kind of file (the command line)
+  InesSignature,  // rom_admission.h's rule: an iNES ROM, its records after the trainer its header
+                  // declares, or a dump without its header when the layout says so; never another
+                  // kind of file (the command line)
   RomImage,       // InesSignature, and no larger than kMaxRomSize (the page)
 };
 
@@ -68,9 +69,12 @@ public:
 
   // Takes `file` under `admission` by what one look at it told, `opening`: of the file itself, or
   // of the file as it was when first taken, for a session rebuilt where the one that took it is
-  // gone. Touches no file. The opening's records are kept as the records as opened, and a refusal
-  // throws NotAdmittedError with the rule's text (naming the file `name`, or its path when empty;
-  // the ways out are the front end's), or the size limit's own RomSizeError for a file too large.
+  // gone. Touches no file. From then on an admitted file's records are reached where the opening
+  // found them (file().layout(): after a trainer the header declares; under AnyFile, where `file`
+  // says), the opening's records are kept as the records
+  // as opened, and a refusal throws NotAdmittedError with the rule's text (naming the file `name`,
+  // or its path when empty; the ways out are the front end's), or the size limit's own
+  // RomSizeError for a file too large.
   EditingSession(TeamTableFile file, FileOpening opening, Admission admission, const LayoutWayOut& wayOut = {},
                  const std::string& name = {});
 

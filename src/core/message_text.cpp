@@ -7,7 +7,7 @@
 namespace zelvano {
 
 FileMessage AboutFile(std::string_view name, std::string_view text) {
-  return {std::string(name), ": " + std::string(text)};
+  return {ShownName(name), ": " + std::string(text)};
 }
 
 std::string WithFinalPeriod(std::string message) {
@@ -28,44 +28,31 @@ std::string NotShownTeamText(std::string_view team) {
 }
 
 FileMessage NoInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return {std::string(name), " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut)};
+  return {ShownName(name), " has no iNES header, so it is not opened as an NES ROM. " + std::string(wayOut)};
 }
 
 FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut) {
-  return {std::string(name), " has an iNES header, so it is not a dump without one. " + std::string(wayOut)};
+  return {ShownName(name), " has an iNES header, so it is not a dump without one. " + std::string(wayOut)};
 }
 
 FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice) {
-  return {std::string(name), " is " + std::string(kind) + ", not a ROM: " + std::string(advice)};
+  return {ShownName(name), " is " + std::string(kind) + ", not a ROM: " + std::string(advice)};
 }
 
-std::string ShownFileName(std::string_view name) {
-  // The controls as UTF-8: U+061C, then U+200E to U+206x by their last byte after E2 80 or E2 81.
-  std::string shown;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto at = [&](std::size_t k) { return i + k < name.size() ? static_cast<unsigned char>(name[i + k]) : 0; };
-    unsigned code = 0;
-    std::size_t length = 0;
-    if (at(0) == 0xD8 && at(1) == 0x9C) code = 0x061C, length = 2;
-    if (at(0) == 0xE2 && at(1) == 0x80 && (at(2) == 0x8E || at(2) == 0x8F || (at(2) >= 0xAA && at(2) <= 0xAE)))
-      code = 0x2000 + (at(2) - 0x80), length = 3;
-    if (at(0) == 0xE2 && at(1) == 0x81 && at(2) >= 0xA6 && at(2) <= 0xA9) code = 0x2040 + (at(2) - 0x80), length = 3;
-    if (length == 0) {
-      shown += name[i];
-      continue;
-    }
-    char written[10];
-    std::snprintf(written, sizeof written, "<U+%04X>", code);
-    shown += written;
-    i += length - 1;
+FileMessage LayoutInUseText(std::string_view name, RomLayout layout) {
+  const std::string header = std::to_string(kInesHeaderSize) + "-byte";
+  switch (layout) {
+    case RomLayout::Headerless:
+      return {ShownName(name), " is read as a dump without its " + header + " header: every record lies " +
+                                   std::to_string(kInesHeaderSize) + " bytes earlier"};
+    case RomLayout::WithTrainer:
+      return {ShownName(name), " is read with its " + header + " iNES header and the " + std::to_string(kTrainerSize) +
+                                   "-byte trainer it declares: every record lies " + std::to_string(kTrainerSize) +
+                                   " bytes later"};
+    case RomLayout::WithHeader:
+      break;
   }
-  return shown;
-}
-
-FileMessage LayoutInUseText(std::string_view name, bool headerless) {
-  return {std::string(name), headerless
-                                 ? " is read as a dump without its 16-byte header: every record lies 16 bytes earlier"
-                                 : " is read with its 16-byte iNES header"};
+  return {ShownName(name), " is read with its " + header + " iNES header"};
 }
 
 std::string TooLargeForRomText(std::uint64_t limit) {

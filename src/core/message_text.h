@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
-// The host's own failures are worded beside it, in the same way.
+// The host's own failures are worded beside it, in the same way, and file names are shown by the
+// one rule beneath both.
+#include "host/escaped_text.h"
 #include "host/host_error_text.h"
+
+#include "core/rom_layout.h"
 
 namespace zelvano {
 
@@ -40,6 +44,9 @@ std::string NotAValueText(std::string_view value);
 // "Nothing saved: the values shown were not read from <team> in this ROM".
 std::string NotShownTeamText(std::string_view team);
 
+// Every text here that names a file, AboutFile's among them, shows the name by ShownName
+// (host/escaped_text.h).
+
 // "<name> has no iNES header, so it is not opened as an NES ROM. <wayOut>": the way out is the
 // front end's own (a flag, a box to tick).
 FileMessage NoInesHeaderText(std::string_view name, std::string_view wayOut);
@@ -51,14 +58,11 @@ FileMessage HasInesHeaderText(std::string_view name, std::string_view wayOut);
 // .nes out of it first" (file_kind.h's description and advice).
 FileMessage NotARomText(std::string_view name, std::string_view kind, std::string_view advice);
 
-// A file's name as a message shows it: each bidirectional control (U+061C, U+200E, U+200F,
-// U+202A to U+202E, U+2066 to U+2069) written as "<U+202E>", so that the name reads in the order
-// its characters are stored and no control makes its extension look like another.
-std::string ShownFileName(std::string_view name);
-
-// "<name> is read with its 16-byte iNES header", or "<name> is read as a dump without its 16-byte
-// header: every record lies 16 bytes earlier": the layout in use, as a front end shows it.
-FileMessage LayoutInUseText(std::string_view name, bool headerless);
+// "<name> is read with its 16-byte iNES header", "<name> is read as a dump without its 16-byte
+// header: every record lies 16 bytes earlier", or "<name> is read with its 16-byte iNES header
+// and the 512-byte trainer it declares: every record lies 512 bytes later": the layout in use, as
+// a front end shows it.
+FileMessage LayoutInUseText(std::string_view name, RomLayout layout);
 
 // "The file is larger than <limit in MiB> MiB, too large for an NES ROM".
 std::string TooLargeForRomText(std::uint64_t limit);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/rom_size_limit.h"
+#include "core/team_table.h"
 #include "host/rom_io_error.h"
 
 namespace zelvano {
@@ -12,15 +13,15 @@ NotAdmittedError::NotAdmittedError(FileMessage message)
 
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut) {
-  if (request == LayoutRequest::Forced) return RomLayout::WithHeader;
+  if (request == LayoutRequest::Forced) return LayoutOfHead(head, request);
   const FileKind kind = KindOfHead(head);
   if (HasInesSignature(kind)) {
     if (request == LayoutRequest::Headerless) throw NotAdmittedError(HasInesHeaderText(name, wayOut.hasHeader));
-    return RomLayout::WithHeader;
+    return LayoutOfHead(head, request);
   }
   if (kind != FileKind::Unknown) throw NotAdmittedError(NotARomText(name, KindDescription(kind), KindAdvice(kind)));
   if (request == LayoutRequest::Usual) throw NotAdmittedError(NoInesHeaderText(name, wayOut.noHeader));
-  return RomLayout::Headerless;
+  return LayoutOfHead(head, request);
 }
 
 RomLayout CheckRomImage(std::string_view name, std::uint64_t size, std::span<const std::uint8_t> head,

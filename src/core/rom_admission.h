@@ -12,13 +12,9 @@
 
 #include "core/file_kind.h"
 #include "core/message_text.h"
-#include "core/team_table_file.h"
+#include "core/rom_layout.h"
 
 namespace zelvano {
-
-// What the user asked for: the usual file with its iNES header, a dump without one, or the usual
-// offsets whatever the file is.
-enum class LayoutRequest { Usual, Headerless, Forced };
 
 // A front end's own words for the way out of a refusal (its flags, its box).
 struct LayoutWayOut {
@@ -39,10 +35,11 @@ private:
 };
 
 // The layout to read the file `name` in, from its first bytes `head` (kFileKindHeadSize of them,
-// or all of a shorter file): with its header when it has the iNES signature and was asked for as
-// usual; without one when asked for as a dump and it has neither that signature nor another
-// kind's; with its header whatever it is when forced. Throws NotAdmittedError otherwise: a file
-// of another kind is named as that kind, never sent to the headerless way out.
+// or all of a shorter file): after its header (and the trainer the header declares) when it has
+// the iNES signature and was asked for as usual; without one when asked for as a dump and it has
+// neither that signature nor another kind's; at the table's offsets whatever it is when forced
+// (LayoutOfHead). Throws NotAdmittedError otherwise: a file of another kind is named as that
+// kind, never sent to the headerless way out.
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut);
 

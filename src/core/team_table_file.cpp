@@ -9,10 +9,6 @@
 
 namespace zelvano {
 
-std::int64_t TeamOffset(int index, RomLayout layout) {
-  return TeamOffset(index) - (layout == RomLayout::Headerless ? kInesHeaderSize : 0);
-}
-
 TeamTableFile::TeamTableFile(std::string path, RomLayout layout, Host& host)
     : path_(std::move(path)), layout_(layout), host_(&host) {}
 
@@ -52,6 +48,10 @@ TeamTable TeamTableFile::ReadTable() const {
 }
 
 FileOpening TeamTableFile::ReadOpening() const {
+  return ReadOpening(layout_ == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual);
+}
+
+FileOpening TeamTableFile::ReadOpening(LayoutRequest request) const {
   FileOpening opening;
   RomFileObject file(*host_);  // drops its handle whatever step fails
   file.Bind(path_);
@@ -60,13 +60,14 @@ FileOpening TeamTableFile::ReadOpening() const {
   opening.head.resize(
       static_cast<std::size_t>(std::min<std::int64_t>(opening.size, static_cast<std::int64_t>(kFileKindHeadSize))));
   file.ReadExact(opening.head);
+  opening.layout = LayoutOfHead(opening.head, request);
   bool holdsTable = true;
   for (int index = 0; index < kTeamCount; ++index)
-    holdsTable = holdsTable && TeamOffset(index, layout_) + kTeamRecordSize <= opening.size;
+    holdsTable = holdsTable && TeamOffset(index, opening.layout) + kTeamRecordSize <= opening.size;
   if (holdsTable) {
     TeamTable table{};
     for (int index = 0; index < kTeamCount; ++index) {
-      file.Seek(TeamOffset(index, layout_));
+      file.Seek(TeamOffset(index, opening.layout));
       file.ReadExact(table[static_cast<std::size_t>(index)]);
     }
     opening.table = table;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/file_kind.h"
+#include "core/rom_layout.h"
 #include "host/host_file.h"
 #include "core/team_table.h"
 
@@ -20,23 +21,15 @@ namespace zelvano {
 // All five records, in table order.
 using TeamTable = std::array<TeamRecordBytes, kTeamCount>;
 
-// Where the records lie: at the table's offsets in a ROM with its 16-byte iNES header, or 16
-// bytes earlier in a dump without one.
-enum class RomLayout { WithHeader, Headerless };
-
-inline constexpr std::int64_t kInesHeaderSize = 16;
-
-// Team `index`'s record position in a file of `layout`.
-std::int64_t TeamOffset(int index, RomLayout layout);
-
 // Puts the team's values into `record` (all zeros on entry); may throw to abandon the write.
 using TeamRecordFill = std::function<void(TeamRecordBytes& record)>;
 
-// What one look at a file tells: its size, its first bytes (what kind of file it is), and its
-// records when it holds them all.
+// What one look at a file tells: its size, its first bytes (what kind of file it is), where its
+// header puts the records, and the records when it holds them all.
 struct FileOpening {
   std::int64_t size = 0;
   std::vector<std::uint8_t> head;  // the first kFileKindHeadSize bytes, or all of a shorter file
+  RomLayout layout = RomLayout::WithHeader;
   std::optional<TeamTable> table;  // empty when the file ends before the last record does
 };
 
@@ -53,6 +46,9 @@ public:
   const std::string& path() const noexcept { return path_; }
   RomLayout layout() const noexcept { return layout_; }
 
+  // The same file, its records read and written where `layout` puts them.
+  TeamTableFile InLayout(RomLayout layout) const { return TeamTableFile(path_, layout, *host_); }
+
   // Team `index`'s 20 bytes, and nothing else of the file.
   TeamRecordBytes ReadTeam(int index) const;
 
@@ -63,8 +59,12 @@ public:
   // The five records, and nothing else of the file.
   TeamTable ReadTable() const;
 
-  // The file's size, its first bytes and its five records, through one opening; a file too
-  // short for a record is no failure here.
+  // The file's size, its first bytes and its five records, through one opening; the records are
+  // read where the first bytes put them when read as `request` says (LayoutOfHead: after a trainer
+  // the header declares). A file too short for a record is no failure here.
+  FileOpening ReadOpening(LayoutRequest request) const;
+
+  // The same, asked for as this file's layout says: as a dump without its header, or as usual.
   FileOpening ReadOpening() const;
 
   // Updates the records in place under the writers' lock: `edit` gets them as the file holds

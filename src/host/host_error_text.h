@@ -14,6 +14,10 @@ namespace zelvano {
 // end of file", "Disk full", or "I/O error <hostError>" for a HostError.
 std::string FileErrorText(RomIoErrorKind kind, int hostError);
 
+// "<path> is a folder, not a file" (a FIFO, a device, a socket): a path that names no regular file,
+// as a front end that names files says it.
+std::string NotAFileText(std::string_view path, NodeKind node);
+
 // "<path> is the Windows device <device>, not a file; name another file": an output named as a
 // device with an extension (nul.csv), which Windows would take for the device.
 std::string DeviceNameText(std::string_view path, std::string_view device);

@@ -38,7 +38,9 @@ enum class Kind { Missing, Regular, Other, Link };
 RomIoError ErrorFromHost(int hostError, const std::string& path = {});
 
 // While one lives, an interrupt or termination signal waits, so the process never dies between
-// making a temporary file and removing or renaming it; the signal acts once it is gone.
+// making a temporary file and removing or renaming it; the signal acts once it is gone, unless
+// the work it guarded was done and the process is to finish it (HoldUntilExit). Windows ends a
+// console program from a thread of its own, so there nothing waits.
 class DeferredInterrupts {
 public:
   DeferredInterrupts();
@@ -46,8 +48,17 @@ public:
   DeferredInterrupts(const DeferredInterrupts&) = delete;
   DeferredInterrupts& operator=(const DeferredInterrupts&) = delete;
 
+  // True when an interrupt has come and waits.
+  bool Pending() const;
+
+  // The guarded work is done (an output is in place): from now on an interrupt, one that waits
+  // included, waits until the process ends, so it exits with its own status rather than the
+  // signal's.
+  void HoldUntilExit() noexcept { held_ = true; }
+
 private:
   unsigned char saved_[256];  // the host's signal mask, restored as it was
+  bool held_ = false;
 };
 
 }  // namespace host
@@ -60,7 +71,8 @@ public:
   virtual ~Host() = default;
 
   // Opens an existing file, never creating or truncating it and asking for no exclusive access.
-  // Anything but a regular file (a folder, a FIFO, a device) is refused at once with access denied.
+  // Anything but a regular file (a folder, a FIFO, a device) is refused at once with access denied
+  // that says what it is (RomIoError::NotAFile).
   virtual Handle Open(const std::string& path, host::Access access) = 0;
 
   // Creates a new, empty regular file for writing; fails when anything has the name already.
@@ -71,7 +83,7 @@ public:
   virtual Handle OpenWriteThrough(const std::string& path) = 0;
 
   // Opens an existing file that is not a regular one (a pipe, a device, one of this process's own
-  // streams) for reading it to its end; a folder is refused with access denied.
+  // streams) for reading it to its end; a folder is refused with access denied (NotAFile).
   virtual Handle OpenReadThrough(const std::string& path) = 0;
 
   // Takes the exclusive advisory lock on the open file if no other handle holds it; false when one
@@ -86,6 +98,10 @@ public:
 
   // Reads until `into` is full or the file ends; returns how many bytes arrived.
   virtual std::size_t Read(Handle handle, std::span<std::uint8_t> into) = 0;
+
+  // Reads what a stream gives next, waiting only until some of it has come: at most `into`'s size,
+  // 0 once it has ended. So a reader of a pipe sees each piece as it is written.
+  virtual std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) = 0;
 
   // Writes until `from` is done or the host takes no more; returns how many bytes it took.
   virtual std::size_t Write(Handle handle, std::span<const std::uint8_t> from) = 0;
@@ -125,6 +141,10 @@ public:
 
   // True for a name that stands for one of this process's own open streams (/dev/stdout, /dev/fd/1).
   virtual bool IsOwnStream(const std::string& path) = 0;
+
+  // The identity of the file this process's standard output goes to when that is a regular file
+  // (a shell's "> file" or ">> file"); nothing for a terminal, a pipe or a device.
+  virtual std::optional<host::Identity> StandardOutputFile() = 0;
 
   // The names in `folder` (not "." or ".."); empty when it cannot be read.
   virtual std::vector<std::string> NamesIn(const std::string& folder) = 0;

@@ -74,6 +74,25 @@ std::size_t Transfer(std::size_t size, Call call) {
   return done;
 }
 
+// What a mode that is no regular file's names: a folder, a FIFO, a device or a socket.
+NodeKind NodeOfMode(mode_t mode) {
+  if (S_ISDIR(mode)) return NodeKind::Folder;
+  if (S_ISFIFO(mode)) return NodeKind::Fifo;
+  if (S_ISSOCK(mode)) return NodeKind::Socket;
+  return NodeKind::Device;
+}
+
+// The failure of opening `path` as a regular file with `error`: a path that names something else
+// says what it names (a FIFO without a reader and a socket refuse the open with ENXIO, a folder
+// opened for writing with EISDIR).
+RomIoError OpenFailure(int error, const std::string& path) {
+  struct stat info {};
+  if ((error == ENXIO || error == EISDIR) && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return RomIoError::NotAFile(NodeOfMode(info.st_mode));
+  if (error == ENXIO) return RomIoError::Known(RomIoError::kAccessDenied);
+  return ErrorFromHost(error, path);
+}
+
 // The descriptor that a name such as /dev/stdout or /proc/self/fd/3 stands for, or -1.
 int OwnStreamDescriptor(const std::string& path) {
   if (path == "/dev/stdout") return 1;
@@ -98,6 +117,7 @@ public:
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
   std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) override;
   std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
   void Flush(Handle handle) override;
   void Close(Handle handle) override;
@@ -110,6 +130,7 @@ public:
   host::Kind KindOf(const std::string& path) override;
   std::string FollowLinks(const std::string& path) override;
   bool IsOwnStream(const std::string& path) override;
+  std::optional<host::Identity> StandardOutputFile() override;
   std::vector<std::string> NamesIn(const std::string& folder) override;
   long ProcessId() override;
   bool ProcessRunning(long id) override;
@@ -124,8 +145,7 @@ Handle PosixHost::Open(const std::string& path, host::Access access) {
     fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   // A FIFO with no reader refuses a non-blocking open for writing with ENXIO; it is no ROM either.
-  if (fd < 0 && errno == ENXIO) throw RomIoError::Known(RomIoError::kAccessDenied);
-  if (fd < 0) throw ErrorFromHost(errno, path);
+  if (fd < 0) throw OpenFailure(errno, path);
 
   // A ROM is a regular file: POSIX lets a folder be opened for reading, and a FIFO or device
   // would block or stream endlessly.
@@ -137,7 +157,7 @@ Handle PosixHost::Open(const std::string& path, host::Access access) {
   }
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
-    throw RomIoError::Known(RomIoError::kAccessDenied);
+    throw RomIoError::NotAFile(NodeOfMode(info.st_mode));
   }
   const int status = ::fcntl(fd, F_GETFL);
   if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
@@ -190,9 +210,14 @@ Handle PosixHost::OpenReadThrough(const std::string& path) {
     if (fd < 0) throw ErrorFromHost(errno, path);
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
     ::close(fd);
-    throw RomIoError::Known(RomIoError::kAccessDenied);
+    throw ErrorFromHost(error, path);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    throw RomIoError::NotAFile(NodeKind::Folder);
   }
   return fd;
 }
@@ -234,6 +259,15 @@ void PosixHost::Seek(Handle handle, std::int64_t position) {
 std::size_t PosixHost::Read(Handle handle, std::span<std::uint8_t> into) {
   return Transfer(into.size(),
                   [&](std::size_t done) { return ::read(ToFd(handle), into.data() + done, into.size() - done); });
+}
+
+std::size_t PosixHost::ReadSome(Handle handle, std::span<std::uint8_t> into) {
+  ssize_t got = -1;
+  do {
+    got = ::read(ToFd(handle), into.data(), into.size());
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) throw ErrorFromHost(errno);
+  return static_cast<std::size_t>(got);
 }
 
 std::size_t PosixHost::Write(Handle handle, std::span<const std::uint8_t> from) {
@@ -311,6 +345,12 @@ std::string PosixHost::FollowLinks(const std::string& path) {
 
 bool PosixHost::IsOwnStream(const std::string& path) { return OwnStreamDescriptor(path) >= 0; }
 
+std::optional<host::Identity> PosixHost::StandardOutputFile() {
+  struct stat info {};
+  if (::fstat(STDOUT_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return host::Identity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::vector<std::string> PosixHost::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
 
 long PosixHost::ProcessId() { return static_cast<long>(::getpid()); }
@@ -324,20 +364,37 @@ Host& SystemHost() {
   return system;
 }
 
+namespace {
+
+constexpr int kDeferredSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+}  // namespace
+
 host::DeferredInterrupts::DeferredInterrupts() {
   static_assert(sizeof(sigset_t) <= sizeof saved_);
   sigset_t deferred;
   sigemptyset(&deferred);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&deferred, signal);
+  for (const int signal : kDeferredSignals) sigaddset(&deferred, signal);
   sigset_t previous;
   ::sigprocmask(SIG_BLOCK, &deferred, &previous);
   std::memcpy(saved_, &previous, sizeof previous);
 }
 
 host::DeferredInterrupts::~DeferredInterrupts() {
+  // Held, the signals stay blocked: one that came is dropped when the process exits.
+  if (held_) return;
   sigset_t previous;
   std::memcpy(&previous, saved_, sizeof previous);
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool host::DeferredInterrupts::Pending() const {
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (::sigpending(&pending) != 0) return false;
+  for (const int signal : kDeferredSignals)
+    if (sigismember(&pending, signal) == 1) return true;
+  return false;
 }
 
 }  // namespace zelvano

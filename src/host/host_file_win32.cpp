@@ -53,6 +53,18 @@ std::wstring Wide(const std::string& utf8) {
 
 HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The failure of opening `path` as a file with the system's `error`: a folder, which CreateFileW
+// refuses with access denied, says it is one.
+RomIoError OpenFailure(DWORD error, const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return RomIoError::NotAFile(NodeKind::Folder);
+  return ErrorFromHost(static_cast<int>(error), path);
+}
+
+// What an open handle that is no file on a disk reaches: a pipe, or a character device.
+NodeKind NodeOfType(DWORD type) { return type == FILE_TYPE_PIPE ? NodeKind::Fifo : NodeKind::Device; }
+
 // Repeats a ReadFile or WriteFile call until `size` bytes have moved or the host moves no more.
 template <typename Call>
 std::size_t Transfer(std::size_t size, Call call) {
@@ -85,6 +97,7 @@ public:
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
   std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) override;
   std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
   void Flush(Handle handle) override;
   void Close(Handle handle) override;
@@ -97,6 +110,7 @@ public:
   host::Kind KindOf(const std::string& path) override;
   std::string FollowLinks(const std::string& path) override;
   bool IsOwnStream(const std::string& path) override;
+  std::optional<host::Identity> StandardOutputFile() override;
   std::vector<std::string> NamesIn(const std::string& folder) override;
   long ProcessId() override;
   bool ProcessRunning(long id) override;
@@ -110,11 +124,11 @@ Handle Win32Host::Open(const std::string& path, host::Access access) {
                                                        : GENERIC_READ | GENERIC_WRITE;
   const HANDLE handle = ::CreateFileW(Wide(path).c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  if (handle == INVALID_HANDLE_VALUE) throw OpenFailure(::GetLastError(), path);
   // A pipe or a console device is no ROM.
-  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+  if (const DWORD type = ::GetFileType(handle); type != FILE_TYPE_DISK) {
     ::CloseHandle(handle);
-    throw RomIoError::Known(RomIoError::kAccessDenied);
+    throw RomIoError::NotAFile(NodeOfType(type));
   }
   return reinterpret_cast<Handle>(handle);
 }
@@ -137,7 +151,7 @@ Handle Win32Host::OpenReadThrough(const std::string& path) {
   // A folder is refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
   const HANDLE handle = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  if (handle == INVALID_HANDLE_VALUE) throw OpenFailure(::GetLastError(), path);
   return reinterpret_cast<Handle>(handle);
 }
 
@@ -172,6 +186,17 @@ std::size_t Win32Host::Read(Handle handle, std::span<std::uint8_t> into) {
   });
 }
 
+std::size_t Win32Host::ReadSome(Handle handle, std::span<std::uint8_t> into) {
+  DWORD moved = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(into.size(), std::numeric_limits<DWORD>::max()));
+  if (!::ReadFile(ToHandle(handle), into.data(), chunk, &moved, nullptr)) {
+    // A pipe whose writer has closed it has ended.
+    if (::GetLastError() == ERROR_BROKEN_PIPE) return 0;
+    throw ErrorFromHost(static_cast<int>(::GetLastError()));
+  }
+  return moved;
+}
+
 std::size_t Win32Host::Write(Handle handle, std::span<const std::uint8_t> from) {
   return Transfer(from.size(), [&](std::size_t done, DWORD chunk, DWORD* moved) {
     return ::WriteFile(ToHandle(handle), from.data() + done, chunk, moved, nullptr) != 0;
@@ -202,15 +227,20 @@ void Win32Host::RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(
 
 bool Win32Host::Exists(const std::string& path) { return host::standard::Exists(path); }
 
+// Who the open file `handle` is; nothing when the system does not say.
+std::optional<host::Identity> IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!::GetFileInformationByHandle(handle, &information)) return std::nullopt;
+  return host::Identity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
 std::optional<host::Identity> Win32Host::IdentityOf(const std::string& path) {
   const HANDLE handle = OpenForInformation(path);
   if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+  const std::optional<host::Identity> identity = IdentityOfHandle(handle);
   ::CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return host::Identity{information.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return identity;
 }
 
 // The standard library on Windows does not tell a reparse point (a link this host does not follow)
@@ -237,6 +267,13 @@ std::string Win32Host::FollowLinks(const std::string& path) { return path; }
 
 bool Win32Host::IsOwnStream(const std::string&) { return false; }
 
+std::optional<host::Identity> Win32Host::StandardOutputFile() {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE || ::GetFileType(output) != FILE_TYPE_DISK)
+    return std::nullopt;
+  return IdentityOfHandle(output);
+}
+
 std::vector<std::string> Win32Host::NamesIn(const std::string& folder) { return host::standard::NamesIn(folder); }
 
 long Win32Host::ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
@@ -260,5 +297,6 @@ Host& SystemHost() {
 // Ctrl+C ends a console program from a thread of its own; deferring it is not done here.
 host::DeferredInterrupts::DeferredInterrupts() : saved_{} {}
 host::DeferredInterrupts::~DeferredInterrupts() = default;
+bool host::DeferredInterrupts::Pending() const { return false; }
 
 }  // namespace zelvano

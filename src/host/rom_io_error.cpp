@@ -16,6 +16,12 @@ RomIoError RomIoError::Known(RomIoErrorKind kind) {
 
 RomIoError RomIoError::Other(int hostError) { return {RomIoErrorKind::HostError, hostError}; }
 
+RomIoError RomIoError::NotAFile(NodeKind node) {
+  RomIoError error(RomIoErrorKind::AccessDenied, 0);
+  error.node_ = node;
+  return error;
+}
+
 void RomIoError::NameIfUnnamed(const std::string& path) {
   if (path_.empty()) path_ = path;
 }

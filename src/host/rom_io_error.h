@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,9 @@ enum class RomIoErrorKind {
   DiskFull,
   HostError,
 };
+
+// What a path names when it is no regular file, as the host tells it.
+enum class NodeKind { Folder, Fifo, Device, Socket };
 
 // The failure of one file step: its kind and its fixed message (host_error_text.h), and the file
 // it concerns once a step that knows the file's name has passed it on. what() is the message
@@ -36,10 +40,17 @@ public:
   // A host error with no message of its own: "I/O error <hostError>".
   static RomIoError Other(int hostError);
 
+  // A path that names no regular file where one was wanted (a folder, a FIFO, a device): access
+  // denied, with its text (the window's), and the node it is, for a front end that names it.
+  static RomIoError NotAFile(NodeKind node);
+
   RomIoErrorKind kind() const noexcept { return kind_; }
 
   // The host's error number of a HostError; 0 for the other kinds.
   int hostError() const noexcept { return hostError_; }
+
+  // What the path names, when the failure is that it names no regular file.
+  std::optional<NodeKind> node() const noexcept { return node_; }
 
   // The file the failure concerns, as messages name it; empty until a step names it.
   const std::string& path() const noexcept { return path_; }
@@ -51,6 +62,7 @@ private:
   RomIoError(RomIoErrorKind kind, int hostError);
   RomIoErrorKind kind_;
   int hostError_;
+  std::optional<NodeKind> node_;
   std::string path_;
 };
 

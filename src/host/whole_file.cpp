@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 #include "host/device_name.h"
+#include "host/escaped_text.h"
 #include "host/host_error_text.h"
 #include "host/rom_file.h"
 
@@ -56,7 +58,7 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
                    Flush flush, Host& host) {
   const SplitPath parts = Split(target);
   RemoveLeftovers(parts, host);
-  const host::DeferredInterrupts deferred;
+  host::DeferredInterrupts deferred;
   std::random_device random;
   std::string temporary;
   host::Handle handle = host::kNoHandle;
@@ -76,12 +78,17 @@ void WriteByRename(const std::string& target, std::span<const std::uint8_t> byte
     const host::Handle closing = handle;
     handle = host::kNoHandle;
     host.Close(closing);
+    // An interrupt that came while the file was written cancels it: it is removed, and the
+    // interrupt acts once it is gone.
+    if (deferred.Pending()) throw OutputError("interrupted; " + ShownName(target) + " was not written");
     host.Rename(temporary, target, replace);
   } catch (...) {
     if (handle != host::kNoHandle) host.CloseQuietly(handle);
     host.RemoveQuietly(temporary);
     throw;
   }
+  // In place, the output is done: an interrupt from now on does not turn the run into a failure.
+  deferred.HoldUntilExit();
 }
 
 void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Flush flush, Host& host) {
@@ -104,7 +111,7 @@ void WriteFileAt(const std::string& path, std::span<const std::uint8_t> bytes, b
     case host::Kind::Other:
       return WriteThrough(target, bytes, host);
     case host::Kind::Link:
-      throw OutputError(path + " is a link; name the file it points to");
+      throw OutputError(ShownName(path) + " is a link; name the file it points to");
     case host::Kind::Regular:
       return WriteByRename(target, bytes, true, replace, flush, host);
     case host::Kind::Missing:
@@ -184,12 +191,27 @@ bool OutputReplacesFile(const std::string& path, Host& host) {
   return !HostDeviceOf(path) && !host.IsOwnStream(path) && host.KindOf(host.FollowLinks(path)) == host::Kind::Regular;
 }
 
-void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs, Host& host) {
-  const auto identity = host.IdentityOf(output);
+namespace {
+
+// Refuses an output that the message calls `shown`, named `output` (empty for none), which is the
+// file `identity` when known, where it is one of `inputs`.
+void RefuseSameFile(const std::string& shown, const std::string& output, const std::optional<host::Identity>& identity,
+                    const std::vector<std::string>& inputs, Host& host) {
   for (const std::string& input : inputs) {
-    if (input == output || (identity && host.IdentityOf(input) == identity))
-      throw OutputError(output + " is the same file as " + input + "; write to another file");
+    if ((!output.empty() && input == output) || (identity && host.IdentityOf(input) == identity))
+      throw OutputError(shown + " is the same file as " + ShownName(input) + "; write to another file");
   }
+}
+
+}  // namespace
+
+void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs, Host& host) {
+  RefuseSameFile(ShownName(output), output, host.IdentityOf(output), inputs, host);
+}
+
+void RefuseStandardOutputSameAsInput(const std::vector<std::string>& inputs, Host& host) {
+  if (const std::optional<host::Identity> identity = host.StandardOutputFile())
+    RefuseSameFile("standard output", {}, identity, inputs, host);
 }
 
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace, Host& host,

@@ -49,6 +49,11 @@ bool OutputReplacesFile(const std::string& path, Host& host = SystemHost());
 void RefuseOutputSameAsInput(const std::string& output, const std::vector<std::string>& inputs,
                              Host& host = SystemHost());
 
+// Throws OutputError "standard output is the same file as <input>; ..." when this process's
+// standard output is a regular file that is one of `inputs` (a shell's ">> game.nes"), whatever
+// the output is called on the command line ("-", /dev/stdout, nothing at all).
+void RefuseStandardOutputSameAsInput(const std::vector<std::string>& inputs, Host& host = SystemHost());
+
 // When a whole-file write waits for the disk before it renames the file into place.
 enum class Flush {
   // When it replaces a file, so that a power cut leaves the old file or the new one. A new file
@@ -61,10 +66,12 @@ enum class Flush {
 // Writes `bytes` as the whole content of `path`, links followed. A regular file is written to a
 // temporary file beside it (".NAME.zelvano-tmp-..."), flushed as `flush` says and renamed over
 // it, keeping its permissions, so `path` is whole or as it was; the temporary file never outlives
-// a failure or an interrupt, and ones left by a killed run are removed. A device, a FIFO or /dev/stdout is written
-// straight into, and so is a Windows device named alone (NUL, CON); one named with an extension
-// (nul.csv) is refused with OutputError, and so is a device that cannot be written. Without
-// `replace` an existing regular file is refused and left untouched.
+// a failure or an interrupt, and ones left by a killed run are removed. An interrupt while it is
+// written removes it and ends the process, nothing renamed; once it is renamed into place, an
+// interrupt waits for the process to end, so the program exits with its own status. A device, a FIFO or /dev/stdout is
+// written straight into, and so is a Windows device named alone (NUL, CON); one named with an extension (nul.csv) is
+// refused with OutputError, and so is a device that cannot be written. Without `replace` an existing regular file is
+// refused and left untouched.
 void WriteWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, bool replace,
                     Host& host = SystemHost(), Flush flush = Flush::WhenReplacing);
 

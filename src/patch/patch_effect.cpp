@@ -31,12 +31,19 @@ private:
 
 }  // namespace
 
-TeamTable TableOfBytes(ByteView rom, RomLayout layout) {
+bool HoldsTable(ByteView rom, RomLayout layout) {
+  for (int team = 0; team < kTeamCount; ++team)
+    if (rom.size() < static_cast<std::size_t>(TeamOffset(team, layout)) + kTeamRecordSize) return false;
+  return true;
+}
+
+TeamTable TableOfBytes(ByteView rom, RomLayout layout, std::string_view what) {
+  if (!HoldsTable(rom, layout))
+    throw PatchError(std::string(what) + " has " + GroupedNumber(rom.size()) +
+                     " bytes, too short to hold the team records");
   TeamTable table{};
   for (int team = 0; team < kTeamCount; ++team) {
     const auto first = static_cast<std::size_t>(TeamOffset(team, layout));
-    if (rom.size() < first + kTeamRecordSize)
-      throw PatchError("the file has " + GroupedNumber(rom.size()) + " bytes, too short to hold the team records");
     std::copy_n(rom.begin() + static_cast<long>(first), kTeamRecordSize, table[static_cast<std::size_t>(team)].begin());
   }
   return table;
@@ -49,20 +56,24 @@ PatchEffect EffectOf(ByteView before, ByteView after, RomLayout layout) {
 PatchEffect EffectOf(ByteView before, RomLayout layoutBefore, ByteView after, RomLayout layoutAfter) {
   PatchEffect effect;
   effect.before = TableOfBytes(before, layoutBefore);
-  effect.after = TableOfBytes(after, layoutAfter);
+  effect.after = TableOfBytes(after, layoutAfter, "the patched file");
   effect.layoutBefore = layoutBefore;
   effect.layoutAfter = layoutAfter;
   effect.sizeBefore = before.size();
   effect.sizeAfter = after.size();
-  // Both hold every record, so both are longer than a header.
+  // Both hold every record, so both are longer than a header (and a trainer it declares).
   const auto headerOf = [](RomLayout layout) {
-    return layout == RomLayout::WithHeader ? static_cast<std::size_t>(kInesHeaderSize) : std::size_t{0};
+    return HasInesHeader(layout) ? static_cast<std::size_t>(kInesHeaderSize) : std::size_t{0};
+  };
+  // Where the game's data starts: what comes before the records' headerless offsets.
+  const auto dataOf = [](RomLayout layout) {
+    return static_cast<std::int64_t>(TeamOffset(0, layout) - TeamOffset(0, RomLayout::Headerless));
   };
   const std::size_t headerBefore = headerOf(layoutBefore);
   const std::size_t headerAfter = headerOf(layoutAfter);
-  // Runs of `at` in [from, to) where `differs` holds, each reported shifted by `shown`; `same8`
-  // says of eight bytes from `at` that none differs, to pass the long unchanged stretches.
-  const auto runs = [](std::size_t from, std::size_t to, std::size_t shown, auto differs, auto same8) {
+  // Runs of `at` in [from, to) where `differs` holds, `same8(at)` saying that none of the eight
+  // bytes from `at` differs, to pass the long unchanged stretches.
+  const auto runs = [](std::size_t from, std::size_t to, auto differs, auto same8) {
     std::vector<ByteRun> found;
     for (std::size_t at = from; at < to;) {
       if (at + 8 <= to && same8(at)) {
@@ -75,24 +86,33 @@ PatchEffect EffectOf(ByteView before, RomLayout layoutBefore, ByteView after, Ro
       }
       const std::size_t first = at;
       while (at < to && differs(at)) ++at;
-      found.push_back({first + shown, at + shown});
+      found.push_back({first, at});
     }
     return found;
   };
-  const auto same8 = [&](std::size_t from, std::size_t to) {
-    return [&, from, to](std::size_t at) {
-      return std::memcmp(before.data() + from + at, after.data() + to + at, 8) == 0;
+  // Eight bytes of `after` from `at` against those of `before` `shift` bytes on.
+  const auto same8 = [&](std::int64_t shift) {
+    return [&, shift](std::size_t at) {
+      return std::memcmp(before.data() + static_cast<std::int64_t>(at) + shift, after.data() + at, 8) == 0;
     };
   };
   if (headerBefore != 0 && headerAfter != 0)
     effect.header = runs(
-        0, headerBefore, 0, [&](std::size_t at) { return before[at] != after[at]; }, same8(0, 0));
-  const std::size_t common = std::min(before.size() - headerBefore, after.size() - headerAfter);
-  const InRecords inRecords(RomLayout::Headerless);
+        0, headerBefore, [&](std::size_t at) { return before[at] != after[at]; }, same8(0));
+  // Each byte of the patched file after its header, against the byte of `before` that holds the
+  // same place in the game's data; named at its place in the patched file.
+  const std::int64_t shift = dataOf(layoutBefore) - dataOf(layoutAfter);
+  const auto from = static_cast<std::size_t>(
+      std::max<std::int64_t>(static_cast<std::int64_t>(headerAfter), static_cast<std::int64_t>(headerBefore) - shift));
+  const auto to = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(after.size()),
+                                                                  static_cast<std::int64_t>(before.size()) - shift));
+  const InRecords inRecords(layoutAfter);
   effect.outside = runs(
-      0, common, headerAfter,
-      [&](std::size_t at) { return before[headerBefore + at] != after[headerAfter + at] && !inRecords(at); },
-      same8(headerBefore, headerAfter));
+      from, std::max(from, to),
+      [&](std::size_t at) {
+        return before[static_cast<std::size_t>(static_cast<std::int64_t>(at) + shift)] != after[at] && !inRecords(at);
+      },
+      same8(shift));
   return effect;
 }
 
@@ -113,9 +133,13 @@ std::string HeaderRunText(const ByteRun& run) { return "changes the iNES header:
 
 std::string HeaderChangeText(RomLayout before, RomLayout after) {
   if (before == after) return "";
-  return after == RomLayout::Headerless
-             ? "changes the iNES header: the patched file has none, so its records lie 16 bytes earlier"
-             : "changes the iNES header: the patched file has one, so its records lie 16 bytes later";
+  const std::int64_t moved = TeamOffset(0, after) - TeamOffset(0, before);
+  const std::string lie = "so its records lie " + std::to_string(moved < 0 ? -moved : moved) + " bytes " +
+                          (moved < 0 ? "earlier" : "later");
+  if (!HasInesHeader(after)) return "changes the iNES header: the patched file has none, " + lie;
+  if (!HasInesHeader(before)) return "changes the iNES header: the patched file has one, " + lie;
+  return after == RomLayout::WithTrainer ? "changes the iNES header: the patched file declares a trainer, " + lie
+                                         : "changes the iNES header: the patched file declares no trainer, " + lie;
 }
 
 std::string SizeChangeText(std::uint64_t before, std::uint64_t after) {

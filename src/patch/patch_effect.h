@@ -31,15 +31,20 @@ struct PatchEffect {
   std::uint64_t sizeAfter = 0;
 };
 
-// The five records held in `rom` in `layout`; throws PatchError when it is too short to hold them.
-TeamTable TableOfBytes(ByteView rom, RomLayout layout);
+// The five records held in `rom` in `layout`; throws PatchError "<what> has <size> bytes, too short
+// to hold the team records" when it cannot hold them, `what` naming the file ("the file").
+TeamTable TableOfBytes(ByteView rom, RomLayout layout, std::string_view what = "the file");
 
-// What turning `before` into `after` changes, both read in `layout`.
+// What turning `before` into `after` changes, both read in `layout`. Throws TableOfBytes's
+// PatchError, a short `after` named as "the patched file": the patch made it so.
 PatchEffect EffectOf(ByteView before, ByteView after, RomLayout layout);
 
 // The same, `before` read in `layoutBefore` and `after` in `layoutAfter`, as where a patch gives a
 // dump a header or takes one away: the data after each header is compared.
 PatchEffect EffectOf(ByteView before, RomLayout layoutBefore, ByteView after, RomLayout layoutAfter);
+
+// True when `rom` is long enough to hold the five records in `layout`.
+bool HoldsTable(ByteView rom, RomLayout layout);
 
 // "also changes 0x10-0x8F, 128 bytes outside the team records" (one byte: "0x10, 1 byte").
 std::string OutsideRunText(const ByteRun& run);

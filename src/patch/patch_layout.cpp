@@ -56,9 +56,9 @@ std::optional<TeamTable> TableIn(ByteView window, std::uint64_t first, RomLayout
 }
 
 void RequireAllowed(Placement placement, RomLayout romLayout) {
-  if (placement == Placement::AfterHeader && romLayout == RomLayout::Headerless)
+  if (placement == Placement::AfterHeader && !HasInesHeader(romLayout))
     throw PatchError("after-header puts a patch after a 16-byte iNES header, and this file has none");
-  if (placement == Placement::MinusHeader && romLayout == RomLayout::WithHeader)
+  if (placement == Placement::MinusHeader && HasInesHeader(romLayout))
     throw PatchError(
         "minus-header puts a patch 16 bytes earlier in a dump without the iNES header, and this file has one");
 }
@@ -86,7 +86,7 @@ Placement BpsPlacement(ByteView rom, RomLayout romLayout, const BpsHeader& heade
     return Placement::AsWritten;
   }
   std::optional<std::uint32_t> data;
-  if (romLayout == RomLayout::WithHeader && rom.size() >= kHeader && header.sourceSize == rom.size() - kHeader) {
+  if (HasInesHeader(romLayout) && rom.size() >= kHeader && header.sourceSize == rom.size() - kHeader) {
     data = Crc32(rom.subspan(kHeader));
     if (*data == header.sourceCrc) {
       crc = *data;
@@ -223,13 +223,14 @@ std::optional<Placement> PlacementNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// A trainer lies after the header, so a ROM with one is read as headered like any other.
 Placement OtherPlacement(RomLayout romLayout) {
-  return romLayout == RomLayout::WithHeader ? Placement::AfterHeader : Placement::MinusHeader;
+  return HasInesHeader(romLayout) ? Placement::AfterHeader : Placement::MinusHeader;
 }
 
 RomLayout LayoutOfRom(ByteView rom) {
-  return rom.size() >= 4 && rom[0] == 'N' && rom[1] == 'E' && rom[2] == 'S' && rom[3] == 0x1A ? RomLayout::WithHeader
-                                                                                              : RomLayout::Headerless;
+  const ByteView head = rom.first(std::min(rom.size(), kFileKindHeadSize));
+  return HasInesSignature(KindOfHead(head)) ? LayoutOfHead(head) : RomLayout::Headerless;
 }
 
 PlacedPatch ApplyToRom(ByteView rom, RomLayout romLayout, ByteView patch, std::optional<Placement> told) {
@@ -251,7 +252,7 @@ std::size_t RoomToApply(ByteView patch) {
 }
 
 std::string PlacementText(const PlacedPatch& placed, std::string_view patchName) {
-  const std::string name(patchName);
+  const std::string name = ShownName(patchName);
   switch (placed.placement) {
     case Placement::AfterHeader:
       return name + " was made for a headerless dump; applied after this ROM's header";
@@ -268,7 +269,7 @@ std::vector<std::string> ReadingsText(const PlacedPatch& placed, std::string_vie
                                       std::string_view otherWay) {
   if (!placed.apart) return {};
   std::vector<std::string> lines = {
-      std::string(patchName) + ": an IPS patch cannot tell which header it was made for; applied as written, and " +
+      ShownName(patchName) + ": an IPS patch cannot tell which header it was made for; applied as written, and " +
       std::string(otherWay) + " reads it as made on " + LayoutWords(placed.other) + ":"};
   for (const std::string& line : placed.apart->asWritten)
     lines.push_back("  " + ReadingText(Placement::AsWritten) + ": " + line);
@@ -278,9 +279,9 @@ std::vector<std::string> ReadingsText(const PlacedPatch& placed, std::string_vie
 
 std::string SourceText(const PlacedPatch& placed, std::string_view patchName) {
   if (placed.kind != PatchKind::Bps) return "";
-  return std::string(patchName) + (placed.placement == Placement::AsWritten
-                                       ? " was made for this file"
-                                       : " was made for this ROM's data after its 16-byte header");
+  return ShownName(patchName) + (placed.placement == Placement::AsWritten
+                                     ? " was made for this file"
+                                     : " was made for this ROM's data after its 16-byte header");
 }
 
 std::string ReadingText(Placement placement) {

@@ -36,7 +36,8 @@ std::optional<Placement> PlacementNamed(std::string_view name);
 // its header, MinusHeader for a dump without it.
 Placement OtherPlacement(RomLayout romLayout);
 
-// The layout a ROM's bytes show: WithHeader when they start with the iNES signature.
+// The layout a ROM's bytes show: after the header (and the trainer it declares) when they start
+// with the iNES signature, else Headerless.
 RomLayout LayoutOfRom(ByteView rom);
 
 // Why a patch was put where it was.

@@ -160,7 +160,7 @@ val CheckPatchStart(const val& head, double size, const std::string& name) {
 }
 
 // A file name as the page shows it, its bidirectional controls written out.
-std::string ShownName(const std::string& name) { return zelvano::ShownFileName(name); }
+std::string ShownName(const std::string& name) { return zelvano::ShownName(name); }
 
 // What the page says of the file `name` in its own words, as the core words every such sentence.
 val AboutFile(const std::string& name, const std::string& text) { return Message(zelvano::AboutFile(name, text)); }
@@ -268,7 +268,8 @@ class WorkerSession {
 public:
   // Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it
   // must be admitted as a ROM image (small enough, and by the core's rule a ROM with its header
-  // or, when `headerless`, a dump without one) and hold that team's record. Otherwise the ROM in
+  // or, when `headerless`, a dump without one; its records after a trainer the header declares)
+  // and hold that team's record. Otherwise the ROM in
   // memory stays as it was and the failure, naming the file, is returned. On success: the team's
   // values, the layout in use, the file's sums (the whole file, and the data after the header)
   // and the count of changed values.
@@ -281,14 +282,15 @@ public:
       const zelvano::TeamRecordBytes record = taken.ShowTeam(team);
       val result = Success();
       result.set("values", Values(record));
-      result.set("layout", Message(zelvano::LayoutInUseText(name, headerless)));
+      // The header may have put the records after a trainer it declares.
+      result.set("layout", Message(zelvano::LayoutInUseText(name, taken.file().layout())));
       result.set("file", Sums(candidate, 0));
       if (!headerless) result.set("data", Sums(candidate, zelvano::kInesHeaderSize));
       // Only now is the ROM in memory given up; the copy kept as opened is made from the file taken.
       std::remove(session_.file().path().c_str());
       std::remove(kOpenedPath);
       session_ = std::move(taken);
-      openedLayout_ = Layout(headerless);
+      openedLayout_ = session_.file().layout();
       StoreOwned(kOpenedPath, ReadFileBytes(candidate));
       result.set("count", CountText());
       return result;
@@ -393,7 +395,7 @@ public:
       if (after != session_.file().layout()) Relayout(after);
       val result = Success();
       result.set("headerless", after == RomLayout::Headerless);
-      result.set("layout", Message(zelvano::LayoutInUseText(romName, after == RomLayout::Headerless)));
+      result.set("layout", Message(zelvano::LayoutInUseText(romName, after)));
       result.set("count", CountText());
       return result;
     } catch (const std::exception& error) {
@@ -407,13 +409,15 @@ public:
   // Rebuilds the session in a new worker, after the previous one was given up, from what the
   // page kept: the bytes as opened and as edited (each handed over without a copy), the layout
   // the ROM was opened in and the one it is read in now (a patch may have given it or taken away
-  // its header), and the team whose values it shows (none when not a number).
+  // its header; a look at each file finds a trainer its header declares again), and the team whose
+  // values it shows (none when not a number).
   void Restore(const val& opened, const val& edited, bool openedHeaderless, bool headerless, const val& team) {
     StoreOwned(kOpenedPath, opened);
     StoreOwned(kRomPaths[0], edited);
-    openedLayout_ = Layout(openedHeaderless);
-    session_ = zelvano::EditingSession(zelvano::TeamTableFile(kRomPaths[0], Layout(headerless)),
-                                       zelvano::TeamTableFile(kOpenedPath, openedLayout_).ReadOpening(),
+    zelvano::FileOpening opening = zelvano::TeamTableFile(kOpenedPath, Layout(openedHeaderless)).ReadOpening();
+    openedLayout_ = opening.layout;
+    const RomLayout now = zelvano::TeamTableFile(kRomPaths[0], Layout(headerless)).ReadOpening().layout;
+    session_ = zelvano::EditingSession(zelvano::TeamTableFile(kRomPaths[0], now), std::move(opening),
                                        zelvano::Admission::AnyFile);
     if (!team.isNumber()) return;
     try {

@@ -104,6 +104,27 @@ TEST_F(DiffPatch, SaysWhichFileABpsWasMadeFor) {
   EXPECT_EQ(ReadFile(At("edited.nes")), edited_);
 }
 
+// A patch that cuts the file before the last record is named, and the result it makes, not the ROM
+// it was given; a ROM too short of itself is named as such.
+TEST_F(DiffPatch, AResultTooShortForTheRecordsIsThePatchsNotTheRoms) {
+  const Bytes clean = SampleRom();
+  const Bytes cut(clean.begin(), clean.begin() + 109751);  // past Rengou, before Oklahoma's end
+  WriteFile(At("short.nes"), cut);
+  ASSERT_EQ(Run({"patch", "clean.nes", "short.nes", "--whole", "--output", "cut.ips"}).status, 0);
+  const ProgramRun shortened = Run({"diff", "clean.nes", "cut.ips"});
+  EXPECT_EQ(shortened.status, 2);
+  EXPECT_EQ(shortened.out, "");
+  // Read after the header the cut leaves the records short too: the readings do not differ there,
+  // so nothing is said of them.
+  EXPECT_EQ(shortened.err,
+            "zelvano-teams: cut.ips: the patched file has 109,751 bytes, too short to hold the team records\n");
+  WriteFile(At("noop.ips"), Ips({{0x20, {clean[0x20]}}}));
+  const ProgramRun tooShort = Run({"diff", "short.nes", "noop.ips"});
+  EXPECT_EQ(tooShort.status, 2);
+  EXPECT_EQ(tooShort.err, "zelvano-teams: short.nes: the file has 109,751 bytes, too short to hold the team records\n");
+  EXPECT_EQ(ReadFile(At("clean.nes")), clean);
+}
+
 TEST_F(DiffPatch, PatchLayoutIsForPatchesOnly) {
   const ProgramRun run = Run({"diff", "clean.nes", "edited.nes", "--patch-layout", "after-header"});
   EXPECT_EQ(run.status, 2);

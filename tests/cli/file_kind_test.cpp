@@ -3,6 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +84,55 @@ TEST_F(FileKinds, HeaderlessReadsTheDumpSixteenBytesEarlierAndForceAtTheUsualOff
   EXPECT_EQ(Run({"show", "dump.bin", "--headerless", "--force"}).status, 2);
 }
 
+// --force means the usual offsets in every command, a patch's diff too: a file without the iNES
+// signature is not read as a dump there.
+TEST_F(FileKinds, ForceReadsAPatchsEffectAtTheUsualOffsets) {
+  WriteFile(At("dump.bin"), Dump());
+  Bytes signedDump = Dump();
+  std::copy_n("NES\x1A", 4, signedDump.begin());
+  WriteFile(At("signed.nes"), signedDump);
+  signedDump[StatOffset(2, 2, 1)] = 60;
+  WriteFile(At("signed-edited.nes"), signedDump);
+  ASSERT_EQ(Run({"patch", "signed.nes", "signed-edited.nes", "--output", "speed.ips"}).status, 0);
+  const std::string line = "Reihou member 2 SPEED: " + std::to_string(Dump()[StatOffset(2, 2, 1)]) + " -> 60\n";
+  const ProgramRun forced = Run({"diff", "dump.bin", "speed.ips", "--force"});
+  EXPECT_EQ(forced.status, 1) << forced.err;
+  EXPECT_EQ(forced.out, line);
+  EXPECT_EQ(Run({"diff", "signed.nes", "speed.ips"}).out, line);
+  EXPECT_EQ(ReadFile(At("dump.bin")), Dump());
+}
+
+// A header whose flags declare a trainer (byte 6, bit 2) is followed by its 512 bytes, and the
+// game's data, the team records with it, comes after them: every command reads and writes there.
+TEST_F(FileKinds, ATrainerTheHeaderDeclaresPutsTheRecords512BytesLater) {
+  const Bytes rom = SampleRom();
+  Bytes trainer(rom.begin(), rom.begin() + 16);
+  trainer[6] |= 0x04;
+  trainer.insert(trainer.end(), 512, 0xEE);
+  trainer.insert(trainer.end(), rom.begin() + 16, rom.end());
+  // Where the records would lie without the trainer, other bytes of the game.
+  std::fill(trainer.begin() + kTableStart, trainer.begin() + kTableEnd, 0xEE);
+  WriteFile(At("trainer.nes"), trainer);
+  WriteFile(At("kept.nes"), trainer);
+  const std::string csv = Run({"export", "game.nes", "--format", "csv"}).out;
+  EXPECT_EQ(Run({"export", "trainer.nes", "--format", "csv"}).out, csv);
+  EXPECT_NE(Run({"export", "trainer.nes", "--format", "csv", "--force"}).out, csv);  // the usual offsets
+  EXPECT_EQ(Run({"diff", "trainer.nes", "game.nes"}).status, 0);
+
+  const ProgramRun set = Run({"set", "trainer.nes", "reihou", "2", "speed", "60", "--undo-patch", "undo.ips"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(Differences(trainer, ReadFile(At("trainer.nes"))),
+            (std::map<std::size_t, int>{{StatOffset(2, 2, 1) + 512, 60}}));
+  // A patch of the records alone, and what it does, are found there too.
+  const ProgramRun patch = Run({"patch", "kept.nes", "trainer.nes", "--output", "speed.bps"});
+  ASSERT_EQ(patch.status, 0) << patch.err;
+  const ProgramRun diff = Run({"diff", "kept.nes", "speed.bps"});
+  EXPECT_EQ(diff.out, "Reihou member 2 SPEED: " + std::to_string(rom[StatOffset(2, 2, 1)]) +
+                          " -> 60\nspeed.bps was made for this file\n");
+  ASSERT_EQ(Run({"apply", "trainer.nes", "undo.ips", "--in-place"}).status, 0);
+  EXPECT_EQ(ReadFile(At("trainer.nes")), trainer);
+}
+
 TEST_F(FileKinds, HeaderlessIsRefusedOnAFileWithTheInesSignature) {
   // NES 2.0 marks byte 7; it is an iNES header all the same.
   Bytes nes20 = SampleRom();
@@ -91,6 +153,55 @@ TEST_F(FileKinds, HeaderlessIsRefusedOnAFileWithTheInesSignature) {
     EXPECT_EQ(usual.status, 0) << usual.err;
     EXPECT_EQ(Differences(before, ReadFile(At(rom))), (std::map<std::size_t, int>{{StatOffset(2, 2, 1), 60}}));
   }
+}
+
+// Every way the command line takes a ROM or a patch, given the path `node`.
+std::vector<std::vector<std::string>> NodeCommands(const std::string& node) {
+  return {{"show", node},
+          {"set", node, "reihou", "2", "speed", "60"},
+          {"diff", "game.nes", node},
+          {"patch", node, "game.nes", "--output", "p.ips"},
+          {"apply", node, "change.ips", "--output", "out.nes"},
+          {"apply", "game.nes", node, "--output", "out.nes"},
+          {"apply", node, "change.ips", "--in-place"},
+          {"merge", "game.nes", node, "--output", "out.nes"}};
+}
+
+// A path that names no regular file is said to be what it is, as ROM or as patch, where "File
+// access denied" once left the user to guess (the window keeps that text).
+TEST_F(FileKinds, AFolderAPipeOrADeviceIsNamedAsWhatItIs) {
+  ASSERT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "change.ips"}).status, 0);
+  std::filesystem::create_directory(At("folder.nes"));
+  std::vector<std::pair<std::string, std::string>> nodes = {{"folder.nes", "a folder"}};
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(At("pipe.nes").c_str(), 0666), 0);
+  nodes.push_back({"pipe.nes", "a pipe (a FIFO)"});
+  // A device made here, never one of the system's.
+  if (::mknod(At("null.nes").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    nodes.push_back({"null.nes", "a device"});
+  else
+    std::cout << "no device node made here (" << std::strerror(errno) << "); the device is left out\n";
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = At("socket.nes");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  nodes.push_back({"socket.nes", "a socket"});
+#endif
+  const Bytes game = ReadFile(rom_);
+  for (const auto& [node, kind] : nodes)
+    for (const auto& command : NodeCommands(node)) {
+      const ProgramRun run = Run(command);
+      EXPECT_EQ(run.status, command[0] == "diff" ? 2 : 1) << node << " " << command[0];
+      EXPECT_EQ(run.err, "zelvano-teams: " + node + " is " + kind + ", not a file.\n") << command[0];
+      EXPECT_FALSE(std::filesystem::exists(At("out.nes"))) << node << " " << command[0];
+      EXPECT_EQ(ReadFile(rom_), game);
+    }
+#ifndef _WIN32
+  ::close(listener);
+#endif
 }
 
 struct OtherKind {

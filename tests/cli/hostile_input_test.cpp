@@ -137,5 +137,53 @@ TEST_F(TeamsProgram, ACommandLineValueIsShownCutAndEscaped) {
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }
 
+#ifndef _WIN32
+// A file's name is shown by one rule in every message, on standard error and standard output
+// alike: ESC and a newline in it are written out, so it can neither colour the terminal nor start
+// a line of its own. (Windows keeps such bytes out of file names.)
+TEST_F(TeamsProgram, AFileNameIsShownEscapedInEveryMessage) {
+  const std::string name = "x\x1b[31m\nred";
+  const std::string shown = "x\\x1B[31m\\x0Ared";
+  const Bytes rom = SampleRom();
+  WriteFile(At(name + ".bin"), Bytes(rom.begin() + 16, rom.end()));
+  WriteFile(At(name + ".csv"), {'t', 'e', 'a', 'm', ',', 'm', 'e', 'm', 'b', 'e', 'r', ',', 'h', 'p', '\n', 'x', '\n'});
+  WriteFile(At(name + ".ips"), {'P', 'A', 'T', 'C', 'H'});
+  WriteFile(At("taken.csv"), {'k'});
+  Bytes edited = rom;
+  edited[StatOffset(2, 2, 1)] ^= 1;
+  WriteFile(At(name + ".nes"), edited);
+  ASSERT_EQ(Run({"patch", "game.nes", name + ".nes", "--output", name + ".bps"}).status, 0);
+  struct Row {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Row rows[] = {
+      {{"show", name + ".bin"},
+       shown +
+           ".bin has no iNES header, so it is not opened as an NES ROM. If it is a dump without its 16-byte header, "
+           "give --headerless; --force reads it at the usual offsets anyway."},
+      {{"show", name + ".missing"}, shown + ".missing: File not found."},
+      {{"import", "game.nes", name + ".csv"}, shown + ".csv:2: 1 field where the header has 3"},
+      {{"apply", "game.nes", name + ".ips", "--output", "out.nes"},
+       shown + ".ips: the IPS patch is cut short: it has no EOF"},
+      {{"export", "game.nes", "--output", "taken.csv"}, "taken.csv already exists; --overwrite replaces it"},
+      {{"export", name + ".nes", "--output", name + ".nes"},
+       shown + ".nes is the same file as " + shown + ".nes; write to another file"},
+      {{"diff", "game.nes", "game.nes", "--patch-layout", "as-written"},
+       "--patch-layout is for a patch, and game.nes is not one"},
+  };
+  for (const Row& row : rows) {
+    const ProgramRun run = Run(row.arguments);
+    EXPECT_NE(run.status, 0) << row.err;
+    EXPECT_EQ(run.err, "zelvano-teams: " + row.err + "\n");
+  }
+  // What standard output says of a file names it the same way.
+  const ProgramRun diff = Run({"diff", "game.nes", name + ".bps"});
+  EXPECT_EQ(diff.status, 1) << diff.err;
+  EXPECT_NE(diff.out.find("\n" + shown + ".bps was made for this file\n"), std::string::npos) << diff.out;
+  EXPECT_EQ(diff.out.find('\x1b'), std::string::npos) << diff.out;
+}
+#endif
+
 }  // namespace
 }  // namespace zelvano::testing

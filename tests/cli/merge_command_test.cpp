@@ -148,6 +148,11 @@ TEST_F(MergeCommand, AnEditedCopyIsARomInTheLayoutOfTheBase) {
   WriteFile(At("copy.ups"), {'U', 'P', 'S', '1', 0x80, 0x80});
   WriteFile(At("copy.dump"), dump);
   WriteFile(At("base.dump"), dump);
+  // The same ROM with a trainer declared and put after its header: its records lie 512 bytes on.
+  Bytes trained = rom;
+  trained[6] |= 0x04;
+  trained.insert(trained.begin() + 16, 512, 0xEA);
+  WriteFile(At("trained.nes"), trained);
   const std::string noHeader =
       " has no iNES header, so it is not opened as an NES ROM. An edited copy has the layout of BASE, and base.nes "
       "has its 16-byte iNES header.\n";
@@ -164,6 +169,9 @@ TEST_F(MergeCommand, AnEditedCopyIsARomInTheLayoutOfTheBase) {
       {"base.nes", "copy.ups",
        "zelvano-teams: copy.ups is a UPS patch, not a ROM: apply it to the ROM it was made for, then open the "
        "result.\n"},
+      {"base.nes", "trained.nes",
+       "zelvano-teams: trained.nes: declares a 512-byte trainer after its header, and base.nes none, so its records "
+       "lie elsewhere: an edited copy has the layout of BASE\n"},
       {"base.dump", "c.nes",
        "zelvano-teams: c.nes has an iNES header, so it is not a dump without one. An edited copy has the layout of "
        "BASE, and base.dump has none.\n"},

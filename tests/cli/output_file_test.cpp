@@ -273,8 +273,10 @@ TEST_F(OutputFiles, LinksAreFollowedAndAReplacedFileKeepsItsMode) {
 }
 
 // SIGTERM or SIGINT at any moment of `apply --output` leaves the output whole or absent and no
-// temporary file. The kills land at moments spread over the whole run and past it.
-TEST_F(OutputFiles, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
+// temporary file, and the status says which: a run whose output is in place exits 0, whenever the
+// signal came; one the signal ends has written nothing. The kills land at moments spread over the
+// whole run and past it.
+TEST_F(OutputFiles, AnInterruptAtAnyMomentLeavesTheOutputWholeWithExitZeroOrAbsent) {
   Bytes big = Pattern(16 << 20);
   const Bytes sample = SampleRom();
   std::copy(sample.begin(), sample.begin() + 4, big.begin());
@@ -302,6 +304,12 @@ TEST_F(OutputFiles, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
     if (WIFSIGNALED(status)) ++killed;
     if (std::filesystem::exists(out)) {
       EXPECT_EQ(ReadFile(out), big) << "attempt " << attempt;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "attempt " << attempt << ": the output is in place, yet the run "
+          << (WIFSIGNALED(status) ? "was killed by signal " + std::to_string(WTERMSIG(status))
+                                  : "exited " + std::to_string(WEXITSTATUS(status)));
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status)) << "attempt " << attempt << ": no output, and no signal ended the run";
     }
     EXPECT_EQ(TemporaryFiles(folder_.path()), std::vector<std::string>{}) << "attempt " << attempt;
   }

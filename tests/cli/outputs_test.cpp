@@ -108,6 +108,66 @@ TEST_F(Outputs, DashWritesTheResultToStandardOutput) {
   EXPECT_FALSE(std::filesystem::exists(At("-")));
 }
 
+// Standard output that the shell sends into one of the command's own inputs would append to it
+// ("-", the default of export and of every command's lines, /dev/stdout): refused before
+// anything is read, as an --output naming an input is, and every file stays as it was.
+TEST_F(Outputs, StandardOutputThatIsAnInputIsRefusedWhateverNamesIt) {
+  WriteFile(At("log.txt"), Text("log\n"));
+  std::vector<std::pair<std::string, std::string>> rows = {
+      {"zelvano-teams apply game.nes change.ips --output - >> game.nes", "game.nes"},
+      {"zelvano-teams export game.nes --output - >> game.nes", "game.nes"},
+      {"zelvano-teams export game.nes >> game.nes", "game.nes"},
+      {"zelvano-teams show game.nes >> game.nes", "game.nes"},
+      {"zelvano-teams set game.nes 1 1 hp 1 >> game.nes", "game.nes"},
+      {"zelvano-teams import game.nes edit.csv >> edit.csv", "edit.csv"},
+      {"zelvano-teams diff clean.nes change.ips >> change.ips", "change.ips"},
+      {"zelvano-teams patch clean.nes edited.nes --output - --format ips >> edited.nes", "edited.nes"},
+      {"zelvano-teams merge clean.nes change.ips --output - --format ips >> change.ips", "change.ips"},
+  };
+#ifndef _WIN32
+  std::filesystem::create_hard_link(rom_, At("twin.nes"));
+  rows.push_back({"zelvano-teams apply game.nes change.ips --output /dev/stdout >> twin.nes", "game.nes"});
+#endif
+  const auto files = [&] {
+    std::map<std::string, Bytes> held;
+    for (const char* name : {"game.nes", "clean.nes", "edited.nes", "edit.csv", "change.ips", "log.txt"})
+      held[name] = ReadFile(At(name));
+    return held;
+  };
+  const auto before = files();
+  for (const auto& [line, input] : rows) {
+    const ProgramRun run = RunShell(line);
+    EXPECT_EQ(run.status, line.find(" diff ") != std::string::npos ? 2 : 1) << line;
+    EXPECT_EQ(run.err, "zelvano-teams: standard output is the same file as " + input + "; write to another file\n")
+        << line;
+    EXPECT_EQ(files(), before) << line;
+  }
+  // Into any other file it goes as before.
+  const ProgramRun logged = RunShell("zelvano-teams export game.nes --format csv >> log.txt");
+  EXPECT_EQ(logged.status, 0) << logged.err;
+  EXPECT_TRUE(StartsWith(ReadFile(At("log.txt")), "log\nteam,member,"));
+}
+
+// An undo patch is a file beside the ROM: "-" is refused as a usage error, rather than write a
+// file called "-" or put the patch among the lines the command prints.
+TEST_F(Outputs, AnUndoPatchIsNeverStandardOutput) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "-"},
+        std::vector<std::string>{"import", "game.nes", "edit.csv", "--undo-patch", "-"}}) {
+    const ProgramRun run = Run(arguments);
+    EXPECT_EQ(run.status, 2) << arguments[0];
+    EXPECT_EQ(run.out, "") << arguments[0];
+    EXPECT_EQ(run.err,
+              "zelvano-teams: --undo-patch: '-' would be standard output, and this is a file; name it (./- for a file "
+              "called -)\nRun 'zelvano-teams --help' for usage.\n");
+    EXPECT_FALSE(std::filesystem::exists(At("-")));
+    EXPECT_EQ(ReadFile(rom_), SampleRom());
+  }
+  const ProgramRun named = Run({"set", "game.nes", "1", "1", "hp", "1", "--undo-patch", "./-"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(StartsWith(ReadFile(At("-")), "PATCH"));
+}
+
 // The folder as a path that starts with "/".
 std::string RootedPath(const std::filesystem::path& folder) {
 #ifdef _WIN32
@@ -205,7 +265,8 @@ TEST_F(Outputs, DashReadsTheImportFromStandardInput) {
   EXPECT_EQ(untold.err,
             "zelvano-teams: cannot tell the format of standard input from its name (.txt, .csv, .json); "
             "give --format text|csv|json\n");
-  const ProgramRun large = RunShell("head -c 17000000 /dev/zero | zelvano-teams import game.nes - --format csv");
+  // Blank lines, which a CSV reader skips, up to the limit and past it.
+  const ProgramRun large = RunShell("yes '' | head -c 17000000 | zelvano-teams import game.nes - --format csv");
   EXPECT_EQ(large.status, 1);
   EXPECT_EQ(large.err, "zelvano-teams: standard input: larger than 16 MiB, too large for a team table\n");
 }

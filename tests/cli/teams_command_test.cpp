@@ -307,6 +307,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{"CsvDuplicateRow", "s.csv", "team,member,hp\nNekketsu,1,7\nnekketsu,1,8\n",
                     "s.csv:3: Nekketsu member 1 appears twice"},
         BrokenInput{"CsvShortRow", "s.csv", "team,member,hp\nNekketsu,1\n", "s.csv:2: 2 fields where the header has 3"},
+        BrokenInput{"CsvOneField", "s.csv", "team,member,hp\nNekketsu\n", "s.csv:2: 1 field where the header has 3"},
+        // A mark no one sees is shown, so the message says why "Reihou" is not a team.
+        BrokenInput{
+            "CsvByteOrderMarkInside", "s.csv", "team,member,hp\n\xEF\xBB\xBFReihou,1,7\n",
+            "s.csv:2: '\\xEF\\xBB\\xBFReihou' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or 1 to "
+            "5)"},
         BrokenInput{"CsvOpenQuote", "s.csv", "team,member,hp\nNekketsu,1,\"7\n",
                     "s.csv:2: a quoted field is not closed"},
         BrokenInput{"CsvEmpty", "s.csv", "", "s.csv: no header (team,member,hp,speed,power,defense)"},
@@ -315,6 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenInput{
             "TextTooFewValues", "s.txt", "Nekketsu 1 1 2 3\n",
             "s.txt:1: expected a team, a member and 4 values (HP SPEED POWER DEFENSE, '-' for none), found 5 words"},
+        BrokenInput{
+            "TextOneWord", "s.txt", "Nekketsu\n",
+            "s.txt:1: expected a team, a member and 4 values (HP SPEED POWER DEFENSE, '-' for none), found 1 word"},
         BrokenInput{"TextUnknownMember", "s.txt", "Nekketsu 0 1 2 3 4\n", "s.txt:1: '0' is not a member (1 to 5)"},
         BrokenInput{"TextDuplicate", "s.txt", "Nekketsu 1 1 2 3 4\nNEKKETSU 1 - - - 4\n",
                     "s.txt:2: Nekketsu member 1 appears twice"},
@@ -338,6 +347,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "comma-separated CSV"},
         BrokenInput{"CsvTabs", "s.csv", "team\tmember\thp\nReihou\t1\t7\n",
                     "s.csv:1: the columns are separated by tabs, not commas; save the table as comma-separated CSV"},
+        // A number that is no integer is named as it was written.
+        BrokenInput{"JsonExponent", "edit.json",
+                    R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 1e2}]}]})",
+                    "edit.json: teams[0].members[0].hp: 1e2 is not an integer"},
+        BrokenInput{"JsonExponentForATeam", "edit.json", R"({"teams": [{"team": 2E0}]})",
+                    "edit.json: teams[0].team: '2E0' is not a team (Nekketsu, Hanazono, Reihou, Rengou, Oklahoma, or "
+                    "1 to 5)"},
+        // The parser would take a NUL for the end of the text; it is refused where it stands.
+        BrokenInput{"JsonNulAfterTheDocument", "edit.json", std::string("{\"teams\": []}\0", 14),
+                    "edit.json:1:14: unexpected '\\x00'"},
+        BrokenInput{"JsonNulBetweenValues", "edit.json", std::string("{\"teams\":\0[]}", 13),
+                    "edit.json:1:10: unexpected '\\x00'"},
+        BrokenInput{"JsonNulInAString", "edit.json", std::string("{\"teams\": [{\"team\": \"Rei\0hou\"}]}", 32),
+                    "edit.json:1:25: the string 'Rei' holds the control byte \\x00; JSON writes it \\u0000"},
         BrokenInput{"JsonFraction", "edit.json",
                     R"({"teams": [{"team": "Nekketsu", "members": [{"member": 1, "hp": 9.5}]}]})",
                     "edit.json: teams[0].members[0].hp: 9.5 is not an integer"},

@@ -297,6 +297,39 @@ TEST_F(Session, UpdateWritesOnlyTheEditAndSaysWhatItChanges) {
   }
 }
 
+// A header whose byte 6 has bit 2 declares a 512-byte trainer before the game's data: the command
+// line's and the page's admissions read and write the records after it, the window's (any file)
+// keeps the table's own offsets.
+TEST_F(Session, AHeaderThatDeclaresATrainerPutsTheRecords512BytesLater) {
+  Bytes file = RomBytes(kTableEnd + kTrainerSize, true);
+  file[6] = 0x04;
+  WriteFile(romPath_, file);
+  for (const Admission admission : {Admission::InesSignature, Admission::RomImage}) {
+    const EditingSession session(TeamTableFile(romPath_), admission, kWayOut);
+    EXPECT_EQ(session.file().layout(), RomLayout::WithTrainer);
+    for (int team = 0; team < kTeamCount; ++team)
+      EXPECT_EQ(TeamOffset(team, RomLayout::WithTrainer), TeamOffset(team) + 512);
+    const TeamTable opened = session.TableAsOpened();
+    for (int k = 1; k <= kTeamRecordSize; ++k) EXPECT_EQ(opened[1][k - 1], FileByte(1, k, RomLayout::WithTrainer)) << k;
+  }
+  const EditingSession session(TeamTableFile(romPath_), Admission::InesSignature, kWayOut);
+  const int was = FileByte(4, 1, RomLayout::WithTrainer);
+  const TableUpdate update = session.Update({{4, 1, 0, static_cast<std::uint8_t>(was ^ 1)}}, [](const TableUpdate&) {});
+  Bytes expected = file;
+  expected[static_cast<std::size_t>(TeamOffset(4) + 512)] ^= 1;
+  EXPECT_EQ(ReadFile(romPath_), expected);
+  ASSERT_EQ(session.RecordsToPutBack(update).size(), 1u);
+  EXPECT_EQ(session.RecordsToPutBack(update)[0].offset, TeamOffset(4) + 512);
+  EXPECT_EQ(LayoutInUseText("game.nes", session.file().layout()).Text(),
+            "game.nes is read with its 16-byte iNES header and the 512-byte trainer it declares: every record lies "
+            "512 bytes later");
+
+  EditingSession window(TeamTableFile(romPath_), Admission::AnyFile);
+  EXPECT_EQ(window.file().layout(), RomLayout::WithHeader);
+  const TeamRecordBytes shown = window.ShowTeam(0);
+  for (int k = 1; k <= kTeamRecordSize; ++k) EXPECT_EQ(shown[k - 1], FileByte(0, k)) << k;
+}
+
 TEST_F(Session, UpdateRefusedBeforeTheWriteLeavesTheFile) {
   const EditingSession session(TeamTableFile(romPath_), Admission::InesSignature, kWayOut);
   EXPECT_THROW(session.Update({{1, 1, 1, 0}, {1, 1, 2, 0}}, [](const TableUpdate&) { throw std::runtime_error("no"); }),

@@ -133,8 +133,16 @@ const std::string kHasHeader = "game.nes has an iNES header, so it is not a dump
 INSTANTIATE_TEST_SUITE_P(
     Requests, LayoutAdmission,
     ::testing::Values(
-        AdmissionRow{"InesAsUsual", Head("NES\x1A"s), LayoutRequest::Usual, RomLayout::WithHeader, ""},
+        AdmissionRow{"InesAsUsual", Head("NES\x1A\x08\x10\x00"s), LayoutRequest::Usual, RomLayout::WithHeader, ""},
         AdmissionRow{"Nes20AsUsual", Head("NES\x1A\x08\x00\x10\x08"s), LayoutRequest::Usual, RomLayout::WithHeader, ""},
+        // Bit 2 of byte 6: a 512-byte trainer lies between the header and the game's data.
+        AdmissionRow{"InesWithTrainer", Head("NES\x1A\x08\x10\x04"s), LayoutRequest::Usual, RomLayout::WithTrainer, ""},
+        AdmissionRow{"Nes20WithTrainer", Head("NES\x1A\x08\x00\x14\x08"s), LayoutRequest::Usual, RomLayout::WithTrainer,
+                     ""},
+        AdmissionRow{"TrainerForced", Head("NES\x1A\x08\x10\x04"s), LayoutRequest::Forced, RomLayout::WithHeader, ""},
+        // Without the signature byte 6 is the game's own.
+        AdmissionRow{"DumpWithTheBitForced", Head("\x78\xD8\x00\x00\x00\x00\x04"s), LayoutRequest::Forced,
+                     RomLayout::WithHeader, ""},
         AdmissionRow{"InesAsHeaderless", Head("NES\x1A"s), LayoutRequest::Headerless, {}, kHasHeader},
         AdmissionRow{"Nes20AsHeaderless", Head("NES\x1A\x08\x00\x10\x08"s), LayoutRequest::Headerless, {}, kHasHeader},
         AdmissionRow{"InesForced", Head("NES\x1A"s), LayoutRequest::Forced, RomLayout::WithHeader, ""},

@@ -25,19 +25,22 @@ TEST(MessageText, EndsWithAPeriodUnlessItsLastCharacterSortsAtOrBeforeIt) {
 }
 
 // A name's bidirectional controls are shown, not obeyed: "x\u202Egpj.nes" no longer reads as
-// "xsen.jpg", and every other character stays as it is.
-TEST(MessageText, AFileNamesBidirectionalControlsAreShownAsCodePoints) {
+// "xsen.jpg", in the messages of the core as in the host's.
+TEST(MessageText, AFileNamesBidirectionalControlsAreWrittenOut) {
   struct Row {
     const char* name;
     const char* shown;
   };
   for (const Row row :
-       {Row{"game.nes", "game.nes"}, Row{"x\u202Egpj.nes", "x<U+202E>gpj.nes"},
-        Row{"\u202A\u202B\u202C\u202D", "<U+202A><U+202B><U+202C><U+202D>"},
-        Row{"a\u200Eb\u200Fc\u061Cd", "a<U+200E>b<U+200F>c<U+061C>d"},
-        Row{"\u2066\u2067\u2068\u2069.nes", "<U+2066><U+2067><U+2068><U+2069>.nes"},
-        Row{"チーム\u2014\u2029\u206A.nes", "チーム\u2014\u2029\u206A.nes"}, Row{"cut\xE2\x80", "cut\xE2\x80"}}) {
-    EXPECT_EQ(ShownFileName(row.name), row.shown) << row.name;
+       {Row{"game.nes", "game.nes"}, Row{"x\u202Egpj.nes", "x\\xE2\\x80\\xAEgpj.nes"},
+        Row{"\u202A\u202B\u202C\u202D", "\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD"},
+        Row{"a\u200Eb\u200Fc\u061Cd", "a\\xE2\\x80\\x8Eb\\xE2\\x80\\x8Fc\\xD8\\x9Cd"},
+        Row{"\u2066\u2067\u2068\u2069.nes", "\\xE2\\x81\\xA6\\xE2\\x81\\xA7\\xE2\\x81\\xA8\\xE2\\x81\\xA9.nes"},
+        Row{"チーム\u2014.nes", "チーム\u2014.nes"}}) {
+    EXPECT_EQ(ShownName(row.name), row.shown) << row.name;
+    EXPECT_EQ(NotARomText(row.name, "a PNG image", "open the game's .nes file instead").Text(),
+              std::string(row.shown) + " is a PNG image, not a ROM: open the game's .nes file instead")
+        << row.name;
   }
 }
 

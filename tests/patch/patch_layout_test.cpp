@@ -333,6 +333,11 @@ TEST(PatchEffect, TheHeaderIsNamedAndAFileThatGainsOrLosesOneIsComparedByItsData
   edited[0x20] ^= 1;
   const std::string size = GroupedNumber(headered.size());
   const std::string less = GroupedNumber(dump.size());
+  // The same ROM with a trainer declared and placed after its header: the data is unchanged.
+  Bytes trained = headered;
+  trained[6] |= 0x04;
+  trained.insert(trained.begin() + kInesHeaderSize, kTrainerSize, 0xEA);
+  const std::string more = GroupedNumber(trained.size());
   struct Row {
     const char* what;
     const Bytes& before;
@@ -364,6 +369,20 @@ TEST(PatchEffect, TheHeaderIsNamedAndAFileThatGainsOrLosesOneIsComparedByItsData
             {"changes the iNES header: the patched file has one, so its records lie 16 bytes later",
              "also changes 0x20, 1 byte outside the team records",
              "the file grows from " + less + " to " + size + " bytes"}},
+           {"a trainer declared and put before the data",
+            headered,
+            RomLayout::WithHeader,
+            trained,
+            RomLayout::WithTrainer,
+            {"changes the iNES header: the patched file declares a trainer, so its records lie 512 bytes later",
+             "changes the iNES header: 0x6, 1 byte", "the file grows from " + size + " to " + more + " bytes"}},
+           {"the trainer taken away again",
+            trained,
+            RomLayout::WithTrainer,
+            headered,
+            RomLayout::WithHeader,
+            {"changes the iNES header: the patched file declares no trainer, so its records lie 512 bytes earlier",
+             "changes the iNES header: 0x6, 1 byte", "the file shrinks from " + more + " to " + size + " bytes"}},
        })
     EXPECT_EQ(EffectLines(EffectOf(row.before, row.layoutBefore, row.after, row.layoutAfter)), row.lines) << row.what;
 }

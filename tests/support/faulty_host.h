@@ -60,6 +60,7 @@ public:
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
   std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
+  std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) override { return inner_.ReadSome(handle, into); }
   std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
   void Flush(Handle handle) override;
   void Close(Handle handle) override;
@@ -72,6 +73,7 @@ public:
   host::Kind KindOf(const std::string& path) override { return inner_.KindOf(path); }
   std::string FollowLinks(const std::string& path) override { return inner_.FollowLinks(path); }
   bool IsOwnStream(const std::string& path) override { return inner_.IsOwnStream(path); }
+  std::optional<host::Identity> StandardOutputFile() override { return inner_.StandardOutputFile(); }
   std::vector<std::string> NamesIn(const std::string& folder) override { return inner_.NamesIn(folder); }
   long ProcessId() override { return inner_.ProcessId(); }
   bool ProcessRunning(long id) override { return inner_.ProcessRunning(id); }

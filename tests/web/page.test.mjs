@@ -796,6 +796,31 @@ test('a dump without its header is refused, then edited at the right bytes with 
   assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
 });
 
+test('a ROM whose header declares a trainer is read and edited 512 bytes later, and the layout line says so', async () => {
+  // The header's byte 6, bit 2: 512 bytes of trainer between the header and the game's data.
+  const rom = new Uint8Array(demo.length + 512);
+  rom.set(demo.slice(0, 16));
+  rom[6] |= 0x04;
+  rom.fill(0xEE, 16, 16 + 512);
+  rom.set(demo.slice(16), 16 + 512);
+  const table = TABLE + 512;
+  await openRom(rom, 'trainer.nes');
+  assert.equal(await alertText(), '');
+  assert.equal(await layoutText(),
+    'trainer.nes is read with its 16-byte iNES header and the 512-byte trainer it declares: every record lies 512 bytes later.');
+  for (let team = 0; team < TEAMS.length; ++team) {
+    await selectTeam(TEAMS[team]);
+    assert.deepEqual(await shownValues(), recordOf(demo, team), TEAMS[team]);
+  }
+  await field(2, 'SPEED').fill('61');
+  await saveTeam();
+  assert.equal(await changedText(), '1 value changed');
+  const edited = await downloaded('Download ROM');
+  const speed = table + 20 * 4 + 4 + 1;
+  assert.deepEqual(differences(rom, edited.bytes), [speed]);
+  assert.equal(edited.bytes[speed], 61);
+});
+
 test('a file of another kind is named as that kind, never sent to Headerless dump, box ticked or not', async () => {
   const kinds = [
     { name: 'demo.zip', head: [0x50, 0x4b, 0x03, 0x04], is: 'a ZIP archive, not a ROM: take the .nes out of it first' },
@@ -1202,15 +1227,15 @@ test('the whole window takes a dropped file, below the content too, and a drag o
 test('a file name with bidirectional controls is shown as stored, so its extension cannot be disguised', async () => {
   const rlo = '\u202E';
   await openRom(demo, `evil${rlo}gpj.nes`);  // would read "evilsen.jpg"
-  const shown = `evil<U+202E>gpj.nes`;
+  const shown = String.raw`evil\xE2\x80\xAEgpj.nes`;
   assert.equal(await page.locator('#sums-caption').textContent(), `${shown} as opened`);
   assert.equal(await layoutText(), `${shown} is read with its 16-byte iNES header.`);
-  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'evil<U+202E>gpj-edited.nes');
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), String.raw`evil\xE2\x80\xAEgpj-edited.nes`);
   const png = await readFile(new URL('../../build/icons/32x32/apps/org.zelvano.editor.png', import.meta.url));
   await openRom(png, `photo${rlo}sen.png`);
-  assert.equal(await alertText(), "photo<U+202E>sen.png is a PNG image, not a ROM: open the game's .nes file instead.");
+  assert.equal(await alertText(), String.raw`photo\xE2\x80\xAEsen.png` + " is a PNG image, not a ROM: open the game's .nes file instead.");
   await applyPatchFile(await fileOf(ipsOf([0x01, 0xac, 0xdf, 0x00, 0x01, 60]), `fix${rlo}spi.ips`), null);
-  assert.equal((await previewText()).title, 'Apply fix<U+202E>spi.ips?');
+  assert.equal((await previewText()).title, String.raw`Apply fix\xE2\x80\xAEspi.ips?`);
   await answerPreview('Cancel');
   const everything = await page.evaluate(() => document.body.innerText + [...document.querySelectorAll('[title], input')].map((e) => e.title + e.value).join(''));
   assert.ok(!/[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/.test(everything), 'a control is shown as it is');
