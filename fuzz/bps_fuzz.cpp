@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "patch/bps.h"
-#include "patch/crc32.h"
+#include "core/crc32.h"
 
 using zelvano::patch::Bytes;
 using zelvano::patch::ByteView;
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   Bytes patch{'B', 'P', 'S', '1'};
   patch.insert(patch.end(), input.begin(), input.end());
-  PutLittle32(patch, zelvano::patch::Crc32(source));
+  PutLittle32(patch, zelvano::Crc32(source));
   PutLittle32(patch, 0);
-  PutLittle32(patch, zelvano::patch::Crc32(patch));
+  PutLittle32(patch, zelvano::Crc32(patch));
   try {
     zelvano::patch::ApplyBps(source, patch);
   } catch (const zelvano::patch::PatchError&) {}

@@ -21,7 +21,8 @@ ensure_packages() {
 
 # What building the editor and the command line needs; the font stands in for the window's "MS Sans
 # Serif".
-BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohmann-json3-dev zlib1g-dev)
+BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohmann-json3-dev zlib1g-dev
+  libminizip-dev pkgconf)
 # What the tests add: GoogleTest, an X server with a client library for the real-window check,
 # the accessibility bus, a session bus and AT-SPI's Python binding for the screen-reader check,
 # and groff and man to read the manual pages.
@@ -37,10 +38,11 @@ PACKAGE_CHECK_PACKAGES=(desktop-file-utils appstream lintian devscripts dpkg-dev
 # later command installed (the test tools after a first start, say).
 build_tree() {
   echo "==> Configuring and building in build/"
+  # Warnings are errors here, so the tree stays as clean as the compiler can tell.
   if [ -f build/CMakeCache.txt ]; then
-    cmake -S . -B build >/dev/null
+    cmake -S . -B build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   else
-    cmake -S . -B build -G Ninja >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   fi
   cmake --build build
 }

@@ -2,11 +2,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
+
 #include "cli/data_error.h"
 #include "core/message_text.h"
 #include "host/in_place_write.h"
 #include "cli/standard_stream.h"
 #include "cli/usage_error.h"
+#include "cli/rom_options.h"
+#include "core/rom_files.h"
 
 namespace zelvano::cli {
 
@@ -18,6 +22,8 @@ ApplyCommand::ApplyCommand(CLI::App& program)
   parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
   output_.option()->type_name("OUT")->excludes(inPlace);
+  AddMemberOption(parser(), member_);
+  AddExpectOption(parser(), expect_);
   AddPatchLayoutOption(parser(), layout_);
   parser().footer(
       "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
@@ -28,14 +34,19 @@ ApplyCommand::ApplyCommand(CLI::App& program)
       "An IPS proves nothing: it is applied as written, as every patcher applies it, unless\n"
       "--patch-layout says otherwise. When reading it as made on the other layout would change\n"
       "the team records differently, standard error lists both readings' changes.\n\n"
+      "With --expect, ROM must have that CRC-32 or SHA-1, as a whole or after its header, or\n"
+      "nothing is written; an IPS carries no checksum of its own.\n\n"
+      "ROM may be a ZIP archive or a gzip file holding the ROM; the patched ROM is written out\n"
+      "with --output, never into the archive.\n\n"
       "Examples:\n  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
       "  zelvano-teams apply game.nes undo.ips --in-place\n");
 }
 
-ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source) const {
+ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source, const std::string& name) const {
   StandardStream err(stderr, "standard error");
   const std::size_t sourceSize = source.size();
   const RomLayout layout = patch::LayoutOfRom(source);
+  CheckExpected(expect_, name, source, layout, "; nothing written");
   patch::Patched result = PlacePatch(std::move(source), layout, patchBytes, patch_, layout_, err).patched;
   try {
     if (inPlace_ && result.cutTo)
@@ -56,12 +67,20 @@ int ApplyCommand::Run(StandardStream& out, Host& host) const {
   output_.RequireWritable(Inputs(), host);
   const ByteString patchBytes = ReadPatchFile(patch_, host);
   if (!inPlace_) {
-    output_.Write(Patched(patchBytes, ReadWholeRom(rom_, host, patch::RoomToApply(patchBytes))), out, host);
+    RomFiles files(host, member_, MemberWayOut());
+    const std::string rom = files.Taken(rom_);
+    output_.Write(Patched(patchBytes, ReadWholeRom(rom, files, patch::RoomToApply(patchBytes)), rom), out, host);
     return 0;
   }
   // The ROM is patched as read under the writers' lock, through the one handle that writes it, and
   // refused by its size there before it is read.
-  const auto patched = [&](const ByteString& source) { return Patched(patchBytes, source); };
+  const auto patched = [&](const ByteString& source) {
+    RefuseArchiveInPlace(rom_, std::span(source).first(std::min(source.size(), kFileKindHeadSize)),
+                         "give --output " + RomFileNameOfMember(std::filesystem::path(rom_).stem().string()) +
+                             " instead of --in-place to write the patched ROM beside it, or take the .nes out of it "
+                             "first");
+    return Patched(patchBytes, source, rom_);
+  };
   WithRomNamed(rom_, [&] { RewriteInPlace(rom_, patched, host, &CheckRomSize); });
   return 0;
 }

@@ -16,11 +16,12 @@ public:
 
 private:
   // `source` with the patch applied; every check of the patch is made here, before any write.
-  ByteString Patched(const ByteString& patchBytes, ByteString source) const;
+  ByteString Patched(const ByteString& patchBytes, ByteString source, const std::string& name) const;
 
-  std::string rom_, patch_;
+  std::string rom_, patch_, member_;
   OutputOption output_;
   PatchLayoutOption layout_;
+  ExpectOption expect_;
   bool inPlace_ = false;
 };
 

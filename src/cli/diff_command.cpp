@@ -20,25 +20,28 @@ DiffCommand::DiffCommand(CLI::App& program)
       .add_option("ROM_B", other_, "The second ROM, or an IPS or BPS patch (told apart by its contents)")
       ->required();
   AddPatchLayoutOption(parser(), layout_);
+  AddExpectOption(parser(), expect_);
   parser().footer(
       "Given a patch, lists what applying it to ROM_A would change: the team values, the iNES\n"
       "header, each run of bytes outside the team records, the file's size, and for a BPS whether\n"
-      "ROM_A is the file it was made for. Nothing is written.\n\n"
+      "ROM_A is the file it was made for. Nothing is written. With --expect, ROM_A must have that\n"
+      "CRC-32 or SHA-1, as a whole or after its header, as the patch's readme gives it.\n\n"
       "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
       "2 on trouble.\n\n"
       "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
 }
 
-int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   // The second file is looked at once: what kind it is, and as a ROM its records.
   RomOptions other = this->rom();
   other.rom = other_;
-  const TeamTableFile second = other.file(host);
-  FileOpening opening = second.ReadOpening(other.request());
+  FileOpening opening = other.file(host).ReadOpening(other.request());
   if (patch::KindOfPatch(opening.head)) return RunPatch(session.file(), out, host);
   if (layout_.told()) throw UsageError("--patch-layout is for a patch, and " + ShownName(other_) + " is not one");
+  if (!expect_.text.empty()) throw UsageError("--expect is for a patch, and " + ShownName(other_) + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
-  const EditingSession taken(second, std::move(opening), RomAdmission(other, RomUse::Compare), CommandLineWayOut());
+  const EditingSession taken =
+      TakenRom(other, RomAdmission(other, RomUse::Compare), CommandLineWayOut(), true, host, std::move(opening));
   const TeamTable first = session.TableAsOpened();
   const std::vector<ValueChange> changes = ChangedValues(first, taken.TableAsOpened());
   for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
@@ -50,6 +53,7 @@ int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& h
   const ByteString patchBytes = ReadPatchFile(other_, host);
   // Where the ROM was admitted to hold its records: --force means the usual offsets, as everywhere.
   const RomLayout layout = rom.layout();
+  CheckExpected(expect_, rom.path(), bytes, layout);
   StandardStream err(stderr, "standard error");
   const patch::PlacedPatch placed = PlacePatch(bytes, layout, patchBytes, other_, layout_, err);
   patch::PatchEffect effect;

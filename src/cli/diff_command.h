@@ -15,13 +15,14 @@ public:
   std::vector<std::string> Inputs() const override { return {rom().rom, other_}; }
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   // ROM_B is a patch: what applying it would change, nothing written.
   int RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const;
 
   std::string other_;
   PatchLayoutOption layout_;
+  ExpectOption expect_;
 };
 
 }  // namespace zelvano::cli

@@ -20,7 +20,7 @@ ExportCommand::ExportCommand(CLI::App& program)
                   "Example:\n  zelvano-teams export game.nes --output teams.json\n");
 }
 
-int ExportCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int ExportCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   const TableFormat format = format_.Of(output_.path()).value_or(TableFormat::Text);
   output_.RequireWritable(Inputs(), host);
   const std::string text = WrittenTable(session.TableAsOpened(), format);

@@ -12,7 +12,7 @@ public:
   explicit ExportCommand(CLI::App& program);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   TableFormatOption format_;
   OutputOption output_;

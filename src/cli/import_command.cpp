@@ -36,7 +36,7 @@ std::vector<std::string> ImportCommand::Inputs() const {
   return inputs;
 }
 
-int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   change_.RequireWritable(Inputs(), host);
   const TableFormat format = format_.Required(file_, InputName(file_));
   const TableEdit edit = ReadTableText(*OpenInput(file_, host), format);

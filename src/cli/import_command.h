@@ -14,7 +14,7 @@ public:
   std::vector<std::string> Inputs() const override;
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   TableFormatOption format_;
   ChangeOptions change_;

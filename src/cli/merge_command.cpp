@@ -7,7 +7,9 @@
 #include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_merge.h"
+#include "cli/rom_options.h"
 #include "cli/standard_stream.h"
+#include "core/rom_files.h"
 
 namespace zelvano::cli {
 
@@ -31,12 +33,13 @@ FormatFamily<MergeFormat> MergeFormats() {
           }};
 }
 
-// An input that is no patch: an edited copy of BASE (at `base`, of `layout`), admitted as a ROM
-// by the core's rule in BASE's layout, so that a file of another kind is named as that, and
-// holding the team records; read whole within the ROM size limit.
-ByteString EditedCopy(const std::string& path, const std::string& base, RomLayout layout, Host& host) {
-  const std::string way = "An edited copy has the layout of BASE, and " + base;
-  const EditingSession copy(TeamTableFile(path, layout, host), Admission::InesSignature,
+// An input that is no patch: an edited copy of BASE (named `base`, of `layout`) at `path`, as
+// `files` serves it (taken out of an archive when it was one), admitted as a ROM by the core's rule
+// in BASE's layout, so that a file of another kind is named as that, and holding the team records;
+// read whole within the ROM size limit.
+ByteString EditedCopy(const std::string& path, const std::string& base, RomLayout layout, RomFiles& files) {
+  const std::string way = "An edited copy has the layout of BASE, and " + ShownName(base);
+  const EditingSession copy(TeamTableFile(path, layout, files), Admission::InesSignature,
                             {way + " has its 16-byte iNES header", way + " has none"});
   copy.TableAsOpened();  // "Read beyond end of file" for a file too short to be a copy
   // A trainer declared in one header and not in the other puts the records 512 bytes apart.
@@ -47,7 +50,7 @@ ByteString EditedCopy(const std::string& path, const std::string& base, RomLayou
                             (layout == RomLayout::WithTrainer ? " one" : " none") +
                             ", so its records lie elsewhere: an edited copy has the layout of BASE")
             .Text());
-  return ReadWholeRom(path, host);
+  return ReadWholeRom(path, files);
 }
 
 }  // namespace
@@ -69,6 +72,7 @@ MergeCommand::MergeCommand(CLI::App& program)
       ->type_name("WHICH")
       ->check(CLI::IsMember({"last"}));
   AddPatchLayoutOption(parser(), layout_);
+  AddMemberOption(parser(), member_);
   parser().footer(
       "Every patch is applied to BASE as apply applies it. An input that is no patch is an edited\n"
       "copy: a ROM in BASE's layout (with the iNES header when BASE has it, else without), holding\n"
@@ -77,7 +81,7 @@ MergeCommand::MergeCommand(CLI::App& program)
       "and the exit status is 1, unless --prefer last. Bytes outside the team records are taken\n"
       "from the one input that changes them. An input of another size changes the whole file from\n"
       "the shorter end on: it conflicts with any input of another size, and with one that changes a\n"
-      "byte past its end.\n\n"
+      "byte past its end. BASE and the edited copies may be inside a ZIP archive or a gzip file.\n\n"
       "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
 }
 
@@ -91,7 +95,10 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
   const MergeFormat format = format_.Required(output_.path(), output_.path());
   output_.RequireWritable(Inputs(), host);
 
-  ByteString base = ReadWholeRom(base_, host);
+  // BASE and the edited copies may be inside archives; a patch never is.
+  RomFiles files(host, member_, MemberWayOut());
+  const std::string baseName = files.Taken(base_);
+  ByteString base = ReadWholeRom(baseName, files);
   const RomLayout layout = patch::LayoutOfRom(base);
   StandardStream err(stderr, "standard error");
   // Every input is read, and each edited copy admitted, before any patch is applied or said of.
@@ -100,8 +107,13 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
   for (const std::string& input : inputs_) {
     // The conflicts name each input as every message names a file.
     patches.push_back(IsPatchFile(input, host));
-    results.push_back(
-        {ShownName(input), patches.back() ? ReadPatchFile(input, host) : EditedCopy(input, base_, layout, host)});
+    if (patches.back()) {
+      results.push_back({ShownName(input), ReadPatchFile(input, host)});
+    } else {
+      const std::string copy =
+          files.Taken(input, layout == RomLayout::Headerless ? LayoutRequest::Headerless : LayoutRequest::Usual);
+      results.push_back({ShownName(copy), EditedCopy(copy, baseName, layout, files)});
+    }
   }
   for (std::size_t i = 0; i < results.size(); ++i)
     if (patches[i])

@@ -23,7 +23,7 @@ public:
   std::vector<std::string> Inputs() const override;
 
 private:
-  std::string base_, prefer_;
+  std::string base_, prefer_, member_;
   std::vector<std::string> inputs_;
   OutputOption output_;
   FormatOption<MergeFormat> format_;

@@ -3,11 +3,12 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/data_error.h"
+#include "core/hex.h"
 #include "core/message_text.h"
-#include "patch/hex.h"
 #include "patch/patch_kind.h"
 #include "cli/table_edit.h"
 #include "cli/patch_input.h"
+#include "host/whole_file.h"
 
 namespace zelvano::cli {
 
@@ -23,7 +24,7 @@ void RequireOnlyRecordsDiffer(const ByteString& original, const ByteString& edit
     if (original[i] != edited[i] && (i < first || i >= end) && outside++ == 0) firstOutside = i;
   if (outside > 0)
     throw DataError(std::to_string(outside) + (outside == 1 ? " byte differs" : " bytes differ") +
-                    " outside the team records, the first at " + patch::Hex(firstOutside) +
+                    " outside the team records, the first at " + Hex(firstOutside) +
                     "; --whole makes a patch of every difference");
 }
 
@@ -54,16 +55,17 @@ PatchCommand::PatchCommand(CLI::App& program)
       "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
 }
 
-int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
   output_.RequireWritable(Inputs(), host);
+  const std::string edited = host.Taken(edited_, rom().request());
   const ByteString before = ReadWholeRom(original.path(), host);
-  const ByteString after = ReadWholeRom(edited_, host);
+  const ByteString after = ReadWholeRom(edited, host);
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes
   // past the end of a shorter source, or cuts a longer one to the length after EOF.
   if (!whole_ && before.size() != after.size())
-    throw DataError(ShownName(original.path()) + " and " + ShownName(edited_) + " differ in size (" +
+    throw DataError(ShownName(original.path()) + " and " + ShownName(edited) + " differ in size (" +
                     std::to_string(before.size()) + " and " + std::to_string(after.size()) +
                     " bytes); --whole makes a patch that changes the size");
   // The records lie where the original's header puts them (after a trainer it declares).

@@ -14,7 +14,7 @@ public:
   std::vector<std::string> Inputs() const override { return {rom().rom, edited_}; }
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   std::string edited_;
   OutputOption output_;

@@ -36,6 +36,28 @@ void AddPatchLayoutOption(CLI::App& command, PatchLayoutOption& option) {
           "", "patch layout"));
 }
 
+void AddExpectOption(CLI::App& command, ExpectOption& option) {
+  command
+      .add_option("--expect", option.text,
+                  "The CRC-32 (8 hexadecimal digits) or SHA-1 (40) the patch's readme gives for the ROM, of the whole "
+                  "file or of the data after its header; another ROM is refused")
+      ->type_name("CHECKSUM")
+      ->check(CLI::Validator(
+          [](std::string& text) { return ReadExpectedChecksum(text) ? std::string() : NotAChecksumText(text); }, "",
+          "checksum"));
+}
+
+void CheckExpected(const ExpectOption& option, const std::string& name, std::span<const std::uint8_t> rom,
+                   RomLayout layout, const std::string& after) {
+  const std::optional<ExpectedChecksum> expected = option.checksum();
+  if (!expected) return;
+  try {
+    CheckExpectedChecksum(name, rom, HasInesHeader(layout), *expected);
+  } catch (const ChecksumMismatchError& error) {
+    throw DataError(error.what() + after);
+  }
+}
+
 std::string PatchLayoutWay(patch::Placement placement) {
   return "--patch-layout " + std::string(patch::PlacementName(placement));
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/data_error.h"
+#include "core/expected_checksum.h"
 #include "core/message_text.h"
 #include "core/rom_size_limit.h"
 #include "patch/patch_layout.h"
@@ -26,6 +27,20 @@ struct PatchLayoutOption {
   std::string name;
   std::optional<patch::Placement> told() const;
 };
+
+// The checksum --expect says the ROM has; none unless given.
+struct ExpectOption {
+  std::string text;
+  std::optional<ExpectedChecksum> checksum() const { return ReadExpectedChecksum(text); }
+};
+
+// Declares --expect CHECKSUM on `command`, whose ROM it checks.
+void AddExpectOption(CLI::App& command, ExpectOption& option);
+
+// Throws DataError when --expect was given and `rom` (named `name`, of `layout`) is not that dump;
+// `after` follows the core's text ("; nothing written").
+void CheckExpected(const ExpectOption& option, const std::string& name, std::span<const std::uint8_t> rom,
+                   RomLayout layout, const std::string& after = "");
 
 // Declares --patch-layout as-written|after-header|minus-header on `command`.
 void AddPatchLayoutOption(CLI::App& command, PatchLayoutOption& option);

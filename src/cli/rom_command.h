@@ -4,9 +4,12 @@
 // and the ROM is admitted (refused when it is not opened as a ROM as asked) before the command's
 // own work runs on it.
 
+#include <optional>
+
 #include "cli/command.h"
 #include "core/editing_session.h"
 #include "cli/rom_options.h"
+#include "core/rom_files.h"
 
 namespace zelvano::cli {
 
@@ -24,10 +27,17 @@ protected:
 
   // The command's own work on the admitted ROM, reached through `host` as every other file is;
   // returns the exit status.
-  virtual int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const = 0;
+  virtual int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const = 0;
 
   // The ROM as the command line named it.
   const RomOptions& rom() const { return rom_; }
+
+  // The session over the ROM `options` names, taken under `admission`: looked at once (by
+  // `opening`, when the caller has looked already), and where the look says the file is a ZIP
+  // archive or a gzip file and `archives` allows it, over the ROM taken out of it into `files`.
+  // Any file (--force) is read as it is, but for an archive, which the same look tells.
+  static EditingSession TakenRom(RomOptions options, Admission admission, const LayoutWayOut& wayOut, bool archives,
+                                 RomFiles& files, std::optional<FileOpening> opening = std::nullopt);
 
 private:
   RomOptions rom_;

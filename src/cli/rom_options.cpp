@@ -11,6 +11,7 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgu
       command.add_flag("--headerless", rom.headerless,
                        two ? "Both files are dumps without the 16-byte iNES header"
                            : "The file is a dump without its 16-byte iNES header: every offset is 16 less");
+  if (use != RomUse::Write) AddMemberOption(command, rom.member);
   if (use == RomUse::Patch) return;
   auto* force = command.add_flag("--force", rom.force,
                                  use == RomUse::Write     ? "Write at the usual offsets whatever the file is"
@@ -18,6 +19,17 @@ void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgu
                                                           : "Read at the usual offsets whatever the file is");
   headerless->excludes(force);
 }
+
+void AddMemberOption(CLI::App& command, std::string& member) {
+  command
+      .add_option("--member", member,
+                  "In a ZIP archive, the file to take as the ROM, by its name (else the one with an iNES header)")
+      ->type_name("NAME");
+}
+
+std::string MemberWayOut() { return "--member NAME picks one"; }
+
+std::string InPlaceArchiveWayOut() { return "take the .nes out of it first"; }
 
 Admission RomAdmission(const RomOptions& rom, RomUse use) {
   return use == RomUse::Patch || rom.force ? Admission::AnyFile : Admission::InesSignature;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/editing_session.h"
+#include "core/rom_admission.h"
 #include "core/team_table_file.h"
 
 namespace CLI {
@@ -18,6 +19,7 @@ struct RomOptions {
   std::string rom;
   bool headerless = false;
   bool force = false;  // read and write at the usual offsets whatever the file is
+  std::string member;  // the file to take out of an archive; empty to tell the ROM by its content
 
   RomLayout layout() const { return headerless ? RomLayout::Headerless : RomLayout::WithHeader; }
 
@@ -41,9 +43,18 @@ struct RomArgument {
   std::string description = "The ROM image (.nes)";
 };
 
-// Declares the ROM and --headerless on `command`, and --force where the command reads or writes
-// the records.
+// Declares the ROM and --headerless on `command`, --force where the command reads or writes the
+// records, and --member where it only reads them.
 void AddRomOptions(CLI::App& command, RomOptions& rom, RomUse use, const RomArgument& argument = {});
+
+// Declares --member, the file to take out of each archive among the command's ROMs.
+void AddMemberOption(CLI::App& command, std::string& member);
+
+// The command line's way to choose among the ROMs of an archive.
+std::string MemberWayOut();
+
+// The command line's way on from an archive named to a command that writes in place.
+std::string InPlaceArchiveWayOut();
 
 // What a command takes as its ROM: any file with --force, or for a command that works on the
 // files' bytes alone (patch); otherwise what the core's rule admits (no file without the iNES

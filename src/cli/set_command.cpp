@@ -22,7 +22,7 @@ SetCommand::SetCommand(CLI::App& program)
                   "\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
 }
 
-int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const {
+int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
   change_.RequireWritable(Inputs(), host);
   const int team = ParseTeam(team_);
   const int member = ParseMember(member_);

@@ -11,7 +11,7 @@ public:
   explicit SetCommand(CLI::App& program);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   ChangeOptions change_;
   std::string team_, member_, stat_, value_;

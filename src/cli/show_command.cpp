@@ -15,7 +15,7 @@ ShowCommand::ShowCommand(CLI::App& program)
   parser().footer("Example:\n  zelvano-teams show game.nes " + TeamWord(2) + "\n");
 }
 
-int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, Host&) const {
+int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles&) const {
   const TeamTable table = session.TableAsOpened();
   if (!team_.empty()) {
     out.Write(ShowTeam(table, ParseTeam(team_)));

@@ -10,7 +10,7 @@ public:
   explicit ShowCommand(CLI::App& program);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, Host& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
 
   std::string team_;
 };

@@ -11,11 +11,13 @@
 #include "cli/diff_command.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/info_command.h"
 #include "host/in_place_write.h"
 #include "cli/merge_command.h"
 #include "core/message_text.h"
 #include "cli/patch_command.h"
 #include "core/rom_admission.h"
+#include "core/rom_archive.h"
 #include "cli/set_command.h"
 #include "cli/shown_text.h"
 #include "cli/show_command.h"
@@ -101,6 +103,7 @@ public:
     commands_.push_back(std::make_unique<PatchCommand>(app_));
     commands_.push_back(std::make_unique<ApplyCommand>(app_));
     commands_.push_back(std::make_unique<MergeCommand>(app_));
+    commands_.push_back(std::make_unique<InfoCommand>(app_));
     // An argument's name says what it takes; CLI11 would follow it with "TEXT" in the help.
     for (CLI::App* command : app_.get_subcommands({}))
       for (CLI::Option* option : command->get_options())
@@ -150,8 +153,8 @@ private:
     }
     for (const CLI::App* command : app_.get_subcommands({}))
       if (command->check_name(first)) return;
-    throw UsageError(Quoted(first) + " is not a command (show, export, import, set, diff, patch, apply, merge)\n" +
-                     kUsageHint);
+    throw UsageError(Quoted(first) +
+                     " is not a command (show, export, import, set, diff, patch, apply, merge, info)\n" + kUsageHint);
   }
 
   CLI::App app_;
@@ -203,6 +206,11 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
     return Report(out, err, WithFinalPeriod(message), failureStatus);
   } catch (const InPlaceError& error) {
     return Report(out, err, AboutFile(error.path(), error.what()).Text(), failureStatus);
+  } catch (const SeveralRomsError& error) {
+    // The names follow, one a line, to be picked from with --member.
+    std::string message = WithFinalPeriod(error.what());
+    for (const std::string& name : error.names()) message += "\n  " + name;
+    return Report(out, err, message, failureStatus);
   } catch (const NotAdmittedError& error) {
     // The core's refusal names the file; shown as the core's messages are.
     return Report(out, err, WithFinalPeriod(error.what()), failureStatus);

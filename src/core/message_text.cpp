@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/hex.h"
 #include "core/team_table.h"
 
 namespace zelvano {
@@ -92,6 +93,85 @@ std::string PatchResultTooLargeText(std::uint64_t size, std::uint64_t limit) {
 std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit) {
   return "The patch is for a file of " + GroupedNumber(size) + " bytes, larger than " + std::to_string(limit >> 20) +
          " MiB, too large for an NES ROM";
+}
+
+std::string ArchiveMemberName(std::string_view archive, std::string_view member) {
+  return std::string(archive) + ":" + std::string(member);
+}
+
+FileMessage SplitArchiveText(std::string_view name) {
+  return {ShownName(name), " is one part of a split archive: join the parts into one archive first"};
+}
+
+FileMessage DamagedArchiveText(std::string_view name, std::string_view why) {
+  return {ShownName(name),
+          " is damaged" + (why.empty() ? "" : " (" + std::string(why) + ")") + ", so nothing is taken from it"};
+}
+
+FileMessage CutShortArchiveText(std::string_view name) {
+  return {ShownName(name), " is cut short, so nothing is taken from it"};
+}
+
+FileMessage HostileMemberText(std::string_view archive, std::string_view member, std::string_view why) {
+  return {ShownName(archive),
+          " holds a file named " + std::string(member) + ", which " + std::string(why) + "; nothing is taken from it"};
+}
+
+FileMessage TooManyFilesText(std::string_view archive, std::uint64_t limit) {
+  return {ShownName(archive),
+          " lists more than " + GroupedNumber(limit) + " files, more than any set of ROMs; nothing is taken from it"};
+}
+
+FileMessage LongMemberNameText(std::string_view archive, std::uint64_t limit) {
+  return {ShownName(archive),
+          " holds a file whose name is longer than " + GroupedNumber(limit) + " bytes; nothing is taken from it"};
+}
+
+FileMessage EncryptedMemberText(std::string_view name) {
+  return {ShownName(name), " is encrypted: take it out of the archive with its password first"};
+}
+
+FileMessage MemberMethodText(std::string_view name, unsigned method) {
+  return {ShownName(name),
+          " is compressed with method " + std::to_string(method) +
+              ", which is not read here (stored and deflated files are): take it out of the archive first"};
+}
+
+FileMessage MemberTooLargeText(std::string_view name, std::uint64_t limit) {
+  return {ShownName(name), " inflates to more than " + std::to_string(limit >> 20) + " MiB, too large for an NES ROM"};
+}
+
+FileMessage MemberCrcText(std::string_view name, std::uint32_t actual, std::uint32_t expected) {
+  return {ShownName(name), " is damaged: its CRC-32 is " + CrcText(actual) + ", the archive says " + CrcText(expected)};
+}
+
+FileMessage NoRomInArchiveText(std::string_view archive, std::uint64_t files, bool headerless, std::uint64_t unread) {
+  if (files == 0) return {ShownName(archive), " holds no file"};
+  const std::string count = files == 1 ? "its one file" : "its " + GroupedNumber(files) + " files";
+  std::string text =
+      headerless
+          ? " holds no dump without a header: " + (files == 1 ? count : "each of " + count) +
+                " has a signature of another kind"
+          : " holds no NES ROM: " + (files == 1 ? count + " has no" : "none of " + count + " has an") + " iNES header";
+  if (unread > 0)
+    text += " (" +
+            (unread == 1 ? std::string("1 cannot be looked into: it is")
+                         : GroupedNumber(unread) + " cannot be looked into: they are") +
+            " encrypted or compressed another way)";
+  return {ShownName(archive), text};
+}
+
+FileMessage SeveralRomsText(std::string_view archive, std::size_t count, std::string_view wayOut) {
+  return {ShownName(archive), " holds " + GroupedNumber(count) + " NES ROMs; " + std::string(wayOut)};
+}
+
+FileMessage NoSuchMemberText(std::string_view archive, std::string_view member) {
+  return {ShownName(archive), " holds no file named " + ShownName(member)};
+}
+
+FileMessage ArchiveInPlaceText(std::string_view name, std::string_view kind, std::string_view wayOut) {
+  return {ShownName(name),
+          " is " + std::string(kind) + ", and a ROM inside an archive is not changed in place: " + std::string(wayOut)};
 }
 
 }  // namespace zelvano

@@ -91,4 +91,55 @@ std::string PatchResultTooLargeText(std::uint64_t size, std::uint64_t limit);
 // ROM".
 std::string PatchSourceTooLargeText(std::uint64_t size, std::uint64_t limit);
 
+// A file inside an archive as messages name it: "game.zip:Game (J).nes".
+std::string ArchiveMemberName(std::string_view archive, std::string_view member);
+
+// "<name> is one part of a split archive: join the parts into one archive first".
+FileMessage SplitArchiveText(std::string_view name);
+
+// "<name> is damaged (<why>), so nothing is taken from it"; `why` empty: "<name> is damaged, ...".
+FileMessage DamagedArchiveText(std::string_view name, std::string_view why);
+
+// "<name> is cut short, so nothing is taken from it".
+FileMessage CutShortArchiveText(std::string_view name);
+
+// "<archive> holds a file named <member>, which <why>; nothing is taken from it", as "which
+// climbs out of its folder with ..".
+FileMessage HostileMemberText(std::string_view archive, std::string_view member, std::string_view why);
+
+// "<archive> lists more than <limit> files, more than any set of ROMs; nothing is taken from it".
+FileMessage TooManyFilesText(std::string_view archive, std::uint64_t limit);
+
+// "<archive> holds a file whose name is longer than <limit> bytes; nothing is taken from it".
+FileMessage LongMemberNameText(std::string_view archive, std::uint64_t limit);
+
+// "<name> is encrypted: take it out of the archive with its password first".
+FileMessage EncryptedMemberText(std::string_view name);
+
+// "<name> is compressed with method <method>, which is not read here (stored and deflated files
+// are): take it out of the archive first".
+FileMessage MemberMethodText(std::string_view name, unsigned method);
+
+// "<name> inflates to more than <limit in MiB> MiB, too large for an NES ROM".
+FileMessage MemberTooLargeText(std::string_view name, std::uint64_t limit);
+
+// "<name> is damaged: its CRC-32 is <actual>, the archive says <expected>".
+FileMessage MemberCrcText(std::string_view name, std::uint32_t actual, std::uint32_t expected);
+
+// "<archive> holds no file" when `files` is 0; else "<archive> holds no NES ROM: none of its
+// <files> files has an iNES header", or for a dump without one "<archive> holds no dump without
+// a header: each of its <files> files has a signature of another kind"; `unread` of them that
+// could not be looked into (encrypted, or compressed another way) are said in brackets.
+FileMessage NoRomInArchiveText(std::string_view archive, std::uint64_t files, bool headerless, std::uint64_t unread);
+
+// "<archive> holds <count> NES ROMs; <wayOut>", the way out being the front end's own ("--member
+// NAME picks one").
+FileMessage SeveralRomsText(std::string_view archive, std::size_t count, std::string_view wayOut);
+
+// "<archive> holds no file named <member>".
+FileMessage NoSuchMemberText(std::string_view archive, std::string_view member);
+
+// "<name> is <kind>, and a ROM inside an archive is not changed in place: <wayOut>".
+FileMessage ArchiveInPlaceText(std::string_view name, std::string_view kind, std::string_view wayOut);
+
 }  // namespace zelvano

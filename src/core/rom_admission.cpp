@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/rom_archive.h"
 #include "core/rom_size_limit.h"
 #include "core/team_table.h"
 #include "host/rom_io_error.h"
@@ -19,7 +20,9 @@ RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> he
     if (request == LayoutRequest::Headerless) throw NotAdmittedError(HasInesHeaderText(name, wayOut.hasHeader));
     return LayoutOfHead(head, request);
   }
-  if (kind != FileKind::Unknown) throw NotAdmittedError(NotARomText(name, KindDescription(kind), KindAdvice(kind)));
+  if (IsRomArchive(kind) && !wayOut.archiveInPlace.empty())
+    throw OtherKindError(ArchiveInPlaceText(name, KindDescription(kind), wayOut.archiveInPlace), kind);
+  if (kind != FileKind::Unknown) throw OtherKindError(NotARomText(name, KindDescription(kind), KindAdvice(kind)), kind);
   if (request == LayoutRequest::Usual) throw NotAdmittedError(NoInesHeaderText(name, wayOut.noHeader));
   return LayoutOfHead(head, request);
 }

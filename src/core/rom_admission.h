@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/file_kind.h"
 #include "core/message_text.h"
@@ -20,6 +21,9 @@ namespace zelvano {
 struct LayoutWayOut {
   std::string noHeader;   // for a file without the iNES signature, asked for as usual
   std::string hasHeader;  // for a file with it, asked for as a dump without one
+  // For an archive (IsRomArchive) given to be written in place; empty where the ROM is not
+  // written in place, and the archive is named as what it is.
+  std::string archiveInPlace = {};
 };
 
 // A file that is not opened as a ROM as asked; what() is the message, without its final period.
@@ -34,12 +38,23 @@ private:
   FileMessage message_;
 };
 
+// A file refused for being of another kind (a patch, a picture, an archive): a front end that
+// takes a ROM out of an archive does so on this refusal.
+class OtherKindError : public NotAdmittedError {
+public:
+  OtherKindError(FileMessage message, FileKind kind) : NotAdmittedError(std::move(message)), kind_(kind) {}
+  FileKind kind() const noexcept { return kind_; }
+
+private:
+  FileKind kind_;
+};
+
 // The layout to read the file `name` in, from its first bytes `head` (kFileKindHeadSize of them,
 // or all of a shorter file): after its header (and the trainer the header declares) when it has
 // the iNES signature and was asked for as usual; without one when asked for as a dump and it has
 // neither that signature nor another kind's; at the table's offsets whatever it is when forced
-// (LayoutOfHead). Throws NotAdmittedError otherwise: a file of another kind is named as that
-// kind, never sent to the headerless way out.
+// (LayoutOfHead). Throws NotAdmittedError otherwise: a file of another kind (OtherKindError) is
+// named as that kind, never sent to the headerless way out.
 RomLayout AdmittedLayout(std::string_view name, std::span<const std::uint8_t> head, LayoutRequest request,
                          const LayoutWayOut& wayOut);
 

@@ -1,7 +1,7 @@
 #include "patch/bps.h"
 
-#include "patch/crc32.h"
-#include "patch/hex.h"
+#include "core/crc32.h"
+#include "core/hex.h"
 #include "core/message_text.h"
 
 #include <algorithm>

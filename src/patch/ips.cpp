@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "patch/hex.h"
+#include "core/hex.h"
 
 namespace zelvano::patch {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "patch/hex.h"
+#include "core/hex.h"
 #include "core/message_text.h"
 #include "core/value_change.h"
 

@@ -6,8 +6,8 @@
 #include "core/message_text.h"
 #include "core/value_change.h"
 #include "patch/bps.h"
-#include "patch/crc32.h"
-#include "patch/hex.h"
+#include "core/crc32.h"
+#include "core/hex.h"
 #include "patch/ips.h"
 #include "patch/patch_size_limit.h"
 

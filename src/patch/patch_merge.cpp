@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "core/hex.h"
 #include "core/message_text.h"
-#include "patch/hex.h"
 #include "patch/patch_effect.h"
 
 namespace zelvano::patch {

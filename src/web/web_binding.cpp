@@ -15,17 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "patch/crc32.h"
 #include "core/editing_session.h"
-#include "patch/hex.h"
 #include "core/message_text.h"
 #include "patch/patch_effect.h"
 #include "patch/patch_kind.h"
 #include "patch/patch_layout.h"
 #include "patch/patch_size_limit.h"
 #include "core/rom_admission.h"
+#include "core/rom_archive.h"
+#include "core/rom_info.h"
 #include "core/rom_size_limit.h"
-#include "patch/sha1.h"
 #include "core/team_table.h"
 #include "core/team_table_file.h"
 #include "core/file_kind.h"
@@ -47,7 +46,7 @@ RomLayout Layout(bool headerless) { return headerless ? RomLayout::Headerless : 
 // The page's ways out of a refusal: its Headerless dump box.
 const zelvano::LayoutWayOut kWayOut{
     "If it is a dump without its 16-byte header, tick Headerless dump and open it again",
-    "Untick Headerless dump and open it again"};
+    "Untick Headerless dump and open it again", ""};
 
 std::vector<std::uint8_t> Bytes(const val& array) {
   return emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
@@ -107,29 +106,26 @@ val Values(const zelvano::TeamRecordBytes& record) {
   return values;
 }
 
-// Size, CRC-32 and SHA-1 of the file at `path` from byte `from` on, read a piece at a time.
-val Sums(const std::string& path, std::int64_t from) {
-  zelvano::RomFileObject file;
-  file.Bind(path);
-  file.OpenForRead();
-  const std::int64_t end = file.Size();
-  std::vector<std::uint8_t> piece(1 << 16);
-  std::uint32_t crc = 0;
-  zelvano::patch::Sha1 sha;
-  file.Seek(from);
-  for (std::int64_t at = from; at < end;) {
-    const auto read = std::span(piece).first(static_cast<std::size_t>(std::min<std::int64_t>(end - at, 1 << 16)));
-    file.ReadExact(read);
-    crc = zelvano::patch::Crc32ByTable(read, crc);
-    sha.Update(read);
-    at += static_cast<std::int64_t>(read.size());
-  }
-  file.Close();
+// Size, CRC-32 and SHA-1, as the page shows them.
+val Sums(const zelvano::FileSums& fileSums) {
   val sums = val::object();
-  sums.set("size", static_cast<double>(std::max<std::int64_t>(end - from, 0)));
-  sums.set("crc32", zelvano::patch::CrcText(crc));
-  sums.set("sha1", zelvano::patch::Sha1Hex(sha.Digest()));
+  sums.set("size", static_cast<double>(fileSums.size));
+  sums.set("crc32", fileSums.crc32);
+  sums.set("sha1", fileSums.sha1);
   return sums;
+}
+
+// What the ROM is, in the words `info` prints, but for its name and the sums shown beside them.
+val Described(const zelvano::RomInfo& info) {
+  val lines = val::array();
+  for (const zelvano::InfoLine& line : zelvano::InfoLines(info)) {
+    if (line.key == "file" || line.key.starts_with("file.") || line.key.starts_with("data.")) continue;
+    val shown = val::object();
+    shown.set("label", line.label);
+    shown.set("text", line.text);
+    lines.call<void>("push", shown);
+  }
+  return lines;
 }
 
 // Whether the file `name` of `size` bytes, whose first bytes are `head` (fileHeadSize of them, or
@@ -137,7 +133,13 @@ val Sums(const std::string& path, std::int64_t from) {
 // failure is the one opening it would give.
 val CheckOpening(const val& head, const std::string& name, double size, int team, bool headerless) {
   try {
-    zelvano::CheckRomImage(name, static_cast<std::uint64_t>(size), Bytes(head),
+    const std::vector<std::uint8_t> first = Bytes(head);
+    // An archive is read whole, as a ROM is, and what it holds is told once it has been.
+    if (zelvano::IsRomArchive(zelvano::KindOfHead(first))) {
+      zelvano::CheckRomSize(static_cast<std::uint64_t>(size));
+      return Success();
+    }
+    zelvano::CheckRomImage(name, static_cast<std::uint64_t>(size), first,
                            headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual, kWayOut,
                            team);
     return Success();
@@ -269,23 +271,46 @@ public:
   // Takes the file `name` the user opened as the ROM when it can be opened for team `team`: it
   // must be admitted as a ROM image (small enough, and by the core's rule a ROM with its header
   // or, when `headerless`, a dump without one; its records after a trainer the header declares)
-  // and hold that team's record. Otherwise the ROM in
-  // memory stays as it was and the failure, naming the file, is returned. On success: the team's
-  // values, the layout in use, the file's sums (the whole file, and the data after the header)
-  // and the count of changed values.
-  val Open(const val& bytes, const std::string& name, int team, bool headerless) {
+  // and hold that team's record. A ZIP archive or a gzip file is opened for the ROM inside it
+  // (`member`, or the one its content tells; where it holds several, the failure carries
+  // "choices", their names). Otherwise the ROM in memory stays as it was and the failure, naming
+  // the file, is returned. On success: the ROM's name ("game.zip:Game (J).nes") and the name to
+  // save it under, the team's values, the layout in use, what the ROM is (the lines `info`
+  // prints), its sums (the whole file, and the data after the header) and the count of changed
+  // values.
+  val Open(const val& bytes, const std::string& name, int team, bool headerless, const std::string& member) {
     const std::string candidate = kRomPaths[session_.file().path() == kRomPaths[0] ? 1 : 0];
+    std::string shown = name;
     try {
       StoreOwned(candidate, bytes);
+      zelvano::ArchivedRom archived;
+      const zelvano::FileKind kind = zelvano::KindOfHead(zelvano::ReadFileStart(candidate, zelvano::kFileKindHeadSize));
+      if (zelvano::IsRomArchive(kind)) {
+        archived = zelvano::TakeRomOut(
+            candidate, name, kind,
+            {member, headerless ? zelvano::LayoutRequest::Headerless : zelvano::LayoutRequest::Usual},
+            "pick one to open", zelvano::SystemHost());
+        // From here on the ROM taken out is the file being opened.
+        Store(candidate, archived.bytes);
+        archived.bytes = {};
+        shown = archived.name;
+      }
       zelvano::EditingSession taken(zelvano::TeamTableFile(candidate, Layout(headerless)), zelvano::Admission::RomImage,
-                                    kWayOut, name);
+                                    kWayOut, shown);
       const zelvano::TeamRecordBytes record = taken.ShowTeam(team);
+      zelvano::RomInfo info = zelvano::DescribeRom(candidate, taken.file().layout(), zelvano::SystemHost());
+      info.name = shown;
+      if (!archived.member.empty()) info.archive = name;
+      info.member = archived.member;
       val result = Success();
       result.set("values", Values(record));
+      result.set("name", shown);
+      result.set("saveName", archived.member.empty() ? name : zelvano::RomFileNameOfMember(archived.member));
       // The header may have put the records after a trainer it declares.
-      result.set("layout", Message(zelvano::LayoutInUseText(name, taken.file().layout())));
-      result.set("file", Sums(candidate, 0));
-      if (!headerless) result.set("data", Sums(candidate, zelvano::kInesHeaderSize));
+      result.set("layout", Message(zelvano::LayoutInUseText(shown, taken.file().layout())));
+      result.set("info", Described(info));
+      result.set("file", Sums(info.file));
+      if (info.data) result.set("data", Sums(*info.data));
       // Only now is the ROM in memory given up; the copy kept as opened is made from the file taken.
       std::remove(session_.file().path().c_str());
       std::remove(kOpenedPath);
@@ -294,13 +319,20 @@ public:
       StoreOwned(kOpenedPath, ReadFileBytes(candidate));
       result.set("count", CountText());
       return result;
+    } catch (const zelvano::SeveralRomsError& error) {
+      std::remove(candidate.c_str());
+      val failure = Failure(Message(error.message()));
+      val choices = val::array();
+      for (const std::string& choice : error.names()) choices.call<void>("push", choice);
+      failure.set("choices", choices);
+      return failure;
     } catch (const zelvano::NotAdmittedError& error) {
       std::remove(candidate.c_str());
       return Failure(Message(error.message()));
     } catch (const std::exception& error) {
       // The core's file messages are the window's; the page names the file first.
       if (session_.file().path() != candidate) std::remove(candidate.c_str());
-      return Failure(name, error);
+      return Failure(shown, error);
     }
   }
 

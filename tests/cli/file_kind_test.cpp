@@ -215,7 +215,8 @@ using testing::PrintTo;
 class AFileOfAnotherKind : public FileKinds, public ::testing::WithParamInterface<OtherKind> {};
 
 // Named as what it is, with or without --headerless, and never sent to --headerless; --force
-// still reads and writes it at the usual offsets.
+// still reads and writes it at the usual offsets. (A ZIP archive or a gzip file is opened for the
+// ROM inside it: archive_command_test.cpp.)
 TEST_P(AFileOfAnotherKind, IsNamedAndNotOpened) {
   const OtherKind& row = GetParam();
   Bytes file = Dump();
@@ -238,12 +239,12 @@ TEST_P(AFileOfAnotherKind, IsNamedAndNotOpened) {
 const std::string kApply = ", not a ROM: apply it to the ROM it was made for, then open the result";
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AFileOfAnotherKind,
-                         ::testing::Values(OtherKind{"Zip", "demo.zip", "PK\x03\x04"s,
-                                                     "a ZIP archive, not a ROM: take the .nes out of it first"},
-                                           OtherKind{"SevenZip", "demo.7z", "7z\xBC\xAF\x27\x1C"s,
+                         ::testing::Values(OtherKind{"SevenZip", "demo.7z", "7z\xBC\xAF\x27\x1C"s,
                                                      "a 7z archive, not a ROM: take the .nes out of it first"},
-                                           OtherKind{"Gzip", "demo.nes.gz", "\x1F\x8B\x08"s,
-                                                     "a gzip-compressed file, not a ROM: decompress it first"},
+                                           OtherKind{"Rar", "demo.rar", "Rar!\x1A\x07"s,
+                                                     "a RAR archive, not a ROM: take the .nes out of it first"},
+                                           OtherKind{"Bzip2", "demo.nes.bz2", "BZh9"s,
+                                                     "a bzip2-compressed file, not a ROM: decompress it first"},
                                            OtherKind{"Ips", "balance.ips", "PATCH"s, "an IPS patch" + kApply},
                                            OtherKind{"Bps", "balance.bps", "BPS1"s, "a BPS patch" + kApply},
                                            OtherKind{"Ups", "balance.ups", "UPS1"s, "a UPS patch" + kApply},

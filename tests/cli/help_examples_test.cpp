@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "support/archive_writer.h"
 #include "core/integer_text.h"
 
 namespace zelvano::testing {
@@ -18,7 +19,7 @@ protected:
   // Every line of the program's help and of each command's help.
   std::vector<std::string> HelpLines() {
     std::vector<std::string> lines;
-    for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply", "merge"}) {
+    for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply", "merge", "info"}) {
       std::vector<std::string> arguments;
       if (*command) arguments.push_back(command);
       arguments.push_back("--help");
@@ -39,6 +40,7 @@ protected:
   // The files the examples name, fresh for each; none that `example` is to create.
   void Prepare(const std::string& example) {
     for (const char* name : {"game.nes", "original.nes", "clean.nes"}) WriteFile(At(name), SampleRom());
+    WriteZip(At("game.zip"), {{"Game (J).nes", SampleRom()}});
     Bytes edited = SampleRom();
     edited[StatOffset(2, 2, 1)] = 40;
     WriteFile(At("edited.nes"), edited);

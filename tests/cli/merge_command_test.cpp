@@ -144,7 +144,7 @@ TEST_F(MergeCommand, AnEditedCopyIsARomInTheLayoutOfTheBase) {
   WriteFile(At("empty.nes"), {});
   WriteFile(At("short.nes"), Bytes(rom.begin() + 16, rom.begin() + 31));
   WriteFile(At("bare.nes"), Bytes(rom.begin(), rom.begin() + 16));
-  WriteFile(At("copy.zip"), {'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0});
+  WriteFile(At("copy.7z"), {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C, 0, 4});
   WriteFile(At("copy.ups"), {'U', 'P', 'S', '1', 0x80, 0x80});
   WriteFile(At("copy.dump"), dump);
   WriteFile(At("base.dump"), dump);
@@ -165,7 +165,7 @@ TEST_F(MergeCommand, AnEditedCopyIsARomInTheLayoutOfTheBase) {
       {"base.nes", "short.nes", "zelvano-teams: short.nes" + noHeader},
       {"base.nes", "copy.dump", "zelvano-teams: copy.dump" + noHeader},
       {"base.nes", "bare.nes", "zelvano-teams: bare.nes: Read beyond end of file.\n"},
-      {"base.nes", "copy.zip", "zelvano-teams: copy.zip is a ZIP archive, not a ROM: take the .nes out of it first.\n"},
+      {"base.nes", "copy.7z", "zelvano-teams: copy.7z is a 7z archive, not a ROM: take the .nes out of it first.\n"},
       {"base.nes", "copy.ups",
        "zelvano-teams: copy.ups is a UPS patch, not a ROM: apply it to the ROM it was made for, then open the "
        "result.\n"},

@@ -143,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"shwo", "game.nes"},
             2,
             "",
-            "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge)\n" + kUsage,
+            "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge, info)\n" +
+                kUsage,
             {}},
         Command{
             "UnknownTopLevelOption",

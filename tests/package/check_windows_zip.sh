@@ -22,7 +22,7 @@ dir="$here/$top"
 missing=0
 for file in zelvano_editor.exe zelvano-teams.exe demo.nes README.txt LICENSE.txt \
             licenses/qt/LGPL-3.0-only.txt licenses/qt/GPL-3.0-only.txt licenses/qt/3rdparty/zlib/LICENSE \
-            licenses/zlib.txt licenses/cli11.txt licenses/nlohmann-json.txt licenses/gcc-runtime.txt \
+            licenses/zlib.txt licenses/minizip.txt licenses/cli11.txt licenses/nlohmann-json.txt licenses/gcc-runtime.txt \
             licenses/mingw-w64-and-winpthreads.txt; do
   [ -s "$dir/$file" ] || { echo "missing from the zip: $file"; missing=1; }
 done
@@ -35,6 +35,7 @@ check_text() {
 check_text LICENSE.txt "MIT License"
 check_text licenses/qt/LGPL-3.0-only.txt "GNU LESSER GENERAL PUBLIC LICENSE"
 check_text licenses/zlib.txt "Jean-loup Gailly"
+check_text licenses/minizip.txt "Gilles Vollant"
 check_text licenses/cli11.txt "BSD"
 check_text licenses/nlohmann-json.txt "MIT"
 check_text licenses/gcc-runtime.txt "GCC RUNTIME LIBRARY EXCEPTION"
@@ -74,7 +75,7 @@ done <<<"$examples"
 echo "README.txt's command prompt examples run in cmd.exe as printed"
 
 # The source the programs were built from, with the scripts that build Qt, the programs and this zip.
-for file in CMakeLists.txt scripts/build-qt-windows scripts/test-windows scripts/package-windows src/app/main.cpp; do
+for file in CMakeLists.txt scripts/build-qt-windows scripts/build-zlib scripts/test-windows scripts/package-windows src/app/main.cpp; do
   [ -s "source/$file" ] || { echo "the zip's source/ lacks $file"; exit 1; }
 done
 cmp -s "source/scripts/package-windows" "$source/scripts/package-windows" \

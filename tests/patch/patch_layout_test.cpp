@@ -7,8 +7,8 @@
 
 #include "patch/bps.h"
 #include "support/bps_by_hand.h"
-#include "patch/crc32.h"
-#include "patch/hex.h"
+#include "core/crc32.h"
+#include "core/hex.h"
 #include "patch/ips.h"
 #include "core/message_text.h"
 #include "patch/patch_effect.h"

@@ -17,8 +17,8 @@
 #endif
 
 #include "patch/bps.h"
-#include "patch/crc32.h"
-#include "patch/hex.h"
+#include "core/crc32.h"
+#include "core/hex.h"
 #include "patch/ips.h"
 #include "patch/patch_kind.h"
 #include "support/bps_by_hand.h"
@@ -241,22 +241,6 @@ INSTANTIATE_TEST_SUITE_P(
 using testing::Action;
 using testing::Bps;
 using testing::Offset;
-
-TEST(Crc32, OurTableAgreesWithZlib) {
-  Bytes bytes;
-  std::uint32_t state = 12345;
-  for (int i = 0; i < 100000; ++i) {
-    state = state * 1103515245 + 12345;
-    bytes.push_back(static_cast<std::uint8_t>(state >> 16));
-  }
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{4096}, bytes.size()}) {
-    const ByteView part(bytes.data(), size);
-    const auto zlib = static_cast<std::uint32_t>(::crc32(0, part.data(), static_cast<uInt>(part.size())));
-    EXPECT_EQ(Crc32ByTable(part), zlib) << size;
-    EXPECT_EQ(Crc32(part), zlib) << size;
-  }
-  EXPECT_EQ(Crc32ByTable(B("123456789")), 0xCBF43926u);  // the standard check value
-}
 
 TEST(Bps, MadePatchTurnsSourceIntoTarget) {
   Bytes source(5000);

@@ -418,10 +418,11 @@ test('a dropped ROM is opened; a dropped IPS or BPS patch is applied to the ROM 
 });
 
 test('a file refused by its size or its first bytes is refused before anything is asked, and before it is read', async () => {
-  const zip = demo.slice();
-  zip.set([0x50, 0x4b, 0x03, 0x04], 0);
+  // A ZIP archive or a gzip file is opened for the ROM inside; a 7z archive is refused by its head.
+  const sevenZip = demo.slice();
+  sevenZip.set([0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c], 0);
   const cases = [
-    { name: 'demo.zip', bytes: zip, alert: 'demo.zip is a ZIP archive, not a ROM: take the .nes out of it first.' },
+    { name: 'demo.7z', bytes: sevenZip, alert: 'demo.7z is a 7z archive, not a ROM: take the .nes out of it first.' },
     { name: 'dump.nes', bytes: demo.slice(16), alert: 'dump.nes has no iNES header, so it is not opened as an NES ROM. If it is a dump without its 16-byte header, tick Headerless dump and open it again.' },
     { name: 'short.nes', bytes: demo.slice(0, TABLE + 10), alert: 'short.nes: Read beyond end of file.' },
   ];
@@ -743,7 +744,7 @@ test('many files dropped at once are met with an alert: one file is taken at a t
     document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
   await settled();
-  assert.equal(await alertText(), '50 files were dropped; the editor takes one file at a time. Drop a single .nes file, or a single .ips or .bps patch.');
+  assert.equal(await alertText(), '50 files were dropped; the editor takes one file at a time. Drop a single .nes file (or a .zip or .gz holding one), or a single .ips or .bps patch.');
   assert.ok(await page.getByRole('button', { name: 'Download ROM' }).isDisabled(), 'none was opened');
 });
 
@@ -823,7 +824,7 @@ test('a ROM whose header declares a trainer is read and edited 512 bytes later, 
 
 test('a file of another kind is named as that kind, never sent to Headerless dump, box ticked or not', async () => {
   const kinds = [
-    { name: 'demo.zip', head: [0x50, 0x4b, 0x03, 0x04], is: 'a ZIP archive, not a ROM: take the .nes out of it first' },
+    { name: 'demo.rar', head: [...Buffer.from('Rar!\x1a\x07')], is: 'a RAR archive, not a ROM: take the .nes out of it first' },
     { name: 'demo.7z', head: [0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c], is: 'a 7z archive, not a ROM: take the .nes out of it first' },
     { name: 'balance.ups', head: [...Buffer.from('UPS1')], is: 'a UPS patch, not a ROM: apply it to the ROM it was made for, then open the result' },
     { name: 'balance.xdelta', head: [0xd6, 0xc3, 0xc4, 0x00], is: 'an xdelta (VCDIFF) patch, not a ROM: apply it to the ROM it was made for, then open the result' },
@@ -895,6 +896,138 @@ test('the sums shown are those of the file as opened, and of its data after the 
   await openRom(longer, 'dump.bin');
   assert.deepEqual(await row('sums-file'), [size(longer), hex(longer), sha1(longer)]);
   assert.ok(await page.locator('#sums-data').isHidden(), 'a headerless dump has no header to leave out');
+});
+
+// An archive made by Python's zipfile or gzip, never by the page's code: `entries` are
+// [name, bytes] (`stored` keeps them as they are), or for gzip one [stored name, bytes].
+async function archiveOf(kind, entries, { stored = false } = {}) {
+  const files = [];
+  for (const [k, [name, bytes]] of entries.entries()) files.push(name, await fileOf(bytes, `entry${k}`));
+  const out = join(folder, `made.${kind}`);
+  const script = kind === 'zip'
+    ? 'import sys, zipfile\n'
+      + 'with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED if sys.argv[2] == "1" else zipfile.ZIP_DEFLATED) as z:\n'
+      + '    for name, path in zip(sys.argv[3::2], sys.argv[4::2]): z.write(path, name)\n'
+    : 'import sys, gzip\n'
+      + 'with open(sys.argv[4], "rb") as f, open(sys.argv[1], "wb") as out, gzip.GzipFile(sys.argv[3], "wb", fileobj=out) as g: g.write(f.read())\n';
+  execFileSync('python3', ['-c', script, out, stored ? '1' : '0', ...files]);
+  return new Uint8Array(await readFile(out));
+}
+
+const choiceWindow = () => page.getByRole('dialog', { name: /holds \d+ NES ROMs/ });
+
+test('a ROM inside a ZIP or gzip file opens by the picker and by a drop, and downloads as a .nes named after it', async () => {
+  const zip = await archiveOf('zip', [['readme.txt', Buffer.from('Dumped by us.')], ['Game (J).nes', demo]]);
+  await openRom(zip, 'game.zip');
+  assert.equal(await alertText(), '');
+  assert.deepEqual(await shownValues(), recordOf(demo, 0));
+  assert.equal(await layoutText(), 'game.zip:Game (J).nes is read with its 16-byte iNES header.');
+  assert.equal(await page.locator('#sums-caption').textContent(), 'game.zip:Game (J).nes as opened');
+  assert.equal(await page.locator('#sums-file td').first().textContent(), `${demo.length.toLocaleString('en')} bytes`);
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'Game (J)-edited.nes');
+  await field(1, 'HP').fill('9');
+  const rom = await downloaded('Download ROM');
+  assert.equal(rom.name, 'Game (J)-edited.nes');
+  assert.deepEqual(differences(demo, rom.bytes), [TABLE]);
+  assert.equal((await downloaded('Download IPS patch')).name, 'Game (J).ips');
+
+  // Stored, and gzip's own; a drop opens them as Open ROM does.
+  await drop(await archiveOf('zip', [['roms/Game (U).bin', demo]], { stored: true }), 'set.zip');
+  assert.equal(await layoutText(), 'set.zip:roms/Game (U).bin is read with its 16-byte iNES header.');
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'Game (U)-edited.nes');
+  await drop(await archiveOf('gz', [['game.nes', demo]]), 'game.nes.gz');
+  assert.equal(await alertText(), '');
+  assert.equal(await layoutText(), 'game.nes.gz:game.nes is read with its 16-byte iNES header.');
+  assert.deepEqual(await shownValues(), recordOf(demo, 0));
+  // The picker offers archives beside ROMs.
+  assert.equal(await page.locator('#open-rom').getAttribute('accept'), '.nes,.zip,.gz');
+});
+
+test('an archive of several ROMs asks which one to open; Cancel keeps the ROM in memory', async () => {
+  const other = demo.slice();
+  other[TABLE] = 201;
+  const zip = await archiveOf('zip', [['Game (J).nes', demo], ['notes.txt', Buffer.from('two dumps')], ['Game (U).nes', other]]);
+  await openAndEdit();
+  answer = true;  // the question before the edited ROM is given up
+  await page.getByLabel('Open ROM', { exact: true }).setInputFiles(await fileOf(zip, 'set.zip'));
+  await choiceWindow().waitFor();
+  assert.equal(await page.locator('#choose-title').textContent(), 'set.zip holds 2 NES ROMs; pick one to open.');
+  assert.deepEqual(await choiceWindow().getByRole('radio').evaluateAll((radios) => radios.map((r) => r.parentElement.textContent.trim())),
+    ['Game (J).nes', 'Game (U).nes']);
+  assert.ok(await choiceWindow().getByRole('radio', { name: 'Game (J).nes' }).isChecked(), 'the first is chosen at first');
+  await choiceWindow().getByRole('button', { name: 'Cancel' }).click();
+  await settled();
+  assert.equal(await field(1, 'HP').inputValue(), '7', 'the ROM in memory is kept');
+  assert.equal(await layoutText(), 'game.nes is read with its 16-byte iNES header.');
+
+  await page.getByLabel('Open ROM', { exact: true }).setInputFiles(await fileOf(zip, 'set.zip'));
+  await choiceWindow().waitFor();
+  await choiceWindow().getByRole('radio', { name: 'Game (U).nes' }).check();
+  await choiceWindow().getByRole('button', { name: 'Open' }).click();
+  await settled();
+  assert.equal(await field(1, 'HP').inputValue(), '201');
+  assert.equal(await layoutText(), 'set.zip:Game (U).nes is read with its 16-byte iNES header.');
+  assert.equal(await page.getByLabel('ROM file name').inputValue(), 'Game (U)-edited.nes');
+});
+
+test('a hostile or damaged archive is refused with the core\'s words, and the ROM in memory kept', async () => {
+  const bomb = await archiveOf('gz', [['Game.nes', new Uint8Array(64 * 2 ** 20 + 1)]]);
+  const zip = await archiveOf('zip', [['Game.nes', demo]], { stored: true });
+  const flipped = zip.slice();
+  flipped[TABLE + 100] ^= 1;
+  const cases = [
+    [await archiveOf('zip', [['../../Game.nes', demo]]), 'climb.zip',
+      'climb.zip holds a file named ../../Game.nes, which climbs out of its folder with ..; nothing is taken from it.'],
+    [await archiveOf('zip', [['Game.nes', demo], ['\x1b[31mred.txt', Buffer.from('x')]]), 'escape.zip',
+      'escape.zip holds a file named \\x1B[31mred.txt, which has control characters in its name; nothing is taken from it.'],
+    [bomb, 'bomb.nes.gz', 'bomb.nes.gz:Game.nes inflates to more than 64 MiB, too large for an NES ROM.'],
+    [zip.slice(0, zip.length / 2), 'cut.zip', 'cut.zip is cut short, so nothing is taken from it.'],
+    [await archiveOf('zip', [['readme.txt', Buffer.from('no ROM')], ['cover.png', Buffer.from('\x89PNG\r\n\x1a\n....')]]), 'none.zip',
+      'none.zip holds no NES ROM: none of its 2 files has an iNES header.'],
+  ];
+  await openAndEdit();
+  for (const [bytes, name, refusal] of cases) {
+    await openRom(bytes, name);
+    assert.equal(await alertText(), refusal, name);
+    assert.equal(await field(1, 'HP').inputValue(), '7', `${name}: the ROM in memory is kept`);
+  }
+  await openRom(flipped, 'flipped.zip');
+  assert.match(await alertText(), /^flipped\.zip:Game\.nes is damaged: its CRC-32 is [0-9A-F]{8}, the archive says [0-9A-F]{8}\.$/);
+  // The bomb grew the worker's memory to the limit, so it was given up, and its successor fetched
+  // its files from the cache.
+  lateRequests = workerFiles();
+});
+
+test('the header\'s fields are shown in words beside the sums', async () => {
+  // NES 2.0: mapper 257, submapper 2, vertical, battery, PAL.
+  const nes20 = demo.slice();
+  nes20.set([0x08, 0x00, 0x13, 0x08, 0x21, 0, 0, 0, 1, 0, 0, 0], 4);
+  await openRom(nes20, 'new.nes');
+  const lines = async () => page.locator('#header-lines tr').evaluateAll((rows) => rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+  assert.equal(await page.locator('#header-caption').textContent(), 'What new.nes is');
+  assert.deepEqual(await lines(), [
+    ['Kind', 'NES 2.0, read with its 16-byte header'],
+    ['PRG ROM', '131,072 bytes (128 KiB)'],
+    ['CHR ROM', 'none: the cartridge has CHR RAM'],
+    ['Mapper', '257, submapper 2'],
+    ['Mirroring', 'vertical'],
+    ['Battery', 'yes: saves are kept'],
+    ['Trainer', 'no'],
+    ['Console', 'NES/Famicom'],
+    ['Timing', 'PAL'],
+    ['Size', '131,088 bytes, as the header declares'],
+    ['Team table', '0x1AC85 to 0x1ACE8 (100 bytes)'],
+  ]);
+  // An old dump's junk in bytes 7 to 15, inside an archive.
+  const old = demo.slice();
+  old.set([...Buffer.from('DiskDude!')], 7);
+  await openRom(await archiveOf('zip', [['Old (J).nes', old]]), 'old.zip');
+  const shown = Object.fromEntries(await lines());
+  assert.equal(shown.Inside, 'old.zip, as Old (J).nes');
+  assert.equal(shown['Bytes 7-15'], 'junk where zeros belong: 44 69 73 6B 44 75 64 65 21 (DiskDude!); the mapper is read from byte 6 alone');
+  // Beside the sums, right after them.
+  assert.equal(await page.locator('#sums + #header').count(), 1);
+  assert.ok(await page.locator('#header').isVisible());
 });
 
 // BPS numbers: seven bits a byte, the last byte marked, each further byte counting one more.
@@ -1143,6 +1276,22 @@ for (const colorScheme of ['light', 'dark']) {
   });
 }
 
+for (const colorScheme of ['light', 'dark']) {
+  test(`axe-core finds no violation in the window choosing a ROM of an archive, nor in the header's lines, in the ${colorScheme} scheme`, async () => {
+    await context.close();
+    await openPage({ bypassCSP: true, colorScheme });
+    await openRom(demo);
+    const zip = await archiveOf('zip', [['Game (J).nes', demo], ['Game (U).nes', demo]]);
+    await page.getByLabel('Open ROM', { exact: true }).setInputFiles(await fileOf(zip, 'set.zip'));
+    await choiceWindow().waitFor();
+    assert.ok(await page.evaluate(() => document.activeElement.name === 'rom-choice'), 'the focus is on the list');
+    assert.deepEqual(await axeViolations(), []);
+    await page.keyboard.press('Escape');
+    await settled();
+    assert.ok(await page.locator('#choose-rom[open]').count() === 0, 'Escape closes it');
+  });
+}
+
 test('a patch that leaves the file too short for the team records is refused in its preview', async () => {
   const edited = await openAndEdit('mine.nes');
   const cut = Uint8Array.from([...Buffer.from('PATCH'), ...Buffer.from('EOF'), 0x00, 0x03, 0xe8]);  // cut to 1,000 bytes
@@ -1220,7 +1369,7 @@ test('the whole window takes a dropped file, below the content too, and a drag o
   assert.deepEqual(await shownValues(), recordOf(demo, 0));
   assert.equal(await page.locator('#sums-caption').textContent(), 'dropped.nes as opened');
   await dragged([rom, await fileOf(demo, 'second.nes')]);
-  assert.equal(await alertText(), '2 files were dropped; the editor takes one file at a time. Drop a single .nes file, or a single .ips or .bps patch.');
+  assert.equal(await alertText(), '2 files were dropped; the editor takes one file at a time. Drop a single .nes file (or a .zip or .gz holding one), or a single .ips or .bps patch.');
   assert.equal(await page.locator('#sums-caption').textContent(), 'dropped.nes as opened');
 });
 

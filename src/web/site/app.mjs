@@ -13,7 +13,8 @@ let pictures = [];  // 25 decoded portraits, team by team
 let names;  // the core's vocabulary: { teams, stats, members }
 let rules;  // the core on the page's thread, which holds no file
 let typedCharacters = null;  // what a field takes as typed, by the core's rule, once asked
-// The ROM in memory, or null before one is opened: { name (as shown), openedHeaderless and
+// The ROM in memory, or null before one is opened: { name (as shown; "game.zip:Game (J).nes" for
+// one taken out of an archive), saveName (the name it is saved under), openedHeaderless and
 // headerless (the layout it was opened in, and the one it is read in now, which a patch may have
 // changed: for a new worker), file (as opened), kept (a Blob of the ROM as edited, or null while
 // it is the file as opened), keptNow (whether `kept` is the ROM as it stands in the core) }.
@@ -421,12 +422,77 @@ function editedName(name) {
   return dot > 0 ? `${name.slice(0, dot)}-edited${name.slice(dot)}` : `${name}-edited.nes`;
 }
 
+// Shows what the ROM is, in the core's words, beside its sums.
+function showHeader(name, lines) {
+  $('header').hidden = false;
+  $('header-caption').replaceChildren('What ', nameOf(name), ' is');
+  $('header-lines').replaceChildren(...lines.map(({ label, text }) => {
+    const row = document.createElement('tr');
+    const head = document.createElement('th');
+    head.scope = 'row';
+    head.textContent = label;
+    const value = document.createElement('td');
+    value.textContent = text;
+    row.append(head, value);
+    return row;
+  }));
+}
+
+// Shows the modal window `dialog` and waits for the user: resolves to what `answer()` gives on the
+// button `yes`, or null on the button `no` or Escape. The focus goes to `focus`, and back to
+// `back` (where it was before) once the window closes.
+function modal(dialog, yes, no, answer, back, focus) {
+  return new Promise((resolve) => {
+    const close = (value) => {
+      dialog.removeEventListener('cancel', cancelled);
+      $(yes).onclick = null;
+      $(no).onclick = null;
+      dialog.close();
+      if (back?.isConnected && back !== document.body) back.focus({ preventScroll: true });
+      else document.activeElement?.blur();
+      resolve(value);
+    };
+    const cancelled = (event) => {
+      event.preventDefault();
+      close(null);
+    };
+    dialog.addEventListener('cancel', cancelled);
+    $(yes).onclick = () => close(answer());
+    $(no).onclick = () => close(null);
+    dialog.showModal();
+    focus.focus();
+  });
+}
+
+// Asks which of the ROMs `choices` in the archive to open (`message`, the core's, says why): resolves
+// to the one chosen on Open, or null on Cancel (or Escape). The focus goes to the list, and back
+// to where it was once the window closes.
+function askWhichRom(message, choices) {
+  const dialog = $('choose-rom');
+  const back = document.activeElement;
+  $('choose-title').replaceChildren(...named(message));
+  const list = $('choose-list');
+  list.replaceChildren(list.querySelector('legend'), ...choices.map((choice, k) => {
+    const label = document.createElement('label');
+    const radio = document.createElement('input');
+    radio.type = 'radio';
+    radio.name = 'rom-choice';
+    radio.value = String(k);
+    radio.checked = k === 0;
+    label.append(radio, ` ${choice}`);
+    return label;
+  }));
+  return modal(dialog, 'choose-open', 'choose-cancel', () => choices[Number(list.querySelector('input:checked').value)],
+    back, list.querySelector('input:checked'));
+}
+
 // The first `size` bytes of `file` (all of a shorter one).
 async function headOf(file, size) { return new Uint8Array(await file.slice(0, size).arrayBuffer()); }
 
 // Opens `file` as the ROM when the core takes it for the selected team; otherwise the ROM in
 // memory, its name, the fields and the count stay as they were. What the file's size and first
-// bytes already refuse is refused before anything is asked.
+// bytes already refuse is refused before anything is asked. A ZIP archive or a gzip file is
+// opened for the ROM inside it; where it holds several, the user chooses one.
 async function openRom(file) {
   const name = rules.shownName(file.name);
   const team = $('team').selectedIndex;
@@ -439,22 +505,29 @@ async function openRom(file) {
   if (!letTypedGo(`Open ${name}`)) return;
   if (undownloaded && !window.confirm(`The changes to ${rom.name} have not been downloaded. Open ${name} and lose them?`)) return;
   const focusWasHere = document.activeElement === $('open-rom') || document.activeElement === document.body;
-  const opened = await task(`Opening ${name}`, 'open', { file, name, team, headerless });
+  let opened = await task(`Opening ${name}`, 'open', { file, name, team, headerless });
+  if (!opened.ok && opened.choices) {
+    const member = await askWhichRom(opened.error, opened.choices);
+    if (member === null) return;
+    opened = await task(`Opening ${name}`, 'open', { file, name, team, headerless, member });
+  }
   if (!opened.ok) {
     say(opened.error);
     return;
   }
   say('');
-  rom = { name, openedHeaderless: headerless, headerless, file, kept: null, keptNow: true };
+  const { name: romName, saveName } = opened;
+  rom = { name: romName, saveName, openedHeaderless: headerless, headerless, file, kept: null, keptNow: true };
   undownloaded = false;
   enableControls();
   showTeam(team, opened.values);
-  $('rom-name').value = editedName(name);
+  $('rom-name').value = editedName(saveName);
   $('sums').hidden = false;
-  $('sums-caption').replaceChildren(nameOf(name), ' as opened');
+  $('sums-caption').replaceChildren(nameOf(romName), ' as opened');
   $('layout').replaceChildren(...named(opened.layout));
   showSums('sums-file', opened.file);
   showSums('sums-data', opened.data);
+  showHeader(romName, opened.info);
   showChanged(opened.count);
   // The next Tab reaches the first field, before the actions.
   if (focusWasHere) $('characters').focus({ preventScroll: true });
@@ -501,7 +574,7 @@ function stem(name) { return name.replace(/\.[^.]*$/, '') || name; }
 async function downloadRom() {
   if (!(await saveTyped())) return;
   const bytes = await task('Preparing the ROM', 'romBytes');
-  download(bytes, $('rom-name').value.trim() || editedName(rom.name));
+  download(bytes, $('rom-name').value.trim() || editedName(rom.saveName));
 }
 
 async function downloadPatch(format) {
@@ -512,7 +585,7 @@ async function downloadPatch(format) {
     return;
   }
   say('');
-  download(made.bytes, `${stem(rom.name)}.${format}`);
+  download(made.bytes, `${stem(rom.saveName)}.${format}`);
 }
 
 // One reading of a patch as the preview lists it: what it would change, then what it says of
@@ -574,29 +647,10 @@ function askToApply(name, readings) {
     });
     shown.replaceChildren(choice);
   }
-  return new Promise((resolve) => {
-    const close = (placement) => {
-      dialog.removeEventListener('cancel', cancelled);
-      $('preview-apply').onclick = null;
-      $('preview-cancel').onclick = null;
-      dialog.close();
-      if (back?.isConnected && back !== document.body) back.focus({ preventScroll: true });
-      else document.activeElement?.blur();
-      resolve(placement);
-    };
-    const cancelled = (event) => {
-      event.preventDefault();
-      close(null);
-    };
-    dialog.addEventListener('cancel', cancelled);
-    $('preview-apply').onclick = () => {
-      const chosen = shown.querySelector('input[name="reading"]:checked');
-      close(readings[chosen ? Number(chosen.value) : 0].placement);
-    };
-    $('preview-cancel').onclick = () => close(null);
-    dialog.showModal();
-    $('preview-apply').focus();
-  });
+  return modal(dialog, 'preview-apply', 'preview-cancel', () => {
+    const chosen = shown.querySelector('input[name="reading"]:checked');
+    return readings[chosen ? Number(chosen.value) : 0].placement;
+  }, back, $('preview-apply'));
 }
 
 // Applies the patch in `file` to the ROM in memory: the one way a patch reaches it, chosen or
@@ -662,7 +716,7 @@ function watchDrops() {
       const [file] = files;
       inTurn(() => openDropped(file));
     } else if (files.length > 1) {
-      say(`${files.length} files were dropped; the editor takes one file at a time. Drop a single .nes file, or a single .ips or .bps patch.`);
+      say(`${files.length} files were dropped; the editor takes one file at a time. Drop a single .nes file (or a .zip or .gz holding one), or a single .ips or .bps patch.`);
     }
   });
 }

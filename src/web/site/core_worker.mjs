@@ -34,8 +34,11 @@ const bytesOf = async (blob) => new Uint8Array(await blob.arrayBuffer());
 
 // Each operation the page may ask for; what it returns is the answer's result.
 const operations = {
-  // `name` is the file's name as the page shows it.
-  async open({ file, name, team, headerless }, id) { return session.open(await readFile(file, id), name, team, headerless); },
+  // `name` is the file's name as the page shows it; `member` names the ROM to take out of an
+  // archive, "" letting its content tell.
+  async open({ file, name, team, headerless, member = '' }, id) {
+    return session.open(await readFile(file, id), name, team, headerless, member);
+  },
   readTeam: ({ team }) => session.readTeam(team),
   // Save Team's rule, into the team shown; says too whether any byte changed, and the count.
   save: ({ team, texts }) => session.saveTeam(team, texts),

@@ -1,8 +1,8 @@
-#include "patch/hex.h"
+#include "core/hex.h"
 
 #include <cstdio>
 
-namespace zelvano::patch {
+namespace zelvano {
 
 std::string Hex(std::uint64_t value) {
   char text[24];
@@ -16,4 +16,4 @@ std::string CrcText(std::uint32_t crc) {
   return text;
 }
 
-}  // namespace zelvano::patch
+}  // namespace zelvano

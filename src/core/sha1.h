@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <string>
 
-#include "patch/patch_error.h"
+#include "core/message_blocks.h"
 
-namespace zelvano::patch {
+#include <cstdint>
+#include <span>
+
+namespace zelvano {
 
 // A SHA-1 fed piece by piece, so a large file need not be held whole.
 class Sha1 {
@@ -18,7 +21,7 @@ public:
   Sha1();
 
   // Adds `bytes` to the message.
-  void Update(ByteView bytes);
+  void Update(std::span<const std::uint8_t> bytes);
 
   // The 20-byte digest of everything added; the object is spent afterwards.
   std::array<std::uint8_t, 20> Digest();
@@ -27,12 +30,10 @@ private:
   void Block(const std::uint8_t* block);
 
   std::array<std::uint32_t, 5> state_;
-  std::array<std::uint8_t, 64> pending_{};
-  std::size_t pendingSize_ = 0;
-  std::uint64_t length_ = 0;
+  MessageBlocks blocks_;
 };
 
 // The digest as 40 lower-case hexadecimal digits, as dump lists write it.
 std::string Sha1Hex(const std::array<std::uint8_t, 20>& digest);
 
-}  // namespace zelvano::patch
+}  // namespace zelvano
