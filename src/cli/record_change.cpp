@@ -15,7 +15,7 @@ namespace {
 // Prints a line for each change; false when there is none.
 bool PrintChanges(const std::vector<ValueChange>& changes, StandardStream& out) {
   if (changes.empty()) out.Write(WithFinalPeriod(NoValuesChangedText()) + "\n");
-  for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
+  WriteChangeLines(changes, out);
   return !changes.empty();
 }
 
@@ -26,6 +26,10 @@ CLI::App& WithDryRun(CLI::App& command, bool& dryRun) {
 }
 
 }  // namespace
+
+void WriteChangeLines(const std::vector<ValueChange>& changes, StandardStream& out) {
+  for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
+}
 
 ChangeOptions::ChangeOptions(CLI::App& command)
     : undoPatch_(WithDryRun(command, dryRun_), "--undo-patch", "First write an IPS patch that takes the change back",

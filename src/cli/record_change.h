@@ -18,6 +18,9 @@ namespace zelvano::cli {
 
 class StandardStream;
 
+// Writes a line for each change, "Reihou member 2 SPEED: 54 -> 60", in table order.
+void WriteChangeLines(const std::vector<ValueChange>& changes, StandardStream& out);
+
 // What import and set share beyond the ROM: --dry-run, --undo-patch and its --overwrite.
 class ChangeOptions {
 public:

@@ -16,6 +16,7 @@
 #include "cli/merge_command.h"
 #include "core/message_text.h"
 #include "cli/patch_command.h"
+#include "cli/play_command.h"
 #include "core/rom_admission.h"
 #include "core/rom_archive.h"
 #include "cli/set_command.h"
@@ -56,7 +57,8 @@ std::string ProgramFooter() {
          "  zelvano-teams diff game.nes edited.nes\n"
          "  zelvano-teams patch original.nes game.nes --output balance.bps\n"
          "  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
-         "  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n\n"
+         "  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n"
+         "  zelvano-teams play game.nes\n\n"
          "Writing commands change only the team records, in place. Every command that reads them\n"
          "refuses a file without an iNES header unless given --headerless (a dump without it) or\n"
          "--force (the usual offsets anyway), refuses --headerless on a file with one, and names a\n"
@@ -65,6 +67,7 @@ std::string ProgramFooter() {
          "--overwrite.\n\n"
          "Exit status: 0 success, 1 failure (a ROM or data error), 2 usage error.\n"
          "diff: 0 when the records are the same, 1 when they differ, 2 on trouble.\n"
+         "play: 0 when the emulator is closed, 130 on Ctrl-C (the emulator ended first).\n"
          "Run 'zelvano-teams COMMAND --help' for a command's options.\n";
 }
 
@@ -86,8 +89,8 @@ class Program {
 public:
   Program()
       : app_(
-            "Shows, exports, imports and compares the five team records of a ROM, and makes, applies and merges "
-            "patches.",
+            "Shows, exports, imports and compares the five team records of a ROM, makes, applies and merges "
+            "patches, and plays the ROM in an emulator that starts again on every change.",
             kProgram) {
     // Set before the commands are added, which copy it: on Windows CLI11 would otherwise take
     // "/headerless" for an option and refuse a path such as "/games/x.nes".
@@ -104,6 +107,7 @@ public:
     commands_.push_back(std::make_unique<ApplyCommand>(app_));
     commands_.push_back(std::make_unique<MergeCommand>(app_));
     commands_.push_back(std::make_unique<InfoCommand>(app_));
+    commands_.push_back(std::make_unique<PlayCommand>(app_, SystemProcessHost()));
     // An argument's name says what it takes; CLI11 would follow it with "TEXT" in the help.
     for (CLI::App* command : app_.get_subcommands({}))
       for (CLI::Option* option : command->get_options())
@@ -154,7 +158,8 @@ private:
     for (const CLI::App* command : app_.get_subcommands({}))
       if (command->check_name(first)) return;
     throw UsageError(Quoted(first) +
-                     " is not a command (show, export, import, set, diff, patch, apply, merge, info)\n" + kUsageHint);
+                     " is not a command (show, export, import, set, diff, patch, apply, merge, info, play)\n" +
+                     kUsageHint);
   }
 
   CLI::App app_;

@@ -174,4 +174,58 @@ FileMessage ArchiveInPlaceText(std::string_view name, std::string_view kind, std
           " is " + std::string(kind) + ", and a ROM inside an archive is not changed in place: " + std::string(wayOut)};
 }
 
+std::string PlayingText(std::string_view rom, std::string_view emulator) {
+  return "Playing " + ShownName(rom) + " in " + ShownName(emulator) +
+         "; it starts again whenever the team records change (Ctrl-C ends both)";
+}
+
+std::string PlayRestartedText(std::string_view emulator, std::string_view rom) {
+  return ShownName(emulator) + " started again on " + ShownName(rom);
+}
+
+FileMessage RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back) {
+  return {ShownName(rom),
+          (back ? " is back, its team records as they were; " : " was written, but not its team records; ") +
+              ShownName(emulator) + " goes on"};
+}
+
+FileMessage RomRemovedText(std::string_view rom) {
+  return {ShownName(rom), " was removed; waiting for it to come back"};
+}
+
+std::string RomNotPlayableText(std::string_view why, std::string_view rom) {
+  return std::string(why) + "; waiting for " + ShownName(rom) + " to change";
+}
+
+std::string ProgramEndText(std::string_view program, const host::ProgramEnd& end) {
+  if (end.signalled) return ShownName(program) + " was ended by " + end.signal;
+  const auto code = static_cast<unsigned long>(end.code);
+  std::string status = std::to_string(code);
+  if (code >= 0x10000) {
+    // A Windows status such as an access violation reads as its documentation writes it.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    status.clear();
+    for (int shift = 28; shift >= 0; shift -= 4) status += kDigits[(code >> shift) & 0xF];
+    status = "0x" + status;
+  }
+  return ShownName(program) + " exited with status " + status;
+}
+
+std::string ProgramNotStartedText(std::string_view program, std::string_view reason) {
+  return ShownName(program) + " could not be started: " + std::string(reason);
+}
+
+FileMessage NotWatchedText(std::string_view path, std::string_view reason) {
+  return {ShownName(path), " cannot be watched: " + std::string(reason)};
+}
+
+std::string EmulatorNotFoundText(std::string_view name, std::string_view from, bool withFolder) {
+  return "the emulator '" + std::string(name) + "' (" + std::string(from) + ")" +
+         (withFolder ? " does not exist" : " is not on PATH");
+}
+
+std::string NoEmulatorText(std::string_view searched, std::string_view wayOut) {
+  return "No emulator found: " + std::string(searched) + ". " + std::string(wayOut);
+}
+
 }  // namespace zelvano

@@ -12,6 +12,7 @@
 // one rule beneath both.
 #include "host/escaped_text.h"
 #include "host/host_error_text.h"
+#include "host/process_host.h"
 
 #include "core/rom_layout.h"
 
@@ -141,5 +142,42 @@ FileMessage NoSuchMemberText(std::string_view archive, std::string_view member);
 
 // "<name> is <kind>, and a ROM inside an archive is not changed in place: <wayOut>".
 FileMessage ArchiveInPlaceText(std::string_view name, std::string_view kind, std::string_view wayOut);
+
+// Playing a ROM in an emulator that is started again whenever the team records change.
+
+// "Playing <rom> in <emulator>; it starts again whenever the team records change (Ctrl-C ends
+// both)".
+std::string PlayingText(std::string_view rom, std::string_view emulator);
+
+// "<emulator> started again on <rom>".
+std::string PlayRestartedText(std::string_view emulator, std::string_view rom);
+
+// "<rom> was written, but not its team records; <emulator> goes on", or, for a ROM that was
+// removed and is back, "<rom> is back, its team records as they were; <emulator> goes on".
+FileMessage RecordsAsTheyWereText(std::string_view rom, std::string_view emulator, bool back);
+
+// "<rom> was removed; waiting for it to come back".
+FileMessage RomRemovedText(std::string_view rom);
+
+// "<why>; waiting for <rom> to change": the file is there but cannot be played as it is now.
+std::string RomNotPlayableText(std::string_view why, std::string_view rom);
+
+// "<program> exited with status 3" (a Windows status from 0x10000 up in hexadecimal:
+// "0xC0000005"), or "<program> was ended by SIGSEGV".
+std::string ProgramEndText(std::string_view program, const host::ProgramEnd& end);
+
+// "<program> could not be started: <reason>".
+std::string ProgramNotStartedText(std::string_view program, std::string_view reason);
+
+// "<path> cannot be watched: <reason>".
+FileMessage NotWatchedText(std::string_view path, std::string_view reason);
+
+// "the emulator '<name>' (<from>) is not on PATH", or, named with a folder, "the emulator
+// '<name>' (<from>) does not exist"; `from` says where the name came from ("--emulator").
+std::string EmulatorNotFoundText(std::string_view name, std::string_view from, bool withFolder);
+
+// "No emulator found: <searched>. <wayOut>": what was looked for, and the front end's ways to
+// name one.
+std::string NoEmulatorText(std::string_view searched, std::string_view wayOut);
 
 }  // namespace zelvano

@@ -10,6 +10,7 @@
 
 #include "host/host_file.h"
 #include "host/standard_host_calls.h"
+#include "host/windows_text.h"
 
 namespace zelvano {
 
@@ -42,14 +43,7 @@ namespace {
 
 using host::ErrorFromHost;
 using host::Handle;
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
+using host::Wide;
 
 HANDLE ToHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 

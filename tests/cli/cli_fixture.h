@@ -13,7 +13,7 @@
 #include "support/run_program.h"
 #include "core/team_table.h"
 #include "support/temp_folder.h"
-#ifndef _WIN32
+#if !defined(_WIN32) && defined(ZELVANO_PEERS_DIR)
 #include "support/common_patcher.h"
 #endif
 
@@ -85,10 +85,10 @@ protected:
   }
 
   // What the common patcher makes of the file `source` with the patch `patch` (names in the
-  // temporary folder), written to common.out; nothing on Windows or without the peers folder, so
-  // that a test compares with it only where it is.
+  // temporary folder), written to common.out; nothing on Windows, in a test program not told where
+  // the peers folder is, or without it, so that a test compares with it only where it is.
   std::optional<Bytes> CommonPatcherResult(const std::string& patch, const std::string& source) {
-#ifdef _WIN32
+#if defined(_WIN32) || !defined(ZELVANO_PEERS_DIR)
     static_cast<void>(patch);
     static_cast<void>(source);
     return std::nullopt;

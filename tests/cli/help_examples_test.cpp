@@ -1,8 +1,16 @@
 // Every example the help prints, run as printed, through a real shell, on copies of a ROM.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "support/wide_text.h"
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,12 +22,60 @@
 namespace zelvano::testing {
 namespace {
 
+// Sets a variable of this process, which the shells it starts inherit, until it goes.
+class ProcessVariable {
+public:
+  ProcessVariable(const std::string& name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* was = std::getenv(name.c_str())) saved_ = was;
+    Set(value);
+  }
+  ~ProcessVariable() { Set(saved_); }
+
+private:
+  void Set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    ::SetEnvironmentVariableW(Wide(name_).c_str(), value ? Wide(*value).c_str() : nullptr);
+    _putenv_s(name_.c_str(), value ? value->c_str() : "");
+#else
+    value ? ::setenv(name_.c_str(), value->c_str(), 1) : ::unsetenv(name_.c_str());
+#endif
+  }
+  std::string name_;
+  std::optional<std::string> saved_;
+};
+
 class HelpExamples : public TeamsProgram {
 protected:
+  // play's examples find an emulator by name: the tests' stand-in under the usual names, which
+  // the user closes at once.
+  void SetUp() override {
+    TeamsProgram::SetUp();
+#ifdef _WIN32
+    const char* names[] = {"fceux.exe", "mednafen.exe"};
+    const char separator = ';';
+#else
+    const char* names[] = {"fceux", "mednafen"};
+    const char separator = ':';
+#endif
+    for (const char* name : names) std::filesystem::copy_file(ZELVANO_STAND_IN_PROGRAM, emulators_ / name);
+    std::string folder = emulators_.path().string();
+#ifdef _WIN32
+    folder = NativePath(folder);
+#endif
+    const char* path = std::getenv("PATH");
+    path_.emplace("PATH", folder + separator + (path ? path : ""));
+  }
+
+  TempFolder emulators_;
+  std::optional<ProcessVariable> path_;
+  ProcessVariable closedAtOnce_{"STAND_IN_EXIT", "0"};
+  ProcessVariable noVariable_{"ZELVANO_EMULATOR", std::nullopt};
+
   // Every line of the program's help and of each command's help.
   std::vector<std::string> HelpLines() {
     std::vector<std::string> lines;
-    for (const char* command : {"", "show", "export", "import", "set", "diff", "patch", "apply", "merge", "info"}) {
+    for (const char* command :
+         {"", "show", "export", "import", "set", "diff", "patch", "apply", "merge", "info", "play"}) {
       std::vector<std::string> arguments;
       if (*command) arguments.push_back(command);
       arguments.push_back("--help");
@@ -90,6 +146,13 @@ TEST_F(HelpExamples, RunAsPrinted) {
               "  made on a headerless dump: Rengou member 1 SPEED: " +
                   std::to_string(rom[StatOffset(3, 1, 1)]) + " -> " + std::to_string(rom[StatOffset(2, 2, 1)]) + "\n"
             : "";
+    if (example.find("zelvano-teams play ") != std::string::npos) {
+      // The emulator started on the ROM, said so and was closed at once; only watching says more.
+      EXPECT_NE(run.out.find(" started as "), std::string::npos) << example << "\n" << run.out;
+      EXPECT_NE(run.err.find(" writes to standard error\n"), std::string::npos) << example << "\n" << run.err;
+      EXPECT_EQ(run.err.starts_with("Playing game.nes in "), example.find("--once") == std::string::npos) << run.err;
+      continue;
+    }
     EXPECT_EQ(run.err, cannotTell) << example;
     if (example.starts_with("zelvano-teams set ")) {
       // The value the line means, as a person reads it, is the value written.

@@ -138,14 +138,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "zelvano-teams: '2' is one argument more than show takes\n" + kUsage,
                 {}},
-        Command{
-            "UnknownCommand",
-            {"shwo", "game.nes"},
-            2,
-            "",
-            "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge, info)\n" +
-                kUsage,
-            {}},
+        Command{"UnknownCommand",
+                {"shwo", "game.nes"},
+                2,
+                "",
+                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge, info, "
+                "play)\n" +
+                    kUsage,
+                {}},
         Command{
             "UnknownTopLevelOption",
             {"--colour", "show", "game.nes"},

@@ -87,5 +87,19 @@ TEST(MessageText, TheCountOfChangedValuesAgreesWithItsNumber) {
   EXPECT_EQ(WithFinalPeriod(NoValuesChangedText()), "No values changed.");
 }
 
+// An emulator's end as play reports it: its exit status as a number, a Windows status as its
+// documentation writes it, and a signal by its name.
+TEST(MessageText, AProgramsEndIsItsStatusOrItsSignal) {
+  struct Row {
+    host::ProgramEnd end;
+    const char* text;
+  };
+  for (const Row& row :
+       {Row{{false, 3, {}}, "fceux exited with status 3"}, Row{{false, 255, {}}, "fceux exited with status 255"},
+        Row{{false, static_cast<long>(0xC0000005u), {}}, "fceux exited with status 0xC0000005"},
+        Row{{true, 11, "SIGSEGV"}, "fceux was ended by SIGSEGV"}})
+    EXPECT_EQ(ProgramEndText("fceux", row.end), row.text);
+}
+
 }  // namespace
 }  // namespace zelvano
