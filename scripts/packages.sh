@@ -46,3 +46,29 @@ build_tree() {
   fi
   cmake --build build
 }
+
+# Writes FIGURE into the middle cell of README.md's table row whose first cell begins with ROW
+# (what follows in that cell says what the figure holds): a script that measures a figure README
+# quotes writes it there when it runs, so README says what the script printed.
+# Usage: readme_figure ROW FIGURE   (a tree without README.md is left alone)
+readme_figure() {
+  local row="| $1" figure=$2 readme
+  readme=$(dirname "${BASH_SOURCE[0]}")/../README.md
+  [ -f "$readme" ] || return 0
+  awk -v row="$row" -v figure="$figure" '
+    index($0, row) == 1 && !found {
+      first = index(substr($0, length(row) + 1), " | ") + length(row) + 1
+      rest = substr($0, first + 1)
+      $0 = substr($0, 1, first) " " figure substr(rest, index(rest, " |"))
+      found = 1
+    }
+    { print }
+    END { exit found ? 0 : 1 }' "$readme" >"$readme.new" ||
+    { rm -f "$readme.new"; echo "README.md has no row '$1'" >&2; return 1; }
+  mv "$readme.new" "$readme"
+}
+
+# A whole number with its thousands grouped, as README writes them: 1958912 -> 1,958,912.
+thousands() {
+  sed -e ':a' -e 's/\([0-9]\)\([0-9]\{3\}\)\($\|,\)/\1,\2\3/' -e 'ta' <<<"$1"
+}

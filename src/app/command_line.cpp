@@ -73,7 +73,12 @@ QString EditorUsage() {
 }
 
 QStringList EditorExample() {
+#ifdef Q_OS_WIN
+  // In the folder the zip was unpacked into, which holds the demo ROM; cmd.exe's own copy.
+  return {QStringLiteral("copy demo.nes game.nes"), QStringLiteral("zelvano_editor game.nes")};
+#else
   return {QStringLiteral("cp " ZELVANO_EXAMPLE_ROM " demo.nes"), QStringLiteral("zelvano_editor demo.nes")};
+#endif
 }
 
 EditorRequest ReadEditorArguments(const QStringList& arguments) {
@@ -120,12 +125,23 @@ QString EditorHelp() {
   for (const EditorArgument& argument : EditorArguments())
     help += QStringLiteral("  ") + argument.names.join(QStringLiteral(", ")).leftJustified(column + 3) +
             argument.description + QLatin1Char('\n');
+#ifdef Q_OS_WIN
+  // The Windows build has Windows' own platform alone, and no manual pages.
+  help += QStringLiteral(
+      "\n"
+      "Qt's own options work too, such as -style fusion.\n"
+      "A ROM can also be dropped onto the window. For scripts, see zelvano-teams --help.\n"
+      "\n"
+      "Example, in the program's folder: saving writes into the ROM itself, so copy the demo ROM\n"
+      "before editing it:\n");
+#else
   help += QStringLiteral(
       "\n"
       "Qt's own options work too, such as -platform offscreen or -style fusion.\n"
       "A ROM can also be dropped onto the window. For scripts, see zelvano-teams(1).\n"
       "\n"
       "Example: saving writes into the ROM itself, so copy the demo ROM before editing it:\n");
+#endif
   for (const QString& line : EditorExample()) help += QStringLiteral("  ") + line + QLatin1Char('\n');
   return help;
 }

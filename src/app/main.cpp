@@ -8,6 +8,7 @@
 #include "app/editor_application.h"
 #include "guard/failure_guard.h"
 #include "editor/main_form.h"
+#include "editor/screen_scale.h"
 #include "host/standard_descriptors.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char* argv[]) {
   if (const auto early = zelvano::ReadRawArguments(argc, argv); early.kind != zelvano::EditorRequest::Kind::Run)
     return Answer(early);
 
+  zelvano::PrepareScreenScaling();
   zelvano::EditorApplication application(argc, argv);
   // Read again for the ROM's name: Qt's arguments carry it in full where argv cannot (Windows).
   const zelvano::EditorRequest request = zelvano::ReadEditorArguments(application.arguments().mid(1));

@@ -18,6 +18,42 @@
 namespace zelvano::cli {
 
 #ifdef _WIN32
+namespace {
+
+// The console's output code page as the program found it, put back when the program ends, or
+// when Ctrl+C, Ctrl+Break or closing the console ends it: the program prints UTF-8, and the
+// command prompt it was started from goes on in its own code page.
+class ConsoleOutputCodePage {
+public:
+  ConsoleOutputCodePage() {
+    found_ = ::GetConsoleOutputCP();  // 0 without a console
+    if (found_ == 0 || found_ == CP_UTF8) return;
+    ::SetConsoleCtrlHandler(&PutBackOnSignal, TRUE);
+    ::SetConsoleOutputCP(CP_UTF8);
+  }
+  ~ConsoleOutputCodePage() {
+    if (found_ == 0 || found_ == CP_UTF8) return;
+    // What is still buffered was written as UTF-8.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::SetConsoleOutputCP(found_);
+    ::SetConsoleCtrlHandler(&PutBackOnSignal, FALSE);
+  }
+  ConsoleOutputCodePage(const ConsoleOutputCodePage&) = delete;
+  ConsoleOutputCodePage& operator=(const ConsoleOutputCodePage&) = delete;
+
+private:
+  // Runs on a thread of its own; the default handler then ends the program as it would.
+  static BOOL WINAPI PutBackOnSignal(DWORD) {
+    ::SetConsoleOutputCP(found_);
+    return FALSE;
+  }
+
+  static inline UINT found_ = 0;
+};
+
+}  // namespace
+
 // Inside the program every path is UTF-8.
 int StartTeamsProgram(int argc, wchar_t** argv, Host& host) {
   std::vector<std::string> arguments;
@@ -29,7 +65,7 @@ int StartTeamsProgram(int argc, wchar_t** argv, Host& host) {
   }
   std::vector<const char*> pointers;
   for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
-  ::SetConsoleOutputCP(CP_UTF8);
+  const ConsoleOutputCodePage utf8Console;
   // The same bytes as on every other system: exports and messages end lines with LF alone, and
   // an import from standard input reads its bytes as they are.
   _setmode(_fileno(stdin), _O_BINARY);

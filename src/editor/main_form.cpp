@@ -11,10 +11,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -22,6 +24,7 @@
 #include "guard/failure_guard.h"
 #include "editor/interface_font.h"
 #include "editor/portrait_image.h"
+#include "editor/screen_scale.h"
 #include "core/portrait_path.h"
 #include "editor/spin_field.h"
 #include "core/team_table.h"
@@ -50,7 +53,7 @@ std::string ImageName(int member) { return "TeamMemberImg" + std::to_string(memb
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TMainForm>()) {
   // Before the team list exists, so that a screen reader only ever meets it by its name.
   InstallComboBoxAccessible();
-  const QFont font = InterfaceFont(InterfaceScale());
+  const QFont font = InterfaceFont(DrawingScale(screen()));
   {
     // Qt lays out each new line edit's text in the application's font before it takes the
     // form's. Lending the application the form's font while the controls are made spares loading
@@ -62,12 +65,18 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
   }
   for (const std::string_view team : kTeamNames)
     ui_->TeamSelect->addItem(QString::fromUtf8(team.data(), static_cast<qsizetype>(team.size())));
-  // The form description gives the 1x face; a scaled screen needs the scalable one.
+  // The form description gives the 1x face; a scaled screen may need another.
   setFont(font);
+  // The form description's places are the 1x layout: every control the form and its groups hold.
+  layout1x_.emplace_back(this, rect());
+  for (QWidget* holder : {static_cast<QWidget*>(this), static_cast<QWidget*>(ui_->CharactersGroupBox),
+                          static_cast<QWidget*>(ui_->ActionsGroupBox)})
+    for (QWidget* control : holder->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      layout1x_.emplace_back(control, control->geometry());
 
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(size());
+  LayOut(LayoutScale(screen()));
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -100,6 +109,46 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui
 
 TMainForm::~TMainForm() = default;
 
+void TMainForm::LayOut(qreal scale) {
+  for (const auto& [control, place] : layout1x_) {
+    if (control == this) {
+      setFixedSize(ScaledRect(place, scale).size());
+      continue;
+    }
+    control->setGeometry(ScaledRect(place, scale));
+    // A face's larger sizes are not exactly its 1x size scaled: a caption that has outgrown its
+    // label takes the room it needs, as a dialog's controls grow with its font on Windows.
+    auto* label = qobject_cast<QLabel*>(control);
+    if (scale > 1.0 && label != nullptr && !label->text().isEmpty())
+      label->resize(label->size().expandedTo(label->sizeHint()));
+  }
+  for (int m = 1; m <= kMembersPerTeam; ++m) TeamMemberImg(m)->FitPicture();
+}
+
+void TMainForm::Rescale() {
+  setFont(InterfaceFont(DrawingScale(screen())));
+  LayOut(LayoutScale(screen()));
+}
+
+void TMainForm::FollowScreen(QScreen* screen) {
+  // The monitor's own scale may change too, in Windows' display settings.
+  disconnect(screenScale_);
+  if (screen != nullptr) screenScale_ = connect(screen, &QScreen::logicalDotsPerInchChanged, this, &TMainForm::Rescale);
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Moved to a monitor of another scale, the window lays itself out again.
+  if (!followsScreen_ && windowHandle() != nullptr) {
+    followsScreen_ = true;
+    FollowScreen(windowHandle()->screen());
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+      FollowScreen(screen);
+      Rescale();
+    });
+  }
+}
+
 SpinField* TMainForm::CharacteristicsEdit(int k) const { return FindControl<SpinField>(*this, FieldName(k)); }
 
 PortraitImage* TMainForm::TeamMemberImg(int m) const { return FindControl<PortraitImage>(*this, ImageName(m)); }
@@ -123,7 +172,13 @@ QFileDialog* TMainForm::OpenRom() {
 
 void TMainForm::LoadRomButtonClick() {
   QFileDialog* dialog = OpenRom();
-  if (!Rom().path().empty()) dialog->selectFile(QString::fromStdString(Rom().path()));
+  if (!Rom().path().empty()) {
+    // The ROM open now, in its own folder: Windows' own dialog takes only the name from the
+    // selection and its folder from the directory, and would otherwise look in another folder.
+    const QFileInfo rom(QString::fromStdString(Rom().path()));
+    dialog->setDirectory(rom.absolutePath());
+    dialog->selectFile(rom.absoluteFilePath());
+  }
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   OpenRomFile(dialog->selectedFiles().constFirst());
 }

@@ -3,12 +3,15 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/editing_session.h"
 
 class QComboBox;
 class QFileDialog;
 class QPushButton;
+class QScreen;
 
 namespace Ui {
 class TMainForm;
@@ -66,9 +69,21 @@ protected:
   // One local file dropped on the window opens as the ROM; anything else is refused.
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
+  // Places every control at its 1x place times `scale`, and sizes the window so.
+  void LayOut(qreal scale);
+  // Takes the font and the layout of the screen the window is on now.
+  void Rescale();
+  // Rescales whenever `screen`'s scale changes, and no longer for the screen before it.
+  void FollowScreen(QScreen* screen);
+
   std::unique_ptr<Ui::TMainForm> ui_;
+  // The window itself first, then each control, at its place in the 1x layout.
+  std::vector<std::pair<QWidget*, QRect>> layout1x_;
+  bool followsScreen_ = false;
+  QMetaObject::Connection screenScale_;
   QFileDialog* openRom_ = nullptr;  // owned by this window once made
   // The ROM chosen last, as adopted, and the team the fields were last read from in it; Save
   // writes only into that team, so values never land in a record they did not come from.

@@ -33,7 +33,8 @@ std::string Capitals(std::string_view text) {
 
 std::optional<std::string> WindowsDeviceOf(std::string_view path) {
   const std::string stem = Capitals(Stem(LastPart(path)));
-  for (const char* device : {"CON", "PRN", "AUX", "NUL"})
+  // CONIN$ and CONOUT$ are the console's input and its screen.
+  for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
     if (stem == device) return stem;
   if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9')
     return stem;

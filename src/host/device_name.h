@@ -9,9 +9,10 @@
 
 namespace zelvano {
 
-// The device the last part of `path` names as Windows reads it (CON, PRN, AUX, NUL, COM1 to
-// COM9, LPT1 to LPT9, in any case, an extension, trailing spaces or dots and a colon ignored),
-// in capitals; nothing for any other name. A rule of Windows' names, answered on every system.
+// The device the last part of `path` names as Windows reads it (CON, PRN, AUX, NUL, CONIN$,
+// CONOUT$, COM1 to COM9, LPT1 to LPT9, in any case, an extension, trailing spaces or dots and a
+// colon ignored), in capitals; nothing for any other name. A rule of Windows' names, answered on
+// every system.
 std::optional<std::string> WindowsDeviceOf(std::string_view path);
 
 // True when the last part of `path` is the device's name alone ("NUL", "con", "COM1:"), as a

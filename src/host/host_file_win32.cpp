@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "host/device_name.h"
 #include "host/host_file.h"
 #include "host/standard_host_calls.h"
 #include "host/windows_text.h"
@@ -27,6 +28,8 @@ RomIoError host::ErrorFromHost(int hostError, const std::string&) {
     case ERROR_TOO_MANY_OPEN_FILES:
       return RomIoError::Known(RomIoError::kTooManyOpenFiles);
     case ERROR_ACCESS_DENIED:
+    // A console device, asked of a program that has no console, or its input asked to write.
+    case ERROR_INVALID_HANDLE:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
@@ -111,6 +114,8 @@ public:
 };
 
 Handle Win32Host::Open(const std::string& path, host::Access access) {
+  // A device is no ROM, and opening one (a serial port, the console) is not without effect.
+  if (HostDeviceOf(path)) throw RomIoError::Known(RomIoError::kAccessDenied);
   // Other programs may keep reading and writing the ROM while it is open here. A folder is
   // refused with ERROR_ACCESS_DENIED, as nothing asks for backup semantics.
   const DWORD rights = access == host::Access::Read    ? GENERIC_READ
@@ -209,15 +214,49 @@ void Win32Host::Close(Handle handle) {
 
 void Win32Host::CloseQuietly(Handle handle) noexcept { ::CloseHandle(ToHandle(handle)); }
 
-void Win32Host::CopyPermissions(const std::string&, Handle) {}
-
-void Win32Host::Rename(const std::string& from, const std::string& to, bool replace) {
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags))
-    throw ErrorFromHost(static_cast<int>(::GetLastError()), to);
+// Windows' counterpart of the permission bits is the read-only attribute.
+void Win32Host::CopyPermissions(const std::string& path, Handle to) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return;
+  FILE_BASIC_INFO information{};
+  if (!::GetFileInformationByHandleEx(ToHandle(to), FileBasicInfo, &information, sizeof information))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
+  // The open handle still writes: the attribute is checked as a file is opened.
+  information.FileAttributes = (information.FileAttributes & ~DWORD{FILE_ATTRIBUTE_NORMAL}) | FILE_ATTRIBUTE_READONLY;
+  if (!::SetFileInformationByHandle(ToHandle(to), FileBasicInfo, &information, sizeof information))
+    throw ErrorFromHost(static_cast<int>(::GetLastError()), path);
 }
 
-void Win32Host::RemoveQuietly(const std::string& path) noexcept { ::DeleteFileW(Wide(path).c_str()); }
+void Win32Host::Rename(const std::string& from, const std::string& to, bool replace) {
+  const std::wstring source = Wide(from);
+  const std::wstring target = Wide(to);
+  // Windows replaces no read-only file, where POSIX replaces one as any other the folder allows:
+  // its attribute is taken off for the rename (the new file carries it), and put back if the
+  // rename fails.
+  DWORD readOnly = 0;
+  if (replace) {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      if (!::SetFileAttributesW(target.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY}))
+        throw ErrorFromHost(static_cast<int>(::GetLastError()), to);
+      readOnly = attributes;
+    }
+  }
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (::MoveFileExW(source.c_str(), target.c_str(), flags)) return;
+  const DWORD error = ::GetLastError();
+  if (readOnly != 0) ::SetFileAttributesW(target.c_str(), readOnly);
+  throw ErrorFromHost(static_cast<int>(error), to);
+}
+
+void Win32Host::RemoveQuietly(const std::string& path) noexcept {
+  // A temporary file carries the read-only attribute of the file it was to replace, and Windows
+  // removes no read-only file.
+  const std::wstring wide = Wide(path);
+  if (!::DeleteFileW(wide.c_str()) && ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL))
+    ::DeleteFileW(wide.c_str());
+}
 
 bool Win32Host::Exists(const std::string& path) { return host::standard::Exists(path); }
 

@@ -80,5 +80,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "zelvano_editor: one ROM at a time ('b.nes' is a second)" + kUsage}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The help says what holds where it runs: the Windows build has Windows' own platform alone
+// (-platform offscreen would stop it with Qt's box), no manual pages and no installed demo ROM,
+// which lies beside the program there.
+TEST(EditorHelp, SaysWhatHoldsOnThisSystem) {
+  TempFolder folder;
+  const ProgramRun run = RunProgram(ZELVANO_EDITOR_PROGRAM, {"--help"}, folder.path(), {});
+  ASSERT_EQ(run.status, 0);
+  const std::string help = WithoutCarriageReturns(run.out);
+#ifdef _WIN32
+  for (const char* elsewhere : {"offscreen", "zelvano-teams(1)", "/usr/", "cp "})
+    EXPECT_EQ(help.find(elsewhere), std::string::npos) << elsewhere << " in\n" << help;
+  EXPECT_NE(help.find("  copy demo.nes game.nes\n  zelvano_editor game.nes\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("zelvano-teams --help"), std::string::npos) << help;
+#else
+  EXPECT_NE(help.find("-platform offscreen"), std::string::npos) << help;
+  EXPECT_NE(help.find("zelvano-teams(1)"), std::string::npos) << help;
+#endif
+}
+
 }  // namespace
 }  // namespace zelvano::testing

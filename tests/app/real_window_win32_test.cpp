@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <functional>
 #include <string>
 #include <thread>
@@ -355,6 +356,61 @@ TEST_F(RealWindow, AWindowsErrorShowsTheErrorBoxAndWritesNothing) {
   EXPECT_TRUE(editor.OnlyTheMainWindowLeft()) << "the box stayed";
   EXPECT_EQ(ReadBytes(rom_), demo_);
   EXPECT_EQ(editor.CloseAndWait(), 0u);
+}
+
+// A second Load Rom proposes the ROM open now, in its own folder: Open opens that file, not the
+// file of the same name in the folder the program was started from.
+TEST_F(RealWindow, LoadRomProposesTheOpenRomInItsOwnFolder) {
+  const fs::path program = Install(L"zelvano_editor.exe");
+  const fs::path sameName = elsewhere_ / rom_.filename();
+  {
+    const Bytes other = Edited(200);
+    std::ofstream out(sameName, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+  }
+  Editor editor(program, {rom_.wstring()}, elsewhere_);
+  ASSERT_NE(editor.MainWindow(), nullptr);
+  ASSERT_TRUE(editor.OnlyTheMainWindowLeft());
+
+  editor.Click(kLoadRom);
+  HWND dialog = editor.Other();
+  ASSERT_NE(dialog, nullptr) << "the open dialog did not come up";
+  Press(VK_RETURN);  // Open, on the name the dialog proposes
+  ASSERT_TRUE(editor.OnlyTheMainWindowLeft()) << "the dialog did not open the file it proposed";
+
+  editor.TypeIntoFirstField("45");
+  editor.Click(kSaveCurrent);
+  EXPECT_TRUE(RomBecomes(rom_, Edited(45))) << "the ROM the dialog proposed is not the one open";
+  EXPECT_EQ(ReadBytes(sameName), Edited(200)) << "the file of the same name in the working folder was opened";
+  EXPECT_EQ(editor.CloseAndWait(), 0u);
+}
+
+// When the key `path` under HKEY_CURRENT_USER was last written, or nothing when there is none.
+std::optional<ULONGLONG> LastWritten(const wchar_t* path) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  FILETIME written{};
+  const LONG status = ::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, &written);
+  ::RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+}
+
+// The program keeps no settings: a ROM chosen in Windows' own dialog leaves nothing of Qt's in
+// the registry (its file dialog's record of places, which Windows' dialog keeps itself).
+TEST_F(RealWindow, WritesNothingToTheRegistry) {
+  const wchar_t* const kQtsFileDialog = L"Software\\QtProject\\OrganizationDefaults\\FileDialog";
+  const std::optional<ULONGLONG> before = LastWritten(kQtsFileDialog);
+  Editor editor(Install(L"zelvano_editor.exe"), {rom_.wstring()}, elsewhere_);
+  ASSERT_NE(editor.MainWindow(), nullptr);
+  ASSERT_TRUE(editor.OnlyTheMainWindowLeft());
+  editor.Click(kLoadRom);
+  ASSERT_NE(editor.Other(), nullptr) << "the open dialog did not come up";
+  Press(VK_RETURN);
+  ASSERT_TRUE(editor.OnlyTheMainWindowLeft()) << "the dialog did not open the file it proposed";
+  EXPECT_EQ(editor.CloseAndWait(), 0u);
+  EXPECT_EQ(LastWritten(kQtsFileDialog), before) << "Qt's file dialog wrote its settings";
 }
 
 // The open dialog is Windows' own; however it closes, nothing of it stays and the window works.

@@ -24,6 +24,13 @@
 #include "cli_fixture.h"
 #include "host/host_file.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace zelvano::testing {
 namespace {
 
@@ -142,6 +149,48 @@ TEST_F(OutputFiles, TemporaryFilesOfKilledRunsForTheSameOutputAreRemoved) {
 }
 
 #ifdef _WIN32
+// A file replaced with --overwrite keeps its read-only attribute, Windows' counterpart of the
+// permissions a replaced file keeps on POSIX, and is replaced as a read-only file is there.
+TEST_F(OutputFiles, AReplacedReadOnlyFileStaysReadOnly) {
+  WriteFile(At("mine.ips"), Text("old"));
+  const std::wstring mine = std::filesystem::path(At("mine.ips")).wstring();
+  ASSERT_TRUE(::SetFileAttributesW(mine.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(Run({"patch", "clean.nes", "edited.nes", "--output", "mine.ips"}).status, 1);
+  const ProgramRun run = Run({"patch", "clean.nes", "edited.nes", "--output", "mine.ips", "--overwrite"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(At("mine.ips")), change_);
+  const DWORD attributes = ::GetFileAttributesW(mine.c_str());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u) << "the read-only attribute is gone";
+  EXPECT_EQ(TemporaryFiles(folder_.path()), std::vector<std::string>{});
+
+  // Held open by another program, it cannot be replaced: it stays as it was, read-only.
+  WriteFile(At("held.ips"), Text("old"));
+  const std::wstring held = std::filesystem::path(At("held.ips")).wstring();
+  ASSERT_TRUE(::SetFileAttributesW(held.c_str(), FILE_ATTRIBUTE_READONLY));
+  const HANDLE holder = ::CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const ProgramRun refused = Run({"patch", "clean.nes", "edited.nes", "--output", "held.ips", "--overwrite"});
+  ::CloseHandle(holder);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "zelvano-teams: held.ips: File access denied.\n");
+  EXPECT_EQ(ReadFile(At("held.ips")), Text("old"));
+  EXPECT_NE(::GetFileAttributesW(held.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the read-only attribute is gone";
+  EXPECT_EQ(TemporaryFiles(folder_.path()), std::vector<std::string>{});
+  // So that the folder can go.
+  for (const std::wstring& path : {mine, held}) ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A device is no ROM, whether or not it would open (the console's do not in a program without
+// a console, and Wine has no printer behind PRN): each is refused in the same words as NUL.
+TEST_F(OutputFiles, WindowsDevicesAreRefusedAsRoms) {
+  for (const char* device : {"NUL", "CON", "CONIN$", "CONOUT$", "PRN", "COM1"}) {
+    const ProgramRun run = Run({"show", device});
+    EXPECT_EQ(run.status, 1) << device;
+    EXPECT_EQ(run.err, "zelvano-teams: " + std::string(device) + ": File access denied.\n");
+  }
+}
+
 std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -173,6 +222,8 @@ TEST_F(OutputFiles, WindowsDeviceNamesAreWrittenIntoAsDevicesOrRefused) {
       {"nul .ips", "nul .ips is the Windows device NUL, not a file; name another file"},
       // Wine has no printer behind PRN.
       {"PRN", "PRN is the Windows device PRN and cannot be written: File not found"},
+      {"CONIN$", "CONIN$ is the Windows device CONIN$ and cannot be written: File access denied"},
+      {"conout$.txt", "conout$.txt is the Windows device CONOUT$, not a file; name another file"},
   };
   for (const auto& row : refused) {
     for (const auto& [writer, arguments] : Writers(row.name)) {

@@ -69,10 +69,14 @@ TEST_F(RomAccess, FailuresLeaveNoHandleBehind) {
   EXPECT_EQ(after, before);
 }
 
+// Whether it opens or not (the console's devices do not in a program without a console, and
+// Wine has no printer behind PRN), a device is refused as one.
 TEST_F(RomAccess, ADeviceIsNoRom) {
-  romPath_ = "NUL";
-  EXPECT_EQ(ReadOutcome(0), "File access denied");
-  EXPECT_EQ(WriteOutcome(0, 1), "File access denied");
+  for (const char* device : {"NUL", "CON", "CONIN$", "CONOUT$", "PRN", "COM1", "aux.nes"}) {
+    romPath_ = device;
+    EXPECT_EQ(ReadOutcome(0), "File access denied") << device;
+    EXPECT_EQ(WriteOutcome(0, 1), "File access denied") << device;
+  }
 }
 
 TEST_F(RomAccess, ANameBeyondAsciiRoundTrips) {

@@ -481,17 +481,31 @@ INSTANTIATE_TEST_SUITE_P(
         Drop{"NoFileAtAll", [](const std::string&) { return QList<QUrl>{}; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EditorActions, DialogFiltersNesFilesAndProposesThePreviousPath) {
+// The dialog opens in the folder of the ROM open now, with its name, so Open opens that ROM,
+// not a file of the same name in the current folder.
+TEST_F(EditorActions, DialogFiltersNesFilesAndOpensTheRomOpenNowAgain) {
   ClickLoadRom(rom_);
   QFileDialog* dialog = form_->OpenRom();
   EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("NES Rom (*.nes)")});
+  TempFolder elsewhere;
+  Bytes other = demo_;
+  other[static_cast<std::size_t>(TeamOffset(0))] = 200;
+  WriteFile(elsewhere / "game.nes", other);
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(elsewhere.path().string()));
+  QString folder;
   QStringList proposed;
   WhenModal<QFileDialog>([&](QFileDialog& open) {
+    folder = QDir::toNativeSeparators(open.directory().absolutePath());
     proposed = open.selectedFiles();
-    open.reject();
+    static_cast<QDialog&>(open).accept();  // Open, on what it proposes
   });
   QTest::mouseClick(Find<QPushButton>("LoadRomButton"), Qt::LeftButton);
+  QDir::setCurrent(before);
+  EXPECT_EQ(folder, QString::fromStdString(folder_.path().string()));
   EXPECT_EQ(NativePaths(proposed), QStringList{QString::fromStdString(rom_)});
+  EXPECT_EQ(form_->Rom().path(), rom_);
+  EXPECT_EQ(FieldTexts(), Texts(RecordIn(demo_, 0))) << "the values of the file of the same name";
 }
 
 TEST_F(EditorActions, TooShortRomEnablesTheControlsReportsAndRefusesToSave) {

@@ -40,6 +40,22 @@ check_text licenses/cli11.txt "BSD"
 check_text licenses/nlohmann-json.txt "MIT"
 check_text licenses/gcc-runtime.txt "GCC RUNTIME LIBRARY EXCEPTION"
 check_text licenses/mingw-w64-and-winpthreads.txt "winpthreads"
+# Qt's third-party parts, as its build picked them: the FreeType rasterizer, the Imlib2 smooth
+# scaling and SipHash among them, each folder with what it is and every licence text it names.
+check_text licenses/qt/3rdparty/grayraster/FTL.TXT "The FreeType Project LICENSE"
+check_text licenses/qt/3rdparty/smooth-scaling-algorithm/QIMAGETRANSFORM_LICENSE.txt "Imlib2"
+check_text licenses/qt/3rdparty/siphash/LICENSE.siphash "CC0 1.0 Universal"
+for part in "$dir"/licenses/qt/3rdparty/*/; do
+  [ -s "$part/ATTRIBUTION.txt" ] || { echo "no ATTRIBUTION.txt in licenses/qt/3rdparty/$(basename "$part")"; missing=1; continue; }
+  for text in $(sed -n 's/^Licence text: //p' "$part/ATTRIBUTION.txt" | tr -d '\r' | tr ',' ' '); do
+    [ -s "$part/$text" ] || { echo "licenses/qt/3rdparty/$(basename "$part") lacks $text"; missing=1; }
+  done
+done
+# README.txt's list of what zelvano-teams does names every command its help lists.
+for command in $("$wine" "$dir/zelvano-teams.exe" --help | tr -d '\r' | sed -n '/^Subcommands:/,/^$/s/^  \([a-z]*\) .*/\1/p'); do
+  tr -d '\r' <"$dir/README.txt" | sed -n '/^zelvano-teams.exe   /,/^img/p' | grep -qw -- "$command" ||
+    { echo "README.txt does not name zelvano-teams' command $command"; missing=1; }
+done
 check_text README.txt "zelvano_editor.exe"
 check_text README.txt "zelvano-teams.exe"
 check_text README.txt "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt") for 64-bit Windows"
