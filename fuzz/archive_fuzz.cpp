@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       const zelvano::ArchivedRom rom = zelvano::TakeRomOut("input", "input", kind, choice, "pick one", files, kLimit);
       if (rom.bytes.size() > kLimit || rom.name != "input:" + rom.member) std::abort();
-    } catch (const zelvano::ArchiveError&) {
-    }
+    } catch (const zelvano::ArchiveError&) {}
   }
   return 0;
 }

@@ -25,9 +25,10 @@ BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev fonts-wine libcli11-dev nlohm
   libminizip-dev pkgconf)
 # What the tests add: GoogleTest, an X server with a client library for the real-window check,
 # the accessibility bus, a session bus and AT-SPI's Python binding for the screen-reader check,
-# groff and man to read the manual pages, and an emulator for play to run.
+# groff and man to read the manual pages, an emulator for play to run, and clang-format to check
+# the code's layout.
 TEST_PACKAGES=(libgtest-dev xvfb xauth libxcb1-dev pkg-config at-spi2-core dbus-daemon dbus-x11 python3-pyatspi
-  groff-base man-db fceux)
+  groff-base man-db fceux clang-format)
 # What the package step's checks need: the entry and AppStream validators, lintian and
 # hardening-check (devscripts), a faked clock for the second build, diffoscope to say where two
 # builds differ, xz for the upstream tarball and autopkgtest.

@@ -14,10 +14,10 @@
 
 namespace zelvano::cli {
 
-ApplyCommand::ApplyCommand(CLI::App& program)
-    : Command(program, "apply", "Apply an IPS or BPS patch to a ROM"),
-      output_(parser(), "--output", "Write the patched file here ('-' is standard output); ROM stays as it is",
-              "Replace an existing --output file") {
+ApplyCommand::ApplyCommand(CLI::App& command)
+    : Command(command, "Apply an IPS or BPS patch to a ROM"),
+      output_(parser(), overwrite(), "--output",
+              "Write the patched file here ('-' is standard output); ROM stays as it is", "an existing --output file") {
   parser().add_option("ROM", rom_, "The file to patch")->required();
   parser().add_option("PATCH", patch_, "An IPS or BPS patch (told apart by its contents)")->required();
   auto* inPlace = parser().add_flag("--in-place", inPlace_, "Write only the bytes that change into ROM itself");
@@ -37,13 +37,11 @@ ApplyCommand::ApplyCommand(CLI::App& program)
       "With --expect, ROM must have that CRC-32 or SHA-1, as a whole or after its header, or\n"
       "nothing is written; an IPS carries no checksum of its own.\n\n"
       "ROM may be a ZIP archive or a gzip file holding the ROM; the patched ROM is written out\n"
-      "with --output, never into the archive.\n\n"
-      "Examples:\n  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
-      "  zelvano-teams apply game.nes undo.ips --in-place\n");
+      "with --output, never into the archive.\n");
 }
 
-ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source, const std::string& name) const {
-  StandardStream err(stderr, "standard error");
+ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source, const std::string& name,
+                                 StandardStream& err) const {
   const std::size_t sourceSize = source.size();
   const RomLayout layout = patch::LayoutOfRom(source);
   CheckExpected(expect_, name, source, layout, "; nothing written");
@@ -62,14 +60,14 @@ ByteString ApplyCommand::Patched(const ByteString& patchBytes, ByteString source
   }
 }
 
-int ApplyCommand::Run(StandardStream& out, Host& host) const {
+int ApplyCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
   if (!inPlace_ && !output_.given()) throw UsageError("apply needs --output OUT or --in-place");
   output_.RequireWritable(Inputs(), host);
   const ByteString patchBytes = ReadPatchFile(patch_, host);
   if (!inPlace_) {
     RomFiles files(host, member_, MemberWayOut());
     const std::string rom = files.Taken(rom_);
-    output_.Write(Patched(patchBytes, ReadWholeRom(rom, files, patch::RoomToApply(patchBytes)), rom), out, host);
+    output_.Write(Patched(patchBytes, ReadWholeRom(rom, files, patch::RoomToApply(patchBytes)), rom, err), out, host);
     return 0;
   }
   // The ROM is patched as read under the writers' lock, through the one handle that writes it, and
@@ -79,7 +77,7 @@ int ApplyCommand::Run(StandardStream& out, Host& host) const {
                          "give --output " + RomFileNameOfMember(std::filesystem::path(rom_).stem().string()) +
                              " instead of --in-place to write the patched ROM beside it, or take the .nes out of it "
                              "first");
-    return Patched(patchBytes, source, rom_);
+    return Patched(patchBytes, source, rom_, err);
   };
   WithRomNamed(rom_, [&] { RewriteInPlace(rom_, patched, host, &CheckRomSize); });
   return 0;

@@ -10,13 +10,15 @@ namespace zelvano::cli {
 // apply ROM PATCH (--output OUT | --in-place): puts an IPS or BPS patch onto a ROM.
 class ApplyCommand : public Command {
 public:
-  explicit ApplyCommand(CLI::App& program);
-  int Run(StandardStream& out, Host& host) const override;
+  explicit ApplyCommand(CLI::App& command);
+  int Run(StandardStream& out, StandardStream& err, Host& host) const override;
   std::vector<std::string> Inputs() const override { return {rom_, patch_}; }
 
 private:
-  // `source` with the patch applied; every check of the patch is made here, before any write.
-  ByteString Patched(const ByteString& patchBytes, ByteString source, const std::string& name) const;
+  // `source` (read from `name`) with the patch applied, a placement other than as written said
+  // on `err`; every check of the patch is made here, before any write.
+  ByteString Patched(const ByteString& patchBytes, ByteString source, const std::string& name,
+                     StandardStream& err) const;
 
   std::string rom_, patch_, member_;
   OutputOption output_;

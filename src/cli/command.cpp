@@ -7,8 +7,8 @@
 
 namespace zelvano::cli {
 
-Command::Command(CLI::App& program, const std::string& name, const std::string& description)
-    : parser_(program.add_subcommand(name, description)) {
+Command::Command(CLI::App& command, const std::string& description) : parser_(&command), overwrite_(command) {
+  parser_->description(description);
   // What the command does not take is named here, in our words, not in the parser's.
   parser_->allow_extras();
 }

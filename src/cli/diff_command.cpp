@@ -13,8 +13,8 @@
 
 namespace zelvano::cli {
 
-DiffCommand::DiffCommand(CLI::App& program)
-    : RomCommand(program, "diff", "List each team value that differs between two ROMs, or that a patch would change",
+DiffCommand::DiffCommand(CLI::App& command)
+    : RomCommand(command, "List each team value that differs between two ROMs, or that a patch would change",
                  RomUse::Compare, {"ROM_A", "The first ROM"}) {
   parser()
       .add_option("ROM_B", other_, "The second ROM, or an IPS or BPS patch (told apart by its contents)")
@@ -27,16 +27,16 @@ DiffCommand::DiffCommand(CLI::App& program)
       "ROM_A is the file it was made for. Nothing is written. With --expect, ROM_A must have that\n"
       "CRC-32 or SHA-1, as a whole or after its header, as the patch's readme gives it.\n\n"
       "Exit status: 0 when the records are the same (the patch changes nothing), 1 when they differ,\n"
-      "2 on trouble.\n\n"
-      "Examples:\n  zelvano-teams diff game.nes edited.nes\n  zelvano-teams diff game.nes balance.bps\n");
+      "2 on trouble.\n");
 }
 
-int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
+int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err,
+                          RomFiles& host) const {
   // The second file is looked at once: what kind it is, and as a ROM its records.
   RomOptions other = this->rom();
   other.rom = other_;
   FileOpening opening = other.file(host).ReadOpening(other.request());
-  if (patch::KindOfPatch(opening.head)) return RunPatch(session.file(), out, host);
+  if (patch::KindOfPatch(opening.head)) return RunPatch(session.file(), out, err, host);
   if (layout_.told()) throw UsageError("--patch-layout is for a patch, and " + ShownName(other_) + " is not one");
   if (!expect_.text.empty()) throw UsageError("--expect is for a patch, and " + ShownName(other_) + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
@@ -48,13 +48,12 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, Ro
   return changes.empty() ? 0 : 1;
 }
 
-int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const {
+int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, StandardStream& err, Host& host) const {
   const ByteString bytes = ReadWholeRom(rom.path(), host);
   const ByteString patchBytes = ReadPatchFile(other_, host);
   // Where the ROM was admitted to hold its records: --force means the usual offsets, as everywhere.
   const RomLayout layout = rom.layout();
   CheckExpected(expect_, rom.path(), bytes, layout);
-  StandardStream err(stderr, "standard error");
   const patch::PlacedPatch placed = PlacePatch(bytes, layout, patchBytes, other_, layout_, err);
   patch::PatchEffect effect;
   try {

@@ -9,16 +9,16 @@ namespace zelvano::cli {
 // listed. Exits as diff(1) does.
 class DiffCommand : public RomCommand {
 public:
-  explicit DiffCommand(CLI::App& program);
+  explicit DiffCommand(CLI::App& command);
   // 1 means "different", so trouble is 2.
   int FailureStatus() const override { return 2; }
   std::vector<std::string> Inputs() const override { return {rom().rom, other_}; }
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   // ROM_B is a patch: what applying it would change, nothing written.
-  int RunPatch(const TeamTableFile& rom, StandardStream& out, Host& host) const;
+  int RunPatch(const TeamTableFile& rom, StandardStream& out, StandardStream& err, Host& host) const;
 
   std::string other_;
   PatchLayoutOption layout_;

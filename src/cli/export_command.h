@@ -9,10 +9,10 @@ namespace zelvano::cli {
 // export ROM [--format F] [--output OUT [--overwrite]]: all five teams as text, CSV or JSON.
 class ExportCommand : public RomCommand {
 public:
-  explicit ExportCommand(CLI::App& program);
+  explicit ExportCommand(CLI::App& command);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   TableFormatOption format_;
   OutputOption output_;

@@ -9,10 +9,10 @@
 
 namespace zelvano::cli {
 
-ImportCommand::ImportCommand(CLI::App& program)
-    : RomCommand(program, "import", "Put the values a text, CSV or JSON file names into the ROM", RomUse::Write),
+ImportCommand::ImportCommand(CLI::App& command)
+    : RomCommand(command, "Put the values a text, CSV or JSON file names into the ROM", RomUse::Write),
       format_(parser(), "text, csv or json, when FILE's extension does not say"),
-      change_(parser()) {
+      change_(parser(), overwrite()) {
   parser()
       .add_option("FILE", file_,
                   "Values to put in ('-' is standard input); teams, members and stats it leaves out stay")
@@ -25,9 +25,7 @@ ImportCommand::ImportCommand(CLI::App& program)
       "In text files '-' leaves a value as it is. A file over 16 MiB is refused unread.\n"
       "FILE is UTF-8, or UTF-16 after its byte-order mark (as spreadsheets save \"Unicode text\"); a CSV\n"
       "file separates its columns by commas. FILE may be a pipe or a device too (<(...), /dev/stdin).\n"
-      "Blanks around a name or a number are ignored and names are read in any case, in every format.\n\n"
-      "Examples:\n  zelvano-teams import game.nes teams.csv --dry-run\n  zelvano-teams import game.nes teams.csv\n"
-      "  zelvano-teams export game.nes --format csv | zelvano-teams import game.nes - --format csv\n");
+      "Blanks around a name or a number are ignored and names are read in any case, in every format.\n");
 }
 
 std::vector<std::string> ImportCommand::Inputs() const {
@@ -36,7 +34,7 @@ std::vector<std::string> ImportCommand::Inputs() const {
   return inputs;
 }
 
-int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
+int ImportCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, RomFiles& host) const {
   change_.RequireWritable(Inputs(), host);
   const TableFormat format = format_.Required(file_, InputName(file_));
   const TableEdit edit = ReadTableText(*OpenInput(file_, host), format);

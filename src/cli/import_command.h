@@ -9,12 +9,12 @@ namespace zelvano::cli {
 // import ROM FILE: puts the values a text, CSV or JSON file names into the ROM.
 class ImportCommand : public RomCommand {
 public:
-  explicit ImportCommand(CLI::App& program);
+  explicit ImportCommand(CLI::App& command);
   // Standard input ("-") is no file.
   std::vector<std::string> Inputs() const override;
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   TableFormatOption format_;
   ChangeOptions change_;

@@ -65,20 +65,18 @@ std::string InfoText(const RomInfo& info) {
 
 }  // namespace
 
-InfoCommand::InfoCommand(CLI::App& program)
-    : RomCommand(program, "info", "Say what a ROM is and which dump it is: its header, size and checksums",
-                 RomUse::Read) {
+InfoCommand::InfoCommand(CLI::App& command)
+    : RomCommand(command, "Say what a ROM is and which dump it is: its header, size and checksums", RomUse::Read) {
   AddFormatOption(parser(), format_, {"text", "json"}, "format", "text (the default) or json");
   parser().footer(
       "Prints the kind and layout, the header's fields in words (PRG and CHR sizes, mapper,\n"
       "mirroring, battery, trainer; for NES 2.0 the submapper, console and timing; junk in bytes\n"
       "7-15), the file's size against the header's, the CRC-32, MD5 and SHA-1 of the whole file\n"
       "and of the data after the header (either may be what a patch's readme quotes), and where\n"
-      "the team table lies. ROM may be a ZIP archive or a gzip file holding the ROM.\n\n"
-      "Examples:\n  zelvano-teams info game.nes\n  zelvano-teams info game.zip --format json\n");
+      "the team table lies. ROM may be a ZIP archive or a gzip file holding the ROM.\n");
 }
 
-int InfoCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
+int InfoCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, RomFiles& host) const {
   RomInfo info = DescribeRom(session.file().path(), session.file().layout(), host);
   const RomFiles::Origin origin = host.OriginOf(info.name);
   info.archive = origin.archive;

@@ -55,10 +55,10 @@ ByteString EditedCopy(const std::string& path, const std::string& base, RomLayou
 
 }  // namespace
 
-MergeCommand::MergeCommand(CLI::App& program)
-    : Command(program, "merge", "Merge several patches or edited copies of one ROM into one ROM or patch"),
-      output_(parser(), "--output", "The merged ROM, or a patch of BASE ('-' is standard output)",
-              "Replace an existing --output file"),
+MergeCommand::MergeCommand(CLI::App& command)
+    : Command(command, "Merge several patches or edited copies of one ROM into one ROM or patch"),
+      output_(parser(), overwrite(), "--output", "The merged ROM, or a patch of BASE ('-' is standard output)",
+              "an existing --output file"),
       format_(parser(), MergeFormats(),
               "rom, ips or bps; else from --output's extension (.ips, .bps; a ROM otherwise)") {
   parser().add_option("BASE", base_, "The ROM every input was made from")->required();
@@ -81,8 +81,7 @@ MergeCommand::MergeCommand(CLI::App& program)
       "and the exit status is 1, unless --prefer last. Bytes outside the team records are taken\n"
       "from the one input that changes them. An input of another size changes the whole file from\n"
       "the shorter end on: it conflicts with any input of another size, and with one that changes a\n"
-      "byte past its end. BASE and the edited copies may be inside a ZIP archive or a gzip file.\n\n"
-      "Example:\n  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n");
+      "byte past its end. BASE and the edited copies may be inside a ZIP archive or a gzip file.\n");
 }
 
 std::vector<std::string> MergeCommand::Inputs() const {
@@ -91,7 +90,7 @@ std::vector<std::string> MergeCommand::Inputs() const {
   return inputs;
 }
 
-int MergeCommand::Run(StandardStream& out, Host& host) const {
+int MergeCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
   const MergeFormat format = format_.Required(output_.path(), output_.path());
   output_.RequireWritable(Inputs(), host);
 
@@ -100,7 +99,6 @@ int MergeCommand::Run(StandardStream& out, Host& host) const {
   const std::string baseName = files.Taken(base_);
   ByteString base = ReadWholeRom(baseName, files);
   const RomLayout layout = patch::LayoutOfRom(base);
-  StandardStream err(stderr, "standard error");
   // Every input is read, and each edited copy admitted, before any patch is applied or said of.
   std::vector<patch::MergeInput> results;
   std::vector<bool> patches;

@@ -17,8 +17,8 @@ enum class MergeFormat { Rom, Ips, Bps };
 // conflict listed, where two inputs disagree, unless --prefer last.
 class MergeCommand : public Command {
 public:
-  explicit MergeCommand(CLI::App& program);
-  int Run(StandardStream& out, Host& host) const override;
+  explicit MergeCommand(CLI::App& command);
+  int Run(StandardStream& out, StandardStream& err, Host& host) const override;
   // Every INPUT, then BASE.
   std::vector<std::string> Inputs() const override;
 

@@ -8,10 +8,10 @@
 
 namespace zelvano::cli {
 
-OutputOption::OutputOption(CLI::App& command, const std::string& name, const std::string& description,
-                           const std::string& overwriteDescription, Dash dash, Flush flush)
-    : dash_(dash), flush_(flush), option_(command.add_option(name, path_, description)) {
-  command.add_flag("--overwrite", overwrite_, overwriteDescription)->needs(option_);
+OutputOption::OutputOption(CLI::App& command, OverwriteFlag& overwrite, const std::string& name,
+                           const std::string& description, const std::string& replaced, Dash dash, Flush flush)
+    : overwrite_(overwrite), dash_(dash), flush_(flush), option_(command.add_option(name, path_, description)) {
+  overwrite.Covers(option_, replaced);
   if (dash == Dash::Refused)
     option_->check(CLI::Validator(
         [](std::string& path) {
@@ -24,13 +24,13 @@ OutputOption::OutputOption(CLI::App& command, const std::string& name, const std
 void OutputOption::RequireWritable(const std::vector<std::string>& inputs, Host& host) const {
   if (!given() || ToStandardOutput()) return;
   RefuseOutputSameAsInput(path_, inputs, host);
-  if (!overwrite_ && OutputReplacesFile(path_, host))
+  if (!overwrite_.given() && OutputReplacesFile(path_, host))
     throw DataError(ShownName(path_) + " already exists; --overwrite replaces it");
 }
 
 void OutputOption::Write(std::span<const std::uint8_t> bytes, StandardStream& out, Host& host) const {
   if (ToStandardOutput()) return out.Write(bytes);
-  WriteWholeFile(path_, bytes, overwrite_, host, flush_);
+  WriteWholeFile(path_, bytes, overwrite_.given(), host, flush_);
 }
 
 }  // namespace zelvano::cli

@@ -1,13 +1,14 @@
 #pragma once
 
-// A file a command creates (an export, a patch, a patched ROM, an undo patch): its option and
-// --overwrite declared together, checked before anything is read, and written in one way.
+// A file a command creates (an export, a patch, a patched ROM, an undo patch): its option, joined
+// to the command's --overwrite, checked before anything is read, and written in one way.
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "cli/overwrite_flag.h"
 #include "host/host_file.h"
 #include "host/whole_file.h"
 
@@ -26,11 +27,11 @@ public:
   // ROM, and a file called "-" would only be one by surprise ("./-" names it).
   enum class Dash { StandardOutput, Refused };
 
-  // Declares `name` (--output, --undo-patch) and --overwrite, which needs it, on `command`; the
-  // file is flushed before it is renamed into place as `flush` says.
-  OutputOption(CLI::App& command, const std::string& name, const std::string& description,
-               const std::string& overwriteDescription, Dash dash = Dash::StandardOutput,
-               Flush flush = Flush::WhenReplacing);
+  // Declares `name` (--output, --undo-patch) on `command` and joins it to the command's
+  // `overwrite`, saying what that replaces ("an existing --output file"); the file is flushed
+  // before it is renamed into place as `flush` says.
+  OutputOption(CLI::App& command, OverwriteFlag& overwrite, const std::string& name, const std::string& description,
+               const std::string& replaced, Dash dash = Dash::StandardOutput, Flush flush = Flush::WhenReplacing);
   OutputOption(const OutputOption&) = delete;
   OutputOption& operator=(const OutputOption&) = delete;
 
@@ -56,7 +57,7 @@ public:
 
 private:
   std::string path_;
-  bool overwrite_ = false;
+  const OverwriteFlag& overwrite_;
   Dash dash_;
   Flush flush_;
   CLI::Option* option_;

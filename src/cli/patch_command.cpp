@@ -39,10 +39,11 @@ FormatFamily<patch::PatchKind> PatchFormats() {
 
 }  // namespace
 
-PatchCommand::PatchCommand(CLI::App& program)
-    : RomCommand(program, "patch", "Make an IPS or BPS patch that turns ORIGINAL into EDITED", RomUse::Patch,
+PatchCommand::PatchCommand(CLI::App& command)
+    : RomCommand(command, "Make an IPS or BPS patch that turns ORIGINAL into EDITED", RomUse::Patch,
                  {"ORIGINAL", "The file as it was"}),
-      output_(parser(), "--output", "The patch to write ('-' is standard output)", "Replace an existing patch file"),
+      output_(parser(), overwrite(), "--output", "The patch to write ('-' is standard output)",
+              "an existing patch file"),
       format_(parser(), PatchFormats(), "ips or bps; else from --output's extension") {
   parser().add_option("EDITED", edited_, "The same file, edited; of another size only with --whole")->required();
   output_.option()->type_name("PATCH")->required();
@@ -51,11 +52,10 @@ PatchCommand::PatchCommand(CLI::App& program)
       "Only the team records may differ unless --whole is given; with it the files may also differ in\n"
       "size (an expanded ROM): BPS holds any size, IPS a longer file, or a shorter one through the\n"
       "length after its EOF that the common patchers read. IPS reaches the first 16 MiB of a file;\n"
-      "BPS also checks, when applied, that it is applied to the right file.\n\n"
-      "Example:\n  zelvano-teams patch original.nes game.nes --output balance.bps\n");
+      "BPS also checks, when applied, that it is applied to the right file.\n");
 }
 
-int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
+int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, RomFiles& host) const {
   const TeamTableFile& original = session.file();
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
   output_.RequireWritable(Inputs(), host);

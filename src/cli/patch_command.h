@@ -10,11 +10,11 @@ namespace zelvano::cli {
 // patch ORIGINAL EDITED --output PATCH: the IPS or BPS patch that turns one file into the other.
 class PatchCommand : public RomCommand {
 public:
-  explicit PatchCommand(CLI::App& program);
+  explicit PatchCommand(CLI::App& command);
   std::vector<std::string> Inputs() const override { return {rom().rom, edited_}; }
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   std::string edited_;
   OutputOption output_;

@@ -187,9 +187,8 @@ private:
 
 }  // namespace
 
-PlayCommand::PlayCommand(CLI::App& program, ProcessHost& processes)
-    : RomCommand(program, "play", "Play ROM in an emulator, started again whenever the team records change",
-                 RomUse::Read),
+PlayCommand::PlayCommand(CLI::App& command, ProcessHost& processes)
+    : RomCommand(command, "Play ROM in an emulator, started again whenever the team records change", RomUse::Read),
       processes_(processes) {
   parser()
       .add_option("--emulator", emulator_, "The emulator to run, with its options; ROM's path is added last")
@@ -211,11 +210,7 @@ PlayCommand::PlayCommand(CLI::App& program, ProcessHost& processes)
       "asked to end, as closing it would, and started again; a write that leaves them as they\n"
       "were restarts nothing, and a ROM removed is waited for. play itself writes nothing.\n"
       "Closing the emulator ends play (exit status 0, or 1 when the emulator failed); Ctrl-C\n"
-      "ends the emulator, then play (130).\n\n"
-      "Examples:\n"
-      "  zelvano-teams play game.nes\n"
-      "  zelvano-teams play game.nes --emulator \"mednafen -video.fs 0\"\n"
-      "  zelvano-teams import game.nes teams.csv && zelvano-teams play game.nes --once\n");
+      "ends the emulator, then play (130).\n");
 }
 
 PlayCommand::Emulator PlayCommand::ChosenEmulator() const {
@@ -248,8 +243,8 @@ PlayCommand::Emulator PlayCommand::ChosenEmulator() const {
   return {std::move(name), std::move(words)};
 }
 
-int PlayCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
-  StandardStream err(stderr, "standard error");
+int PlayCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err,
+                          RomFiles& host) const {
   auto [named, words] = ChosenEmulator();
   // The file as named, an archive too: the usual emulators take a ROM out of one themselves.
   const std::string& rom = this->rom().rom;

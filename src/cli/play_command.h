@@ -13,10 +13,10 @@ namespace zelvano::cli {
 class PlayCommand : public RomCommand {
 public:
   // `processes` starts, ends and watches, as `host` reads files.
-  PlayCommand(CLI::App& program, ProcessHost& processes);
+  PlayCommand(CLI::App& command, ProcessHost& processes);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   // An emulator's program as it was named, and its words with the program as the system found it.
   struct Emulator {

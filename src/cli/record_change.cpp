@@ -31,9 +31,10 @@ void WriteChangeLines(const std::vector<ValueChange>& changes, StandardStream& o
   for (const ValueChange& change : changes) out.Write(ChangeText(change) + "\n");
 }
 
-ChangeOptions::ChangeOptions(CLI::App& command)
-    : undoPatch_(WithDryRun(command, dryRun_), "--undo-patch", "First write an IPS patch that takes the change back",
-                 "Replace an existing --undo-patch file", OutputOption::Dash::Refused,
+ChangeOptions::ChangeOptions(CLI::App& command, OverwriteFlag& overwrite)
+    : undoPatch_(WithDryRun(command, dryRun_), overwrite, "--undo-patch",
+                 "First write an IPS patch that takes the change back", "an existing --undo-patch file",
+                 OutputOption::Dash::Refused,
                  // The ROM is changed after it, so it must be on the disk first.
                  Flush::Always) {
   undoPatch_.option()->type_name("FILE");

@@ -24,8 +24,8 @@ void WriteChangeLines(const std::vector<ValueChange>& changes, StandardStream& o
 // What import and set share beyond the ROM: --dry-run, --undo-patch and its --overwrite.
 class ChangeOptions {
 public:
-  // Declares the options on `command`.
-  explicit ChangeOptions(CLI::App& command);
+  // Declares the options on `command`, the undo patch joining its `overwrite`.
+  ChangeOptions(CLI::App& command, OverwriteFlag& overwrite);
 
   // Refuses, before anything is read, what would stop the write later: an undo patch already
   // there or naming one of `inputs` (the ROM among them).

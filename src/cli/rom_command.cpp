@@ -5,9 +5,8 @@
 
 namespace zelvano::cli {
 
-RomCommand::RomCommand(CLI::App& program, const std::string& name, const std::string& description, RomUse use,
-                       const RomArgument& argument)
-    : Command(program, name, description), use_(use) {
+RomCommand::RomCommand(CLI::App& command, const std::string& description, RomUse use, const RomArgument& argument)
+    : Command(command, description), use_(use) {
   AddRomOptions(parser(), rom_, use, argument);
 }
 
@@ -39,7 +38,7 @@ EditingSession RomCommand::TakenRom(RomOptions options, Admission admission, con
   return EditingSession(options.file(files), admission, wayOut);
 }
 
-int RomCommand::Run(StandardStream& out, Host& host) const {
+int RomCommand::Run(StandardStream& out, StandardStream& err, Host& host) const {
   RomFiles files(host, rom_.member, MemberWayOut());
   LayoutWayOut wayOut = CommandLineWayOut();
   if (use_ == RomUse::Write) wayOut.archiveInPlace = InPlaceArchiveWayOut();
@@ -47,7 +46,7 @@ int RomCommand::Run(StandardStream& out, Host& host) const {
   // A name to take out of an archive says nothing of a file that is none.
   if (!rom_.member.empty() && use_ == RomUse::Read && files.OriginOf(session.file().path()).archive.empty())
     throw UsageError("--member names a file inside an archive, and " + rom_.rom + " is no ZIP or gzip file");
-  return RunOnRom(session, out, files);
+  return RunOnRom(session, out, err, files);
 }
 
 }  // namespace zelvano::cli

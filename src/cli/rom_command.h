@@ -16,18 +16,18 @@ namespace zelvano::cli {
 class RomCommand : public Command {
 public:
   // Admits the ROM into an editing session, then runs RunOnRom on it.
-  int Run(StandardStream& out, Host& host) const final;
+  int Run(StandardStream& out, StandardStream& err, Host& host) const final;
 
   // The ROM; a command that reads more files adds them.
   std::vector<std::string> Inputs() const override { return {rom_.rom}; }
 
 protected:
-  RomCommand(CLI::App& program, const std::string& name, const std::string& description, RomUse use,
-             const RomArgument& argument = {});
+  RomCommand(CLI::App& command, const std::string& description, RomUse use, const RomArgument& argument = {});
 
   // The command's own work on the admitted ROM, reached through `host` as every other file is;
   // returns the exit status.
-  virtual int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const = 0;
+  virtual int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err,
+                       RomFiles& host) const = 0;
 
   // The ROM as the command line named it.
   const RomOptions& rom() const { return rom_; }

@@ -5,24 +5,19 @@
 #include "cli/data_error.h"
 #include "cli/shown_text.h"
 #include "cli/table_edit.h"
-#include "cli/typed_value.h"
 #include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 
-SetCommand::SetCommand(CLI::App& program)
-    : RomCommand(program, "set", "Change one value: TEAM MEMBER STAT VALUE", RomUse::Write), change_(parser()) {
+SetCommand::SetCommand(CLI::App& command)
+    : RomCommand(command, "Change one value: TEAM MEMBER STAT VALUE", RomUse::Write), change_(parser(), overwrite()) {
   parser().add_option("TEAM", team_, "A team's name or number")->required();
   parser().add_option("MEMBER", member_, MemberNumberText())->required();
   parser().add_option("STAT", stat_, StatKeyList("or"))->required();
   parser().add_option("VALUE", value_, ValueRangeText())->required();
-  // The hexadecimal example is written as it must be typed at this platform's prompt.
-  parser().footer("Examples:\n  zelvano-teams set game.nes " + TeamWord(0) +
-                  " 1 hp 120\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " " + TypedValue("$40") +
-                  "\n  zelvano-teams set game.nes 3 5 " + StatKey(1) + " 0x40\n");
 }
 
-int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const {
+int SetCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, RomFiles& host) const {
   change_.RequireWritable(Inputs(), host);
   const int team = ParseTeam(team_);
   const int member = ParseMember(member_);

@@ -5,17 +5,15 @@
 #include "cli/standard_stream.h"
 #include "cli/table_edit.h"
 #include "cli/table_view.h"
-#include "cli/vocabulary_text.h"
 
 namespace zelvano::cli {
 
-ShowCommand::ShowCommand(CLI::App& program)
-    : RomCommand(program, "show", "Print one team's records, or all five, as a table", RomUse::Read) {
+ShowCommand::ShowCommand(CLI::App& command)
+    : RomCommand(command, "Print one team's records, or all five, as a table", RomUse::Read) {
   parser().add_option("TEAM", team_, "A team's name or number (all five when left out)");
-  parser().footer("Example:\n  zelvano-teams show game.nes " + TeamWord(2) + "\n");
 }
 
-int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, RomFiles&) const {
+int ShowCommand::RunOnRom(const EditingSession& session, StandardStream& out, StandardStream&, RomFiles&) const {
   const TeamTable table = session.TableAsOpened();
   if (!team_.empty()) {
     out.Write(ShowTeam(table, ParseTeam(team_)));

@@ -7,10 +7,10 @@ namespace zelvano::cli {
 // show ROM [TEAM]: one team's records, or all five, as a table for people.
 class ShowCommand : public RomCommand {
 public:
-  explicit ShowCommand(CLI::App& program);
+  explicit ShowCommand(CLI::App& command);
 
 private:
-  int RunOnRom(const EditingSession& session, StandardStream& out, RomFiles& host) const override;
+  int RunOnRom(const EditingSession& session, StandardStream& out, StandardStream& err, RomFiles& host) const override;
 
   std::string team_;
 };

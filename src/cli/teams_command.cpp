@@ -7,21 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/apply_command.h"
-#include "cli/diff_command.h"
-#include "cli/export_command.h"
-#include "cli/import_command.h"
-#include "cli/info_command.h"
+#include "cli/command.h"
+#include "cli/command_table.h"
 #include "host/in_place_write.h"
-#include "cli/merge_command.h"
 #include "core/message_text.h"
-#include "cli/patch_command.h"
-#include "cli/play_command.h"
 #include "core/rom_admission.h"
 #include "core/rom_archive.h"
-#include "cli/set_command.h"
+#include "core/team_table.h"
 #include "cli/shown_text.h"
-#include "cli/show_command.h"
 #include "host/standard_descriptors.h"
 #include "host/whole_file.h"
 #include "cli/standard_stream.h"
@@ -37,29 +30,28 @@ namespace {
 constexpr const char* kProgram = "zelvano-teams";
 constexpr const char* kUsageHint = "Run 'zelvano-teams --help' for usage.";
 
-std::string ProgramFooter() {
+// "Example:" or "Examples:", then each line, after the notes above it when there are any.
+std::string ExamplesText(const std::string& notes, const std::vector<std::string>& examples) {
+  if (examples.empty()) return notes;
+  std::string text = notes.empty() ? "" : notes + "\n";
+  text += examples.size() == 1 ? "Example:\n" : "Examples:\n";
+  for (const std::string& example : examples) text += std::string("  ") + kProgram + " " + example + "\n";
+  return text;
+}
+
+std::string ProgramFooter(const std::vector<CommandRow>& table) {
+  std::vector<std::string> examples;
+  for (const CommandRow& row : table)
+    for (std::string& example : ExamplesIn(row, Example::Shown::ProgramHelp)) examples.push_back(std::move(example));
   return "Teams are named in any case (" + TeamWord(0) + ", " + TeamName(kTeamCount - 1) + ") or numbered " +
          TeamNumberText() + " in table order:\n" + TeamNameList() + ".\nMembers are " + MemberNumberText() +
          "; stats are " + StatKeyList("and") + ". Values are " + ValueRangeText() + ", written 120, 0x78\nor $78 " +
          TypedValueAdvice("$78") +
          ". One rule holds in every format (text,\n"
          "CSV, JSON) and argument: blanks around a name or a number are ignored, names and keys are\n"
-         "read in any case, and JSON takes a number either as a number or as a string holding one.\n\n"
-         "Examples:\n"
-         "  zelvano-teams show game.nes " +
-         TeamWord(2) +
-         "\n"
-         "  zelvano-teams export game.nes --output teams.csv\n"
-         "  zelvano-teams import game.nes teams.csv --dry-run\n"
-         "  zelvano-teams set game.nes " +
-         TeamWord(0) +
-         " 1 hp 120\n"
-         "  zelvano-teams diff game.nes edited.nes\n"
-         "  zelvano-teams patch original.nes game.nes --output balance.bps\n"
-         "  zelvano-teams apply clean.nes balance.bps --output patched.nes\n"
-         "  zelvano-teams merge original.nes balance.bps edited.nes --output merged.nes\n"
-         "  zelvano-teams play game.nes\n\n"
-         "Writing commands change only the team records, in place. Every command that reads them\n"
+         "read in any case, and JSON takes a number either as a number or as a string holding one.\n\n" +
+         ExamplesText("", examples) +
+         "\nWriting commands change only the team records, in place. Every command that reads them\n"
          "refuses a file without an iNES header unless given --headerless (a dump without it) or\n"
          "--force (the usual offsets anyway), refuses --headerless on a file with one, and names a\n"
          "file of another kind (an archive, a patch, a picture). A file the command creates (an\n"
@@ -84,11 +76,12 @@ std::string Bounded(std::string_view message) {
   return bounded;
 }
 
-// The parser with every command on it.
+// The parser with every command of the command table on it.
 class Program {
 public:
   Program()
-      : app_(
+      : table_(CommandTable()),
+        app_(
             "Shows, exports, imports and compares the five team records of a ROM, makes, applies and merges "
             "patches, and plays the ROM in an emulator that starts again on every change.",
             kProgram) {
@@ -97,17 +90,14 @@ public:
     app_.allow_windows_style_options(false);
     app_.set_version_flag("--version", std::string(kProgram) + " " + ZELVANO_VERSION);
     app_.require_subcommand(1);
-    app_.footer(ProgramFooter());
-    commands_.push_back(std::make_unique<ShowCommand>(app_));
-    commands_.push_back(std::make_unique<ExportCommand>(app_));
-    commands_.push_back(std::make_unique<ImportCommand>(app_));
-    commands_.push_back(std::make_unique<SetCommand>(app_));
-    commands_.push_back(std::make_unique<DiffCommand>(app_));
-    commands_.push_back(std::make_unique<PatchCommand>(app_));
-    commands_.push_back(std::make_unique<ApplyCommand>(app_));
-    commands_.push_back(std::make_unique<MergeCommand>(app_));
-    commands_.push_back(std::make_unique<InfoCommand>(app_));
-    commands_.push_back(std::make_unique<PlayCommand>(app_, SystemProcessHost()));
+    app_.footer(ProgramFooter(table_));
+    for (const CommandRow& row : table_) {
+      CLI::App& command = *app_.add_subcommand(row.name);
+      // A subcommand starts with a copy of the program's footer; its notes are its own.
+      command.footer("");
+      commands_.push_back(row.make(command));
+      command.footer(ExamplesText(command.get_footer(), ExamplesIn(row, Example::Shown::CommandHelp)));
+    }
     // An argument's name says what it takes; CLI11 would follow it with "TEXT" in the help.
     for (CLI::App* command : app_.get_subcommands({}))
       for (CLI::Option* option : command->get_options())
@@ -155,13 +145,15 @@ private:
       throw UsageError(Quoted(first) + " is not an option (--help, --version; a command's options follow its name)\n" +
                        kUsageHint);
     }
-    for (const CLI::App* command : app_.get_subcommands({}))
-      if (command->check_name(first)) return;
-    throw UsageError(Quoted(first) +
-                     " is not a command (show, export, import, set, diff, patch, apply, merge, info, play)\n" +
-                     kUsageHint);
+    std::string names;
+    for (const CommandRow& row : table_) {
+      if (row.name == first) return;
+      names += (names.empty() ? "" : ", ") + row.name;
+    }
+    throw UsageError(Quoted(first) + " is not a command (" + names + ")\n" + kUsageHint);
   }
 
+  std::vector<CommandRow> table_;
   CLI::App app_;
   std::vector<std::unique_ptr<Command>> commands_;
 };
@@ -196,7 +188,7 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
       failureStatus = command->FailureStatus();
       // A shell's ">> game.nes" would add what the command prints to the ROM it reads.
       RefuseStandardOutputSameAsInput(command->Inputs(), host);
-      status = command->Run(out, host);
+      status = command->Run(out, err, host);
     }
     out.Flush();
     return status;

@@ -1,6 +1,8 @@
 #pragma once
 
-// A host that makes every call through another: the base of a host that changes a few of them.
+// A host that passes every call to another, unchanged: the base of a host that changes a few
+// calls (the tests' failing host) and leaves the rest to the one it wraps, without writing out
+// every call again.
 
 #include "host/host_file.h"
 
@@ -40,6 +42,7 @@ public:
   bool ProcessRunning(long id) override { return inner_.ProcessRunning(id); }
 
 protected:
+  // The host every call goes to.
   Host& inner() const { return inner_; }
 
 private:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "support/run_program.h"
 #include "core/team_table.h"
 #include "support/temp_folder.h"
@@ -32,6 +33,13 @@ inline Bytes SampleRom(bool signature = true) {
     rom[3] = 0x1A;
   }
   return rom;
+}
+
+// The name of every command of the program, in the order its help lists them.
+inline std::vector<std::string> CommandNames() {
+  std::vector<std::string> names;
+  for (const cli::CommandRow& row : cli::CommandTable()) names.push_back(row.name);
+  return names;
 }
 
 // Where a member's stat lies in a ROM with its header (c: 0 HP, 1 SPEED, 2 POWER, 3 DEFENSE).

@@ -74,10 +74,11 @@ protected:
   // Every line of the program's help and of each command's help.
   std::vector<std::string> HelpLines() {
     std::vector<std::string> lines;
-    for (const char* command :
-         {"", "show", "export", "import", "set", "diff", "patch", "apply", "merge", "info", "play"}) {
+    std::vector<std::string> commands = CommandNames();
+    commands.insert(commands.begin(), "");
+    for (const std::string& command : commands) {
       std::vector<std::string> arguments;
-      if (*command) arguments.push_back(command);
+      if (!command.empty()) arguments.push_back(command);
       arguments.push_back("--help");
       std::istringstream help(Run(arguments).out);
       for (std::string line; std::getline(help, line);) lines.push_back(line);

@@ -89,6 +89,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileInput{"CsvEscapeSequenceInATeam", "s.csv",
                      [] { return "team,member,hp\n\x1b[31m" + Repeat("x", 100) + ",1,1\n"; },
                      "s.csv:2: '\\x1B[31m" + Repeat("x", 35) + "...'" + kNotATeam},
+        // Byte sequences shaped like UTF-8 that are none: a surrogate, an overlong "/", past U+10FFFF;
+        // "é" stays.
+        HostileInput{
+            "CsvIllFormedUtf8InATeam", "s.csv",
+            [] { return std::string("team,member,hp\n\xC3\xA9\xED\xA0\x80\xE0\x80\xAF\xF4\x90\x80\x80,1,1\n"); },
+            "s.csv:2: '\xC3\xA9\\xED\\xA0\\x80\\xE0\\x80\\xAF\\xF4\\x90\\x80\\x80'" + kNotATeam},
         HostileInput{"CsvLongColumnTitle", "s.csv", [] { return "team,member," + Repeat("luck", 500) + "\n"; },
                      "s.csv:1: unknown column '" + Repeat("luck", 10) + "...'"},
         HostileInput{"TextLongLine", "s.txt", [] { return "Nekketsu 1 " + Repeat(" ", 5000) + "1 2 3 4\n"; },

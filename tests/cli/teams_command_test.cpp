@@ -138,14 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "zelvano-teams: '2' is one argument more than show takes\n" + kUsage,
                 {}},
-        Command{"UnknownCommand",
-                {"shwo", "game.nes"},
-                2,
-                "",
-                "zelvano-teams: 'shwo' is not a command (show, export, import, set, diff, patch, apply, merge, info, "
-                "play)\n" +
-                    kUsage,
-                {}},
         Command{
             "UnknownTopLevelOption",
             {"--colour", "show", "game.nes"},
@@ -173,10 +165,22 @@ INSTANTIATE_TEST_SUITE_P(
         Command{"CommandHelpTeaches", {"import", "--help"}, 0, "~Examples:\n  zelvano-teams import", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TeamsProgram, HelpNamesEachCommand) {
+// Every command is listed in the program's help, has examples in its own, and is named, in the
+// help's order, when an unknown command is refused.
+TEST_F(TeamsProgram, HelpAndRefusalNameEveryCommand) {
+  const std::vector<std::string> names = CommandNames();
+  ASSERT_GE(names.size(), 8u);  // show to merge, and any added since
   const ProgramRun run = Run({"--help"});
-  for (const char* command : {"show", "export", "import", "set", "diff"})
-    EXPECT_NE(run.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+  std::string list;
+  for (const std::string& command : names) {
+    EXPECT_NE(run.out.find("\n  " + command + " "), std::string::npos) << command;
+    EXPECT_NE(Run({command, "--help"}).out.find("Example"), std::string::npos) << command;
+    list += (list.empty() ? "" : ", ") + command;
+  }
+  const ProgramRun unknown = Run({"shwo", "game.nes"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "zelvano-teams: 'shwo' is not a command (" + list + ")\n" + kUsage);
 }
 
 TEST_F(TeamsProgram, DiffListsEachValueThatDiffers) {

@@ -41,68 +41,73 @@ host::Handle FaultyHost::Opened(Handle handle) {
 
 host::Handle FaultyHost::Open(const std::string& path, host::Access access) {
   if (const Fault* fault = Count(HostCall::Open)) throw fault->error;
-  return Opened(inner_.Open(path, access));
+  return Opened(inner().Open(path, access));
 }
 
 host::Handle FaultyHost::CreateNew(const std::string& path) {
   if (const Fault* fault = Count(HostCall::CreateNew)) throw fault->error;
-  return Opened(inner_.CreateNew(path));
+  return Opened(inner().CreateNew(path));
 }
 
 host::Handle FaultyHost::OpenWriteThrough(const std::string& path) {
   if (const Fault* fault = Count(HostCall::OpenWriteThrough)) throw fault->error;
-  return Opened(inner_.OpenWriteThrough(path));
+  return Opened(inner().OpenWriteThrough(path));
+}
+
+host::Handle FaultyHost::OpenReadThrough(const std::string& path) {
+  if (const Fault* fault = Count(HostCall::OpenReadThrough)) throw fault->error;
+  return Opened(inner().OpenReadThrough(path));
 }
 
 std::int64_t FaultyHost::Size(Handle handle) {
   if (const Fault* fault = Count(HostCall::Size)) throw fault->error;
-  return inner_.Size(handle);
+  return inner().Size(handle);
 }
 
 void FaultyHost::Seek(Handle handle, std::int64_t position) {
   if (const Fault* fault = Count(HostCall::Seek)) throw fault->error;
-  inner_.Seek(handle, position);
+  inner().Seek(handle, position);
 }
 
 std::size_t FaultyHost::Read(Handle handle, std::span<std::uint8_t> into) {
   if (const Fault* fault = Count(HostCall::Read)) throw fault->error;
-  return inner_.Read(handle, into);
+  return inner().Read(handle, into);
 }
 
 std::size_t FaultyHost::Write(Handle handle, std::span<const std::uint8_t> from) {
   const Fault* fault = Count(HostCall::Write);
-  if (fault == nullptr) return inner_.Write(handle, from);
-  if (fault->landing > 0) inner_.Write(handle, from.first(std::min(fault->landing, from.size())));
+  if (fault == nullptr) return inner().Write(handle, from);
+  if (fault->landing > 0) inner().Write(handle, from.first(std::min(fault->landing, from.size())));
   throw fault->error;
 }
 
 void FaultyHost::Flush(Handle handle) {
   if (const Fault* fault = Count(HostCall::Flush)) throw fault->error;
-  inner_.Flush(handle);
+  inner().Flush(handle);
 }
 
 void FaultyHost::Close(Handle handle) {
   open_.erase(handle);
   if (const Fault* fault = Count(HostCall::Close)) {
-    inner_.CloseQuietly(handle);
+    inner().CloseQuietly(handle);
     throw fault->error;
   }
-  inner_.Close(handle);
+  inner().Close(handle);
 }
 
 void FaultyHost::CloseQuietly(Handle handle) noexcept {
   open_.erase(handle);
-  inner_.CloseQuietly(handle);
+  inner().CloseQuietly(handle);
 }
 
 void FaultyHost::CopyPermissions(const std::string& path, Handle to) {
   if (const Fault* fault = Count(HostCall::CopyPermissions)) throw fault->error;
-  inner_.CopyPermissions(path, to);
+  inner().CopyPermissions(path, to);
 }
 
 void FaultyHost::Rename(const std::string& from, const std::string& to, bool replace) {
   if (const Fault* fault = Count(HostCall::Rename)) throw fault->error;
-  inner_.Rename(from, to, replace);
+  inner().Rename(from, to, replace);
 }
 
 }  // namespace zelvano::testing

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "host/host_file.h"
+#include "host/forwarding_host.h"
 #include "host/rom_io_error.h"
 
 namespace zelvano::testing {
@@ -19,6 +19,7 @@ enum class HostCall {
   Open,
   CreateNew,
   OpenWriteThrough,
+  OpenReadThrough,
   Size,
   Seek,
   Read,
@@ -30,10 +31,12 @@ enum class HostCall {
 };
 inline constexpr std::size_t kHostCallCount = static_cast<std::size_t>(HostCall::Rename) + 1;
 
-class FaultyHost final : public Host {
+// Only the calls that can fail, and CloseQuietly, which lets go of a handle, are its own; the
+// rest go to the inner host as they are.
+class FaultyHost final : public ForwardingHost {
 public:
   // Makes every call through `inner`, which must outlive it.
-  explicit FaultyHost(Host& inner = SystemHost()) : inner_(inner) {}
+  explicit FaultyHost(Host& inner = SystemHost()) : ForwardingHost(inner) {}
 
   // Makes the `nth` call of `call` from now on (1 is the next one) fail with `error`; several may
   // be armed, of one call or of many. A failing call does nothing (a failing Close has closed the
@@ -55,28 +58,16 @@ public:
   Handle Open(const std::string& path, host::Access access) override;
   Handle CreateNew(const std::string& path) override;
   Handle OpenWriteThrough(const std::string& path) override;
-  Handle OpenReadThrough(const std::string& path) override { return Opened(inner_.OpenReadThrough(path)); }
-  bool TryLock(Handle handle) override { return inner_.TryLock(handle); }
+  Handle OpenReadThrough(const std::string& path) override;
   std::int64_t Size(Handle handle) override;
   void Seek(Handle handle, std::int64_t position) override;
   std::size_t Read(Handle handle, std::span<std::uint8_t> into) override;
-  std::size_t ReadSome(Handle handle, std::span<std::uint8_t> into) override { return inner_.ReadSome(handle, into); }
   std::size_t Write(Handle handle, std::span<const std::uint8_t> from) override;
   void Flush(Handle handle) override;
   void Close(Handle handle) override;
   void CloseQuietly(Handle handle) noexcept override;
   void CopyPermissions(const std::string& path, Handle to) override;
   void Rename(const std::string& from, const std::string& to, bool replace) override;
-  void RemoveQuietly(const std::string& path) noexcept override { inner_.RemoveQuietly(path); }
-  bool Exists(const std::string& path) override { return inner_.Exists(path); }
-  std::optional<host::Identity> IdentityOf(const std::string& path) override { return inner_.IdentityOf(path); }
-  host::Kind KindOf(const std::string& path) override { return inner_.KindOf(path); }
-  std::string FollowLinks(const std::string& path) override { return inner_.FollowLinks(path); }
-  bool IsOwnStream(const std::string& path) override { return inner_.IsOwnStream(path); }
-  std::optional<host::Identity> StandardOutputFile() override { return inner_.StandardOutputFile(); }
-  std::vector<std::string> NamesIn(const std::string& folder) override { return inner_.NamesIn(folder); }
-  long ProcessId() override { return inner_.ProcessId(); }
-  bool ProcessRunning(long id) override { return inner_.ProcessRunning(id); }
 
 private:
   struct Fault {
@@ -92,7 +83,6 @@ private:
   // Notes a handle just opened.
   Handle Opened(Handle handle);
 
-  Host& inner_;
   std::array<int, kHostCallCount> calls_{};
   std::set<Handle> open_;
   std::vector<Fault> faults_;
