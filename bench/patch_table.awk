@@ -22,6 +22,12 @@ BEGIN { FS = "|" }
   note(id " make", make[4]); note(id " makeOurs", make[5]); note(id " makeTheirs", make[6])
   note(id " apply", apply[4]); note(id " applyOurs", apply[5]); note(id " applyTheirs", apply[6])
 }
+/ same merge\/apply$/ {
+  n = split($0, words, " ")
+  name = words[1]; for (i = 2; i <= n - 7; ++i) name = name " " words[i]
+  if (!(name in mergeSeen)) { mergeSeen[name] = 1; mergeOrder[++mergeCount] = name }
+  note(name " merge", words[n - 2]); note(name " mergeMs", words[n - 5]); note(name " applyMs", words[n - 3])
+}
 / cores$/ { n = split($0, words, " "); cores = words[n - 1]; ++sets }
 END {
   print "| pair (kind) | bytes, ours / Flips | making, time ours / Flips | making, peak MB ours / Flips | applying, time ours / Flips | applying, peak MB ours / Flips |"
@@ -30,6 +36,14 @@ END {
     id = order[i]
     printf "| %s | %s | %s | %s / %s | %s | %s / %s |\n", id, bytes[id], range(id " make"), mbrange(id " makeOurs"),
       mbrange(id " makeTheirs"), range(id " apply"), mbrange(id " applyOurs"), mbrange(id " applyTheirs")
+  }
+  if (mergeCount > 0) {
+    print "\n| pair (kind) | merge, ms | apply, ms | time, merge / apply |"
+    print "| --- | --- | --- | --- |"
+    for (i = 1; i <= mergeCount; ++i) {
+      id = mergeOrder[i]
+      printf "| %s | %s | %s | %s |\n", id, range(id " mergeMs"), range(id " applyMs"), range(id " merge")
+    }
   }
   printf "\nRanges over %d sets on a machine with %s cores.\n", sets, cores
 }
