@@ -2,7 +2,8 @@
 // processor time, time and peak memory to make it and to apply it (each a process that reads two
 // files and writes one), and whether each patcher's result, applied by the other one, gives the
 // target. Ours are made by MAKE_PATCH and applied by zelvano-teams apply; both appliers apply our
-// patch.
+// patch. On the 16 MiB pairs, zelvano-teams merge of the source and our patch is timed against
+// apply too.
 // Usage: patch_compare FLIPS MAKE_PATCH TEAMS [RUNS]   (ZELVANO_ONLY_PAIR=TEXT,
 // ZELVANO_ONLY_KIND=ips|bps narrow it down; ZELVANO_KEEP_PAIRS=1 keeps the files.)
 
@@ -277,6 +278,13 @@ double LoadAverage() {
   return load;
 }
 
+// merge against apply on one pair and kind: the medians, and whether both made the same file.
+struct MergeRow {
+  std::string name;
+  Measured merge, apply;
+  bool same;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -313,6 +321,7 @@ int main(int argc, char** argv) {
   // The machine may be shared: how busy it was is said with the times.
   const double startLoad = LoadAverage();
   int failures = 0;
+  std::vector<MergeRow> mergeRows;
   std::printf("%-52s %4s %10s %10s %5s | make: %s | apply: %s | %s\n", "pair", "kind", "ours B", "Flips B", "size",
               kTimesHead, kTimesHead, "cross-applied");
   for (const Pair& pair : Pairs()) {
@@ -355,8 +364,29 @@ int main(int argc, char** argv) {
                   static_cast<double>(ourSize) / static_cast<double>(theirSize), Times(makeOurs, makeTheirs).c_str(),
                   Times(applyOurs, applyTheirs).c_str(), flipsTakesOurs && oursTakesFlips ? "both ok" : "MISMATCH");
       std::fflush(stdout);
+      // Merging a patch into its source reads and writes what applying it does, and compares each
+      // byte once: at 16 MiB it takes no more than twice applying's time.
+      if (pair.source.size() >= (std::size_t{16} << 20)) {
+        const std::string merged = (folder / "merged.nes").string();
+        const auto [merge, apply] = Alternating(runs, {teams, "merge", source, mineFile, "--output", merged},
+                                                {teams, "apply", source, mineFile, "--output", applied}, [&] {
+                                                  fs::remove(merged);
+                                                  removeApplied();
+                                                });
+        // The last run made only the applied file: the merged one is made again to compare.
+        fs::remove(merged);
+        const bool same = merge.ms >= 0 && apply.ms >= 0 &&
+                          Timed({teams, "merge", source, mineFile, "--output", merged}).ms >= 0 &&
+                          Read(merged) == Read(applied);
+        failures += !same;
+        mergeRows.push_back({pair.name + " (" + kind + ")", merge, apply, same});
+      }
     }
   }
+  // After the table, so that its rows stay as they are read.
+  for (const MergeRow& row : mergeRows)
+    std::printf("%-52s merge: %8.2f apply: %8.2f %5.2f %s merge/apply\n", row.name.c_str(), row.merge.ms, row.apply.ms,
+                row.merge.ms / row.apply.ms, row.same ? "same" : "MISMATCH");
   std::printf(
       "size and time: ours / Flips; cpu: user and system time, wall: from start to exit; MB: peak resident size; "
       "medians of %d alternating runs each (making a BPS: %d); "

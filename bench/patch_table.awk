@@ -28,6 +28,12 @@ BEGIN { FS = "|" }
   n = split($0, words, " "); cores = words[n - 1]; ++sets
   for (i = 1; i < n; ++i) if (words[i] == "average") { note("load", words[i + 1] + 0); note("load", words[i + 5] + 0) }
 }
+/ same merge\/apply$/ {
+  n = split($0, words, " ")
+  name = words[1]; for (i = 2; i <= n - 7; ++i) name = name " " words[i]
+  if (!(name in mergeSeen)) { mergeSeen[name] = 1; mergeOrder[++mergeCount] = name }
+  note(name " merge", words[n - 2]); note(name " mergeMs", words[n - 5]); note(name " applyMs", words[n - 3])
+}
 END {
   print "| pair (kind) | bytes, ours / Flips | making, processor time (wall) ours / Flips | making, peak MB ours / Flips | applying, processor time (wall) ours / Flips | applying, peak MB ours / Flips |"
   print "| --- | --- | --- | --- | --- | --- |"
@@ -36,6 +42,14 @@ END {
     printf "| %s | %s | %s (%s) | %s / %s | %s (%s) | %s / %s |\n", id, bytes[id], range(id " make"), range(id " makeWall"),
       mbrange(id " makeOurs"), mbrange(id " makeTheirs"), range(id " apply"), range(id " applyWall"),
       mbrange(id " applyOurs"), mbrange(id " applyTheirs")
+  }
+  if (mergeCount > 0) {
+    print "\n| pair (kind) | merge, ms | apply, ms | time, merge / apply |"
+    print "| --- | --- | --- | --- |"
+    for (i = 1; i <= mergeCount; ++i) {
+      id = mergeOrder[i]
+      printf "| %s | %s | %s | %s |\n", id, range(id " mergeMs"), range(id " applyMs"), range(id " merge")
+    }
   }
   printf "\nRanges over %d sets on a machine with %s cores, its load average %s to %s meanwhile; Flips %s.\n", sets, cores,
     sprintf("%.1f", min["load"]), sprintf("%.1f", max["load"]), flips

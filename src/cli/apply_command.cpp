@@ -29,10 +29,11 @@ ApplyCommand::ApplyCommand(CLI::App& command)
       "Exactly one of --output and --in-place. Every check (the patch's checksums, the source's\n"
       "size and CRC-32 for BPS, the result's CRC-32) is made before anything is written; --output\n"
       "appears whole or not at all. --in-place refuses a patch that changes the file's size.\n\n"
-      "A patch made on a dump without the 16-byte iNES header is applied after ROM's header when\n"
-      "it proves it: a BPS by its source's CRC-32, an IPS when only that reading keeps its records\n"
-      "inside the team records. Standard error says so, and says when an IPS cannot tell;\n"
-      "--patch-layout says what the patch was made on.\n\n"
+      "A BPS made on a dump without the 16-byte iNES header goes after ROM's header when its\n"
+      "source's CRC-32 proves it, and standard error says so; its CRC-32 refuses any other file.\n"
+      "An IPS proves nothing: it is applied as written, as every patcher applies it, unless\n"
+      "--patch-layout says otherwise. When reading it as made on the other layout would change\n"
+      "the team records differently, standard error lists both readings' changes.\n\n"
       "With --expect, ROM must have that CRC-32 or SHA-1, as a whole or after its header, or\n"
       "nothing is written; an IPS carries no checksum of its own.\n\n"
       "ROM may be a ZIP archive or a gzip file holding the ROM; the patched ROM is written out\n"
@@ -66,10 +67,11 @@ int ApplyCommand::Run(StandardStream& out, StandardStream& err, Host& host) cons
   if (!inPlace_) {
     RomFiles files(host, member_, MemberWayOut());
     const std::string rom = files.Taken(rom_);
-    output_.Write(Patched(patchBytes, ReadWholeFile(rom, files, patch::RoomToApply(patchBytes)), rom, err), out, host);
+    output_.Write(Patched(patchBytes, ReadWholeRom(rom, files, patch::RoomToApply(patchBytes)), rom, err), out, host);
     return 0;
   }
-  // The ROM is patched as read under the writers' lock, through the one handle that writes it.
+  // The ROM is patched as read under the writers' lock, through the one handle that writes it, and
+  // refused by its size there before it is read.
   const auto patched = [&](const ByteString& source) {
     RefuseArchiveInPlace(rom_, std::span(source).first(std::min(source.size(), kFileKindHeadSize)),
                          "give --output " + RomFileNameOfMember(std::filesystem::path(rom_).stem().string()) +
@@ -77,7 +79,7 @@ int ApplyCommand::Run(StandardStream& out, StandardStream& err, Host& host) cons
                              "first");
     return Patched(patchBytes, source, rom_, err);
   };
-  RewriteInPlace(rom_, patched, host);
+  WithRomNamed(rom_, [&] { RewriteInPlace(rom_, patched, host, &CheckRomSize); });
   return 0;
 }
 

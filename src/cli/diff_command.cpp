@@ -37,7 +37,7 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, St
   other.rom = other_;
   FileOpening opening = other.file(host).ReadOpening(other.request());
   if (patch::KindOfPatch(opening.head)) return RunPatch(session.file(), out, err, host);
-  if (layout_.madeOn()) throw UsageError("--patch-layout is for a patch, and " + ShownName(other_) + " is not one");
+  if (layout_.told()) throw UsageError("--patch-layout is for a patch, and " + ShownName(other_) + " is not one");
   if (!expect_.text.empty()) throw UsageError("--expect is for a patch, and " + ShownName(other_) + " is not one");
   // The second ROM is taken under the first one's options, as the first was.
   const EditingSession taken =
@@ -49,7 +49,7 @@ int DiffCommand::RunOnRom(const EditingSession& session, StandardStream& out, St
 }
 
 int DiffCommand::RunPatch(const TeamTableFile& rom, StandardStream& out, StandardStream& err, Host& host) const {
-  const ByteString bytes = ReadWholeFile(rom.path(), host);
+  const ByteString bytes = ReadWholeRom(rom.path(), host);
   const ByteString patchBytes = ReadPatchFile(other_, host);
   // Where the ROM was admitted to hold its records: --force means the usual offsets, as everywhere.
   const RomLayout layout = rom.layout();

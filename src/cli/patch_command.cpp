@@ -7,6 +7,7 @@
 #include "core/message_text.h"
 #include "patch/patch_kind.h"
 #include "cli/table_edit.h"
+#include "cli/patch_input.h"
 #include "host/whole_file.h"
 
 namespace zelvano::cli {
@@ -59,8 +60,8 @@ int PatchCommand::RunOnRom(const EditingSession& session, StandardStream& out, S
   const patch::PatchKind kind = format_.Required(output_.path(), output_.path());
   output_.RequireWritable(Inputs(), host);
   const std::string edited = host.Taken(edited_, rom().request());
-  const ByteString before = ReadWholeFile(original.path(), host);
-  const ByteString after = ReadWholeFile(edited, host);
+  const ByteString before = ReadWholeRom(original.path(), host);
+  const ByteString after = ReadWholeRom(edited, host);
   // With --whole the size is one more difference: BPS states the target's size, and IPS writes
   // past the end of a shorter source, or cuts a longer one to the length after EOF.
   if (!whole_ && before.size() != after.size())

@@ -170,9 +170,12 @@ void InPlaceFile::PutBack(const std::vector<ByteRegion>& regions, std::size_t wr
                           what + "; " + Names(regions, FirstOf(named)) + " put back as before: the file is unchanged");
 }
 
-void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit, Host& host) {
+void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit, Host& host,
+                    void (*checkSize)(std::uint64_t size)) {
   InPlaceFile file(path, host);
-  ByteString current(static_cast<std::size_t>(file.Size()));
+  const std::int64_t size = file.Size();
+  if (checkSize) checkSize(static_cast<std::uint64_t>(size));
+  ByteString current(static_cast<std::size_t>(size));
   file.ReadAt(0, current);
   const ByteString wanted = edit(current);
   file.WriteRegions(DifferingRegions(current, wanted));

@@ -88,9 +88,10 @@ private:
 
 // Rewrites the regular file at `path` in place under the lock: `edit` gets every byte the file
 // holds now and returns what they are to be (the same size); only the bytes that differ are
-// written. Throws as WriteRegions does.
+// written. `checkSize`, when given, gets the file's size under the lock and throws to refuse it
+// before any of it is read. Throws as WriteRegions does.
 void RewriteInPlace(const std::string& path, const std::function<ByteString(const ByteString&)>& edit,
-                    Host& host = SystemHost());
+                    Host& host = SystemHost(), void (*checkSize)(std::uint64_t size) = nullptr);
 
 // Regions covering every run of bytes at which `before` and `after` (of one size) differ.
 std::vector<ByteRegion> DifferingRegions(const ByteString& before, const ByteString& after);

@@ -145,19 +145,13 @@ ByteString ReadWhole(const std::string& path, void (*checkSize)(std::uint64_t si
 
 }  // namespace
 
-ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host) {
-  return ReadWhole(path, checkSize, host, [](std::size_t size) { return ByteString(size); });
-}
-
-ByteString ReadWholeFile(const std::string& path, Host& host, std::size_t room) {
-  return ReadWhole(
-      path, [](std::uint64_t) {}, host,
-      [room](std::size_t size) {
-        ByteString bytes;
-        bytes.reserve(std::max(room, size));
-        bytes.resize(size);
-        return bytes;
-      });
+ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host, std::size_t room) {
+  return ReadWhole(path, checkSize, host, [room](std::size_t size) {
+    ByteString bytes;
+    bytes.reserve(std::max(room, size));
+    bytes.resize(size);
+    return bytes;
+  });
 }
 
 ByteString ReadFileStart(const std::string& path, std::size_t size, Host& host) {

@@ -27,12 +27,10 @@ public:
 ByteString ReadWholeFile(const std::string& path, Host& host = SystemHost());
 
 // The same, once `checkSize` has been given the file's size: it throws to refuse the file before
-// any of it is read.
-ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host = SystemHost());
-
-// The same, in a buffer with room for at least `room` bytes, so that growing it that far does not
-// move it (and copy the file again).
-ByteString ReadWholeFile(const std::string& path, Host& host, std::size_t room);
+// any of it is read. The buffer has room for at least `room` bytes, so that growing it that far
+// does not move it (and copy the file again).
+ByteString ReadWholeFile(const std::string& path, void (*checkSize)(std::uint64_t size), Host& host = SystemHost(),
+                         std::size_t room = 0);
 
 // The first `size` bytes of the regular file at `path`, or all of it when it is shorter.
 ByteString ReadFileStart(const std::string& path, std::size_t size, Host& host = SystemHost());

@@ -2,6 +2,7 @@
 
 #include "core/crc32.h"
 #include "core/hex.h"
+#include "core/message_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -488,24 +489,37 @@ std::optional<BpsSizes> ReadBpsSizes(ByteView head, std::uint64_t size) {
   }
 }
 
-Bytes ApplyBps(ByteView source, ByteView patch) {
+void CheckBps(ByteView patch) {
   if (!IsBps(patch)) throw PatchError("not a BPS patch");
   if (patch.size() < 4 + 3 + kFooter) throw PatchError("the patch is damaged: it is cut short");
-  const std::size_t footer = patch.size() - kFooter;
-  if (Crc32(patch.first(patch.size() - 4)) != Little32(patch, footer + 8)) throw PatchError("the patch is damaged");
+  if (Crc32(patch.first(patch.size() - 4)) != Little32(patch, patch.size() - 4))
+    throw PatchError("the patch is damaged");
+}
 
+std::string BpsSourceMismatchText(std::uint64_t expectedSize, std::uint32_t expectedCrc, std::uint64_t size,
+                                  std::uint32_t crc, std::string_view subject) {
+  const std::string expected = "the patch was made for another file: CRC-32 " + CrcText(expectedCrc);
+  const std::string has = ", " + std::string(subject) + " has " + CrcText(crc);
+  if (expectedSize == size) return expected + " expected" + has;
+  return expected + " of " + GroupedNumber(expectedSize) + " bytes expected" + has + " of " + GroupedNumber(size) +
+         " bytes";
+}
+
+Bytes ApplyBps(ByteView source, ByteView patch) {
+  CheckBps(patch);
+  return ApplyCheckedBps(source, patch, Crc32(source));
+}
+
+Bytes ApplyCheckedBps(ByteView source, ByteView patch, std::uint32_t sourceCrc) {
+  const std::size_t footer = patch.size() - kFooter;
   Reader reader(patch.subspan(4, footer - 4));
   const std::uint64_t sourceSize = reader.Number();
   const std::uint64_t targetSize = reader.Number();
   reader.Take(reader.Number());  // metadata, not used here
 
-  const std::uint32_t sourceCrc = Little32(patch, footer);
-  if (sourceSize != source.size())
-    throw PatchError("the patch was made for another file: " + std::to_string(sourceSize) +
-                     " bytes expected, this file has " + std::to_string(source.size()));
-  if (Crc32(source) != sourceCrc)
-    throw PatchError("the patch was made for another file: CRC-32 " + CrcText(sourceCrc) + " expected, this file has " +
-                     CrcText(Crc32(source)));
+  // The checksum proves the file; a size alone would only say what it is not.
+  if (sourceSize != source.size() || sourceCrc != Little32(patch, footer))
+    throw PatchError(BpsSourceMismatchText(sourceSize, Little32(patch, footer), source.size(), sourceCrc));
   if (targetSize > kMaxTarget)
     throw PatchError("the patch declares a target of " + std::to_string(targetSize) + " bytes, more than 1 GiB");
 

@@ -4,6 +4,8 @@
 // the patch itself, little-endian.
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "patch/patch_error.h"
 
@@ -35,9 +37,22 @@ struct BpsSizes {
 // they run past them. Throws PatchError as ReadBpsHeader does when they cannot be read.
 std::optional<BpsSizes> ReadBpsSizes(ByteView head, std::uint64_t size);
 
+// Checks what can be checked of `patch` alone: its signature, its length and its own CRC-32.
+// Throws PatchError "the patch is damaged" (or cut short, or not a BPS patch).
+void CheckBps(ByteView patch);
+
+// "the patch was made for another file: CRC-32 <expected> expected, <subject> has <crc>", with
+// both sizes when they differ: the checksum is the reason, the sizes only what it was taken of.
+std::string BpsSourceMismatchText(std::uint64_t expectedSize, std::uint32_t expectedCrc, std::uint64_t size,
+                                  std::uint32_t crc, std::string_view subject = "this file");
+
 // Checks the patch's own CRC-32, then the source's size and CRC-32, builds the target with all
 // four actions and checks its CRC-32. Throws PatchError, saying which check failed.
 Bytes ApplyBps(ByteView source, ByteView patch);
+
+// The same for a patch CheckBps has passed, on a source whose CRC-32 is `sourceCrc`: neither is
+// computed again.
+Bytes ApplyCheckedBps(ByteView source, ByteView patch, std::uint32_t sourceCrc);
 
 // The patch that turns `source` into `target`: the source read in place where it matches, copies
 // from elsewhere in the source or from the target made so far where they are shorter than the

@@ -206,44 +206,86 @@ std::uint64_t IpsEnd(ByteView patch) {
 
 namespace {
 
+// Where a record that says `offset` writes once moved by `shift`; refuses one moved before the
+// file's start.
+std::uint64_t Moved(std::uint64_t offset, std::int64_t shift) {
+  if (shift < 0 && offset < static_cast<std::uint64_t>(-shift))
+    throw PatchError("the patch writes at " + Hex(offset) + ", which moved " + std::to_string(-shift) +
+                     " bytes earlier lies before the file's start");
+  return offset + static_cast<std::uint64_t>(shift);
+}
+
+// The size of the file `patch`, moved by `shift`, makes of a `sourceSize`-byte file, and its cut,
+// the whole patch checked.
+struct IpsResultSize {
+  std::uint64_t size;
+  std::optional<std::uint32_t> cut;
+};
+IpsResultSize ResultSize(std::uint64_t sourceSize, ByteView patch, std::int64_t shift) {
+  std::uint64_t grown = sourceSize;
+  std::optional<std::uint32_t> cut = ReadRecords(patch, [&](const Record& record) {
+    grown = std::max(grown, Moved(record.offset, shift) + (record.end() - record.offset));
+  });
+  if (cut) cut = static_cast<std::uint32_t>(Moved(*cut, shift));
+  return {cut && *cut < grown ? *cut : grown, cut};
+}
+
+// Writes what `record`, moved to start at `from`, puts into `window`, the bytes from `first` on.
+void WriteRecord(const Record& record, std::uint64_t from, std::uint64_t first, std::span<std::uint8_t> window) {
+  const std::uint64_t to = from + (record.end() - record.offset);
+  const std::uint64_t lo = std::max(from, first), hi = std::min(to, first + window.size());
+  if (lo >= hi) return;
+  const auto at = window.begin() + static_cast<long>(lo - first);
+  if (record.bytes.empty())
+    std::fill(at, at + static_cast<long>(hi - lo), record.value);
+  else
+    std::copy_n(record.bytes.begin() + static_cast<long>(lo - from), hi - lo, at);
+}
+
 // The records of `patch` applied over the bytes `start(size)` gives, once every record has been
 // checked and the result's size found: nothing is allocated for a patch that is refused, and
 // never more than the result.
 template <class Start>
-Patched ApplyRecords(std::size_t sourceSize, ByteView patch, Start start) {
-  std::uint64_t grown = sourceSize;
-  const std::optional<std::uint32_t> cut =
-      ReadRecords(patch, [&](const Record& record) { grown = std::max(grown, record.end()); });
-  const std::uint64_t size = cut && *cut < grown ? *cut : grown;
-  if (size > kMaxTarget)
-    throw PatchError("the patch makes a file of " + std::to_string(size) + " bytes, more than 1 GiB");
+Patched ApplyRecords(std::size_t sourceSize, ByteView patch, std::int64_t shift, Start start) {
+  const IpsResultSize result = ResultSize(sourceSize, patch, shift);
+  if (result.size > kMaxTarget)
+    throw PatchError("the patch makes a file of " + std::to_string(result.size) + " bytes, more than 1 GiB");
 
   // The bytes past a cut are cut anyway, so each record is written only up to it.
-  Bytes target = start(size);
-  target.resize(static_cast<std::size_t>(size), 0);
-  ReadRecords(patch, [&](const Record& record) {
-    if (record.offset >= size) return;
-    const auto end = static_cast<std::size_t>(std::min(record.end(), size));
-    const auto at = target.begin() + record.offset;
-    if (record.bytes.empty())
-      std::fill(at, target.begin() + static_cast<long>(end), record.value);
-    else
-      std::copy_n(record.bytes.begin(), end - record.offset, at);
-  });
-  return {std::move(target), cut};
+  Bytes target = start(result.size);
+  target.resize(static_cast<std::size_t>(result.size), 0);
+  ReadRecords(patch, [&](const Record& record) { WriteRecord(record, Moved(record.offset, shift), 0, target); });
+  return {std::move(target), result.cut};
 }
 
 }  // namespace
 
-Patched ApplyIps(ByteView source, ByteView patch) {
+Patched ApplyIps(ByteView source, ByteView patch, std::int64_t shift) {
   // The source's bytes first, zeros only past its end: no byte of a large file is written twice.
-  return ApplyRecords(source.size(), patch, [&](std::uint64_t size) {
+  return ApplyRecords(source.size(), patch, shift, [&](std::uint64_t size) {
     return Bytes(source.begin(), source.begin() + static_cast<long>(std::min<std::uint64_t>(source.size(), size)));
   });
 }
 
-Patched ApplyIps(Bytes&& source, ByteView patch) {
-  return ApplyRecords(source.size(), patch, [&](std::uint64_t) { return std::move(source); });
+Patched ApplyIps(Bytes&& source, ByteView patch, std::int64_t shift) {
+  return ApplyRecords(source.size(), patch, shift, [&](std::uint64_t) { return std::move(source); });
+}
+
+IpsWindow ApplyIpsWindow(ByteView source, ByteView patch, std::int64_t shift, std::uint64_t first, std::uint64_t end) {
+  // One pass: what the records write into the window does not depend on the result's size, which
+  // only cuts the window at the end.
+  IpsWindow window{Bytes(static_cast<std::size_t>(end - first), 0), source.size()};
+  if (first < source.size())
+    std::copy(source.begin() + static_cast<long>(first),
+              source.begin() + static_cast<long>(std::min<std::uint64_t>(end, source.size())), window.bytes.begin());
+  std::optional<std::uint32_t> cut = ReadRecords(patch, [&](const Record& record) {
+    const std::uint64_t from = Moved(record.offset, shift);
+    window.size = std::max(window.size, from + (record.end() - record.offset));
+    WriteRecord(record, from, first, window.bytes);
+  });
+  if (cut) window.size = std::min<std::uint64_t>(window.size, Moved(*cut, shift));
+  window.bytes.resize(static_cast<std::size_t>(first >= window.size ? 0 : std::min(end, window.size) - first));
+  return window;
 }
 
 Bytes WriteIps(const std::vector<IpsRecord>& records) {

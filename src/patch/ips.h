@@ -48,13 +48,23 @@ void CheckIpsStart(ByteView head, std::uint64_t size);
 std::uint64_t IpsEnd(ByteView patch);
 
 // Applies the records in order over a copy of `source`, each as it is read (a run is never
-// expanded on its own); one past the end extends the file, zeros between. The whole patch is
-// checked, and the result's size known, before the result is allocated: throws PatchError for a
-// truncated or malformed patch, or a result over kMaxTarget.
-Patched ApplyIps(ByteView source, ByteView patch);
+// expanded on its own); one past the end extends the file, zeros between. With `shift` every
+// record, and the cut, lands that many bytes from the offset it holds: a patch made on a copy
+// whose data lies `shift` bytes earlier than this file's. The whole patch is checked, and the
+// result's size known, before the result is allocated: throws PatchError for a truncated or
+// malformed patch, a record moved before the file's start, or a result over kMaxTarget.
+Patched ApplyIps(ByteView source, ByteView patch, std::int64_t shift = 0);
 
 // The same, over `source`'s own bytes, so that a large file is not copied.
-Patched ApplyIps(Bytes&& source, ByteView patch);
+Patched ApplyIps(Bytes&& source, ByteView patch, std::int64_t shift = 0);
+
+// The bytes [first, end) of the file ApplyIps(source, patch, shift) makes (fewer when it ends
+// sooner), and that file's size, made without the rest of it.
+struct IpsWindow {
+  Bytes bytes;
+  std::uint64_t size;
+};
+IpsWindow ApplyIpsWindow(ByteView source, ByteView patch, std::int64_t shift, std::uint64_t first, std::uint64_t end);
 
 // The shortest patch that turns `source` into `target`, record by record: every byte that differs
 // or lies past the source's end is in a plain record or a run record, unchanged bytes between

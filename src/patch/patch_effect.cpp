@@ -1,6 +1,8 @@
 #include "patch/patch_effect.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/hex.h"
 #include "core/message_text.h"
@@ -10,13 +12,22 @@ namespace zelvano::patch {
 
 namespace {
 
-bool InRecords(std::uint64_t at, RomLayout layout) {
-  for (int team = 0; team < kTeamCount; ++team) {
-    const auto first = static_cast<std::uint64_t>(TeamOffset(team, layout));
-    if (at >= first && at < first + kTeamRecordSize) return true;
+// Whether a byte lies in a team record, the records' places found once: it is asked of every
+// byte that changes.
+class InRecords {
+public:
+  explicit InRecords(RomLayout layout) {
+    for (int team = 0; team < kTeamCount; ++team)
+      first_[static_cast<std::size_t>(team)] = static_cast<std::uint64_t>(TeamOffset(team, layout));
   }
-  return false;
-}
+  bool operator()(std::uint64_t at) const {
+    return std::any_of(first_.begin(), first_.end(),
+                       [at](std::uint64_t first) { return at >= first && at < first + kTeamRecordSize; });
+  }
+
+private:
+  std::array<std::uint64_t, kTeamCount> first_{};
+};
 
 }  // namespace
 
@@ -60,10 +71,15 @@ PatchEffect EffectOf(ByteView before, RomLayout layoutBefore, ByteView after, Ro
   };
   const std::size_t headerBefore = headerOf(layoutBefore);
   const std::size_t headerAfter = headerOf(layoutAfter);
-  // Runs of `at` in [from, to) where `differs` holds.
-  const auto runs = [](std::size_t from, std::size_t to, auto differs) {
+  // Runs of `at` in [from, to) where `differs` holds, `same8(at)` saying that none of the eight
+  // bytes from `at` differs, to pass the long unchanged stretches.
+  const auto runs = [](std::size_t from, std::size_t to, auto differs, auto same8) {
     std::vector<ByteRun> found;
     for (std::size_t at = from; at < to;) {
+      if (at + 8 <= to && same8(at)) {
+        at += 8;
+        continue;
+      }
       if (!differs(at)) {
         ++at;
         continue;
@@ -74,8 +90,15 @@ PatchEffect EffectOf(ByteView before, RomLayout layoutBefore, ByteView after, Ro
     }
     return found;
   };
+  // Eight bytes of `after` from `at` against those of `before` `shift` bytes on.
+  const auto same8 = [&](std::int64_t shift) {
+    return [&, shift](std::size_t at) {
+      return std::memcmp(before.data() + static_cast<std::int64_t>(at) + shift, after.data() + at, 8) == 0;
+    };
+  };
   if (headerBefore != 0 && headerAfter != 0)
-    effect.header = runs(0, headerBefore, [&](std::size_t at) { return before[at] != after[at]; });
+    effect.header = runs(
+        0, headerBefore, [&](std::size_t at) { return before[at] != after[at]; }, same8(0));
   // Each byte of the patched file after its header, against the byte of `before` that holds the
   // same place in the game's data; named at its place in the patched file.
   const std::int64_t shift = dataOf(layoutBefore) - dataOf(layoutAfter);
@@ -83,10 +106,13 @@ PatchEffect EffectOf(ByteView before, RomLayout layoutBefore, ByteView after, Ro
       std::max<std::int64_t>(static_cast<std::int64_t>(headerAfter), static_cast<std::int64_t>(headerBefore) - shift));
   const auto to = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(after.size()),
                                                                   static_cast<std::int64_t>(before.size()) - shift));
-  effect.outside = runs(from, std::max(from, to), [&](std::size_t at) {
-    return before[static_cast<std::size_t>(static_cast<std::int64_t>(at) + shift)] != after[at] &&
-           !InRecords(at, layoutAfter);
-  });
+  const InRecords inRecords(layoutAfter);
+  effect.outside = runs(
+      from, std::max(from, to),
+      [&](std::size_t at) {
+        return before[static_cast<std::size_t>(static_cast<std::int64_t>(at) + shift)] != after[at] && !inRecords(at);
+      },
+      same8(shift));
   return effect;
 }
 

@@ -26,9 +26,14 @@ struct MergeResult {
   std::vector<std::string> conflicts;
 };
 
-// Merges `inputs`, each an edit of `base`, whose team records lie as in `layout`. Two inputs
-// that set a value or a byte alike agree; a size is set by an input whose size differs from the
-// base's.
+// Merges `inputs`, each an edit of `base` in its layout, whose team records lie as in `layout`.
+// Two inputs that set a value or a byte alike agree. An input of another size than the base's is
+// a change of the whole file from the shorter end on: it sets the size, and an input that changes
+// a byte past a shorter input's end disagrees with it (the result would depend on which came
+// last). Only the bytes some input changes are looked at one by one.
 MergeResult Merge(ByteView base, RomLayout layout, const std::vector<MergeInput>& inputs, bool preferLast);
+
+// The same, made in `base`'s own buffer, so that a large file is not copied once more.
+MergeResult Merge(Bytes&& base, RomLayout layout, const std::vector<MergeInput>& inputs, bool preferLast);
 
 }  // namespace zelvano::patch

@@ -210,11 +210,12 @@ val Lines(const std::vector<std::string>& lines) {
   return list;
 }
 
-// `patch` put into `rom`, a file of `layout`, as made on `madeOn` (or where it proves it belongs),
+// `patch` put into `rom`, a file of `layout`, where `told` says (or where the core places it),
 // with the result's size checked as an opened file's would be.
 zelvano::patch::PlacedPatch Placed(const zelvano::ByteString& rom, RomLayout layout,
-                                   const zelvano::patch::ByteView patch, std::optional<RomLayout> madeOn) {
-  zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, layout, patch, madeOn);
+                                   const zelvano::patch::ByteView patch,
+                                   std::optional<zelvano::patch::Placement> told) {
+  zelvano::patch::PlacedPatch placed = zelvano::patch::ApplyToRom(rom, layout, patch, told);
   zelvano::CheckRomSize(placed.patched.target.size());
   return placed;
 }
@@ -228,15 +229,15 @@ RomLayout PatchedLayout(const zelvano::patch::PlacedPatch& placed) {
 }
 
 // One way of reading a patch, for the user to look at: its name, what it would change, what it
-// says of the file it was made for, and "madeOn" to hand back to applyPatch ("" as written).
-// A reading that cannot be applied carries its failure's text instead.
+// says of the file it was made for, and "placement" to hand back to applyPatch ("" for the core's
+// own). A reading that cannot be applied carries its failure's text instead.
 val Reading(const zelvano::ByteString& rom, RomLayout layout, const zelvano::patch::ByteView patch,
-            std::optional<RomLayout> madeOn, const std::string& patchName) {
+            std::optional<zelvano::patch::Placement> told, const std::string& patchName) {
   val reading = val::object();
-  reading.set("name", zelvano::patch::ReadingText(madeOn));
-  reading.set("madeOn", madeOn ? std::string(zelvano::patch::LayoutName(*madeOn)) : std::string());
+  reading.set("name", zelvano::patch::ReadingText(told.value_or(zelvano::patch::Placement::AsWritten)));
+  reading.set("placement", told ? std::string(zelvano::patch::PlacementName(*told)) : std::string());
   try {
-    const zelvano::patch::PlacedPatch placed = Placed(rom, layout, patch, madeOn);
+    const zelvano::patch::PlacedPatch placed = Placed(rom, layout, patch, told);
     const RomLayout after = PatchedLayout(placed);
     try {
       std::vector<std::string> lines =
@@ -251,7 +252,7 @@ val Reading(const zelvano::ByteString& rom, RomLayout layout, const zelvano::pat
     std::vector<std::string> about;
     // Where the user chose the reading, its name says what it was made on.
     if (placed.reason == zelvano::patch::PlacementReason::Proven)
-      if (std::string text = zelvano::patch::PlacementText(placed, patchName, ""); !text.empty())
+      if (std::string text = zelvano::patch::PlacementText(placed, patchName); !text.empty())
         about.push_back(std::move(text));
     if (std::string text = zelvano::patch::SourceText(placed, patchName); !text.empty())
       about.push_back(std::move(text));
@@ -379,10 +380,11 @@ public:
   }
 
   // What applying the patch `patchName` (IPS or BPS, by its signature) to the ROM in memory would
-  // do, nothing written: "readings" holds one reading where the patch proves where it belongs,
-  // and two (as written first, then on the other header) where it cannot tell, for the user to
-  // choose. A patch that cannot be applied at all, declares sizes past the ROM limit, or leaves no
-  // reading whose result holds the team records, is a failure.
+  // do, nothing written: "readings" holds the one the core applies (a BPS where its CRC-32 proves,
+  // an IPS as written) and, for an IPS whose other reading would change the team records
+  // differently, that one after it, for the user to choose. A patch that cannot be applied at all,
+  // declares sizes past the ROM limit, or leaves no reading whose result holds the team records,
+  // is a failure.
   val PreviewPatch(const val& patchBytes, const std::string& patchName) const {
     try {
       const std::vector<std::uint8_t> patch = Bytes(patchBytes);
@@ -390,15 +392,11 @@ public:
       const RomLayout layout = session_.file().layout();
       const zelvano::patch::PlacedPatch placed = Placed(rom, layout, patch, std::nullopt);
       val readings = val::array();
-      if (placed.reason == zelvano::patch::PlacementReason::Unproven) {
-        readings.call<void>("push", Reading(rom, layout, patch, layout, patchName));
-        readings.call<void>("push", Reading(rom, layout, patch, placed.otherReading, patchName));
-        // The reading as written is the one applied without a word; named so, not as a header.
-        readings[0].set("name", zelvano::patch::ReadingText(std::nullopt));
-        readings[0].set("madeOn", std::string());
+      if (placed.apart) {
+        readings.call<void>("push", Reading(rom, layout, patch, std::nullopt, patchName));
+        readings.call<void>("push", Reading(rom, layout, patch, placed.other, patchName));
         // With neither reading to apply, the patch is refused as written.
-        if (readings[0].hasOwnProperty("error") && readings[1].hasOwnProperty("error"))
-          PatchedLayout(Placed(rom, layout, patch, layout));
+        if (readings[0].hasOwnProperty("error") && readings[1].hasOwnProperty("error")) PatchedLayout(placed);
       } else {
         PatchedLayout(placed);
         readings.call<void>("push", Reading(rom, layout, patch, std::nullopt, patchName));
@@ -412,18 +410,18 @@ public:
   }
 
   // Applies the patch `patchName`, IPS or BPS by its signature, to the ROM in memory, placed by
-  // the core's rule: as made on `madeOn` ("headerless", "headered"), or for "" where it proves it
-  // belongs, else as written. A patch that declares sizes past the ROM limit is refused before
-  // any of its work, a result too large for a ROM as an opened file would be, and one too short
-  // for the team records. The patched ROM is read in the layout its own header gives it from then
-  // on. On success, that layout ("headerless", and in words naming the ROM `romName`) and the
-  // count of changed values; the page then reads the team it shows again.
-  val ApplyPatch(const val& patchBytes, const std::string& patchName, const std::string& madeOn,
+  // the core's rule: where `placement` says ("as-written", "after-header", "minus-header"), or for
+  // "" where the core places it (a BPS where its CRC-32 proves, an IPS as written). A patch that
+  // declares sizes past the ROM limit is refused before any of its work, a result too large for a
+  // ROM as an opened file would be, and one too short for the team records. The patched ROM is read in the layout its
+  // own header gives it from then on. On success, that layout ("headerless", and in words naming the ROM `romName`) and
+  // the count of changed values; the page then reads the team it shows again.
+  val ApplyPatch(const val& patchBytes, const std::string& patchName, const std::string& placement,
                  const std::string& romName) {
     try {
       const std::vector<std::uint8_t> patch = Bytes(patchBytes);
       const auto now = zelvano::ReadWholeFile(session_.file().path());
-      const auto placed = Placed(now, session_.file().layout(), patch, zelvano::patch::LayoutNamed(madeOn));
+      const auto placed = Placed(now, session_.file().layout(), patch, zelvano::patch::PlacementNamed(placement));
       const RomLayout after = PatchedLayout(placed);
       Store(session_.file().path(), placed.patched.target);
       if (after != session_.file().layout()) Relayout(after);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "support/run_program.h"
 #include "core/team_table.h"
 #include "support/temp_folder.h"
+#if !defined(_WIN32) && defined(ZELVANO_PEERS_DIR)
+#include "support/common_patcher.h"
+#endif
 
 namespace zelvano::testing {
 
@@ -85,6 +89,22 @@ protected:
                           folder_.path());
 #else
     return RunProgram("/bin/sh", {"-c", "PATH=" + Quote(programFolder) + ":\"$PATH\"; " + line}, folder_.path());
+#endif
+  }
+
+  // What the common patcher makes of the file `source` with the patch `patch` (names in the
+  // temporary folder), written to common.out; nothing on Windows, in a test program not told where
+  // the peers folder is, or without it, so that a test compares with it only where it is.
+  std::optional<Bytes> CommonPatcherResult(const std::string& patch, const std::string& source) {
+#if defined(_WIN32) || !defined(ZELVANO_PEERS_DIR)
+    static_cast<void>(patch);
+    static_cast<void>(source);
+    return std::nullopt;
+#else
+    const std::string patcher = CommonPatcher(ZELVANO_PEERS_DIR, ZELVANO_PEER_BUILD "/flips");
+    if (patcher.empty()) return std::nullopt;
+    EXPECT_TRUE(CommonPatcherApplies(patcher, At(patch), At(source), At("common.out"))) << patch;
+    return ReadFile(At("common.out"));
 #endif
   }
 

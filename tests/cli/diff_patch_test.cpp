@@ -53,10 +53,15 @@ TEST_F(DiffPatch, ListsTheValuesTheHeaderTheRunsOutsideAndTheNewSize) {
                          "also changes 0x10-0x8F, 128 bytes outside the team records\n"
                          "also changes 0x8000, 1 byte outside the team records\n"
                          "the file grows from 109,865 to 110,865 bytes\n");
-  // Neither reading keeps it inside the team records, so it is read as written, and the user told.
+  // Read as written; read after the header it would change another value, and the user is told.
   EXPECT_EQ(run.err,
-            "hack.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout "
-            "headerless reads it as made on a headerless dump)\n");
+            "hack.ips: an IPS patch cannot tell which header it was made for; applied as written, and --patch-layout "
+            "after-header reads it as made on a headerless dump:\n"
+            "  as written: Reihou member 2 SPEED: " +
+                std::to_string(rom[StatOffset(2, 2, 1)]) +
+                " -> 60\n"
+                "  made on a headerless dump: Rengou member 1 SPEED: " +
+                std::to_string(rom[StatOffset(3, 1, 1)]) + " -> 60\n");
   EXPECT_EQ(ReadFile(rom_), rom);
   EXPECT_EQ(Files(folder_.path()), before);
 }
@@ -109,21 +114,19 @@ TEST_F(DiffPatch, AResultTooShortForTheRecordsIsThePatchsNotTheRoms) {
   const ProgramRun shortened = Run({"diff", "clean.nes", "cut.ips"});
   EXPECT_EQ(shortened.status, 2);
   EXPECT_EQ(shortened.out, "");
-  // (After what standard error says of the IPS's placement.)
-  EXPECT_TRUE(shortened.err.ends_with(
-      "\nzelvano-teams: cut.ips: the patched file has 109,751 bytes, too short to hold the team records\n"))
-      << shortened.err;
+  // Read after the header the cut leaves the records short too: the readings do not differ there,
+  // so nothing is said of them.
+  EXPECT_EQ(shortened.err,
+            "zelvano-teams: cut.ips: the patched file has 109,751 bytes, too short to hold the team records\n");
   WriteFile(At("noop.ips"), Ips({{0x20, {clean[0x20]}}}));
   const ProgramRun tooShort = Run({"diff", "short.nes", "noop.ips"});
   EXPECT_EQ(tooShort.status, 2);
-  EXPECT_TRUE(tooShort.err.ends_with(
-      "\nzelvano-teams: short.nes: the file has 109,751 bytes, too short to hold the team records\n"))
-      << tooShort.err;
+  EXPECT_EQ(tooShort.err, "zelvano-teams: short.nes: the file has 109,751 bytes, too short to hold the team records\n");
   EXPECT_EQ(ReadFile(At("clean.nes")), clean);
 }
 
 TEST_F(DiffPatch, PatchLayoutIsForPatchesOnly) {
-  const ProgramRun run = Run({"diff", "clean.nes", "edited.nes", "--patch-layout", "headerless"});
+  const ProgramRun run = Run({"diff", "clean.nes", "edited.nes", "--patch-layout", "after-header"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "zelvano-teams: --patch-layout is for a patch, and edited.nes is not one\n");
 }

@@ -135,12 +135,17 @@ TEST_F(HelpExamples, RunAsPrinted) {
     Prepare(example);
     const ProgramRun run = RunShell(example);
     EXPECT_EQ(run.status, example.starts_with("zelvano-teams diff ") ? 1 : 0) << example << "\n" << run.err;
-    // An IPS of an edit the two header layouts share cannot tell which it was made on: it is
-    // applied as written, and the user is told the way to the other reading.
+    // An IPS cannot tell which layout it was made on: it is applied as written, and since read
+    // after the header it would change another value (the value it puts back is there already),
+    // the user is told both readings and the way to the other.
+    const Bytes rom = SampleRom();
     const std::string cannotTell =
         example.starts_with("zelvano-teams apply ") && example.find(".ips") != std::string::npos
-            ? "undo.ips: an IPS patch cannot tell which header it was made for; applied as written "
-              "(--patch-layout headerless reads it as made on a headerless dump)\n"
+            ? "undo.ips: an IPS patch cannot tell which header it was made for; applied as written, and "
+              "--patch-layout after-header reads it as made on a headerless dump:\n"
+              "  as written: no team value changes\n"
+              "  made on a headerless dump: Rengou member 1 SPEED: " +
+                  std::to_string(rom[StatOffset(3, 1, 1)]) + " -> " + std::to_string(rom[StatOffset(2, 2, 1)]) + "\n"
             : "";
     if (example.find("zelvano-teams play ") != std::string::npos) {
       // The emulator started on the ROM, said so and was closed at once; only watching says more.

@@ -175,7 +175,7 @@ TEST_F(TeamsProgram, AFileNameIsShownEscapedInEveryMessage) {
       {{"export", "game.nes", "--output", "taken.csv"}, "taken.csv already exists; --overwrite replaces it"},
       {{"export", name + ".nes", "--output", name + ".nes"},
        shown + ".nes is the same file as " + shown + ".nes; write to another file"},
-      {{"diff", "game.nes", "game.nes", "--patch-layout", "headered"},
+      {{"diff", "game.nes", "game.nes", "--patch-layout", "as-written"},
        "--patch-layout is for a patch, and game.nes is not one"},
   };
   for (const Row& row : rows) {

@@ -57,7 +57,7 @@ protected:
   static std::vector<std::pair<std::string, std::vector<std::string>>> Writers(const std::string& out) {
     return {{"export", {"export", "game.nes", "--format", "csv", "--output", out}},
             {"patch", {"patch", "clean.nes", "edited.nes", "--format", "ips", "--output", out}},
-            {"apply", {"apply", "clean.nes", "change.ips", "--output", out}},
+            {"apply", {"apply", "clean.nes", "change.ips", "--patch-layout", "as-written", "--output", out}},
             {"undo patch", {"set", "game.nes", "nekketsu", "1", "hp", "1", "--undo-patch", out}}};
   }
 

@@ -166,9 +166,8 @@ TEST_F(PatchCommands, HandMadeIpsWithARunAndATruncation) {
 
   const ProgramRun inPlace = Run({"apply", "game.nes", "hand.ips", "--in-place"});
   EXPECT_EQ(inPlace.status, 1);
+  // Read either way it leaves no team records, so neither reading is said.
   EXPECT_EQ(inPlace.err,
-            "hand.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout "
-            "headerless reads it as made on a headerless dump)\n"
             "zelvano-teams: hand.ips: the patch cuts the file to 32 bytes; --in-place keeps the size, use --output\n");
   EXPECT_EQ(ReadFile(rom_), SampleRom());
 }

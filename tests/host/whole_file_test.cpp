@@ -156,8 +156,17 @@ TEST(WholeFile, AFailingReadLeavesNoHandleOpen) {
   EXPECT_EQ(host.OpenHandles(), 0u);
   EXPECT_EQ(ReadWholeFile(path, host), testing::Pattern(300));
   EXPECT_EQ(host.OpenHandles(), 0u);
+  // Refused by its size before any of it is read, and with no handle left open.
+  const int reads = host.Calls(HostCall::Read);
+  const auto refuseOver100 = [](std::uint64_t size) {
+    if (size > 100) throw std::length_error("too large");
+  };
+  EXPECT_THROW(ReadWholeFile(path, refuseOver100, host), std::length_error);
+  EXPECT_EQ(host.Calls(HostCall::Read), reads);
+  EXPECT_EQ(host.OpenHandles(), 0u);
   // Read with room to grow into: the same bytes, and growing that far keeps them where they are.
-  ByteString roomy = ReadWholeFile(path, host, 5000);
+  ByteString roomy = ReadWholeFile(
+      path, [](std::uint64_t) {}, host, 5000);
   EXPECT_EQ(roomy, testing::Pattern(300));
   const std::uint8_t* const where = roomy.data();
   roomy.resize(5000);

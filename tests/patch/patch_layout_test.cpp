@@ -36,133 +36,238 @@ Bytes WithoutHeader(const Bytes& rom) { return Bytes(rom.begin() + kHeader, rom.
 // An IPS of plain records: (offset, bytes).
 Bytes Ips(const std::vector<IpsRecord>& records) { return WriteIps(records); }
 
-constexpr const char* kWay = "--patch-layout headerless";
+// The team line for byte `at` of a headered ROM changing from `rom`'s value to `to`.
+std::string Line(const Bytes& rom, std::size_t at, int to) {
+  const int k = static_cast<int>(at - kFirstRecord);
+  return ValueNameText(k / 20, (k % 20) / 4 + 1, k % 4) + ": " + std::to_string(rom[at]) + " -> " + std::to_string(to);
+}
 
 TEST(PatchLayout, ABpsMadeOnTheHeaderlessDataIsAppliedAfterTheHeader) {
   const Bytes rom = HeaderedRom();
   Bytes edited = rom;
   edited[kFirstRecord + 5] = 99;
-  // Made on a dump without the header: its source is the data after it.
+  // Made on a dump without the header: its source is the data after it, which its CRC-32 proves.
   const Bytes patch = MakeBps(WithoutHeader(rom), WithoutHeader(edited));
   const PlacedPatch placed = ApplyToRom(rom, RomLayout::WithHeader, patch, std::nullopt);
   EXPECT_EQ(placed.patched.target, edited);
   EXPECT_EQ(placed.placement, Placement::AfterHeader);
-  EXPECT_EQ(PlacementText(placed, "balance.bps", kWay),
+  EXPECT_EQ(placed.reason, PlacementReason::Proven);
+  EXPECT_EQ(PlacementText(placed, "balance.bps"),
             "balance.bps was made for a headerless dump; applied after this ROM's header");
+  EXPECT_EQ(SourceText(placed, "balance.bps"), "balance.bps was made for this ROM's data after its 16-byte header");
 
   // As written when it was made on this very file: nothing to say.
   const PlacedPatch same = ApplyToRom(rom, RomLayout::WithHeader, MakeBps(rom, edited), std::nullopt);
   EXPECT_EQ(same.patched.target, edited);
   EXPECT_EQ(same.placement, Placement::AsWritten);
-  EXPECT_EQ(PlacementText(same, "balance.bps", kWay), "");
+  EXPECT_EQ(PlacementText(same, "balance.bps"), "");
+  EXPECT_TRUE(ReadingsText(same, "balance.bps", "--patch-layout after-header").empty());
 }
 
-TEST(PatchLayout, ABpsMadeOnAHeaderedCopyIsRefusedForAHeaderlessDump) {
+// A BPS is refused by its checksum, and the refusal says so: what the patch's source has against
+// what this file (and, in a ROM with a header, its data after it) has, never a conclusion drawn
+// from a size that a header added or taken away would explain.
+TEST(PatchLayout, ABpsForAnotherFileIsRefusedByItsChecksum) {
   const Bytes rom = HeaderedRom();
   Bytes edited = rom;
   edited[kFirstRecord] = 1;
-  const Bytes patch = MakeBps(rom, edited);
-  const std::string why = "the patch was made for a copy with its 16-byte iNES header (109,865 bytes, CRC-32 " +
-                          CrcText(Crc32(rom)) + "); this dump has none, and the header's 16 bytes are not known";
-  EXPECT_EQ(Failure([&] { ApplyToRom(WithoutHeader(rom), RomLayout::Headerless, patch, std::nullopt); }), why);
-  // Told so, it is refused for the same reason.
-  EXPECT_EQ(Failure([&] { ApplyToRom(WithoutHeader(rom), RomLayout::Headerless, patch, RomLayout::WithHeader); }), why);
-  // A BPS for another file altogether is still refused by its checksum.
+  const std::string whole = CrcText(Crc32(rom));
+  const std::string data = CrcText(Crc32(WithoutHeader(rom)));
   Bytes other = rom;
   other[100] ^= 1;
-  EXPECT_EQ(Failure([&] { ApplyToRom(other, RomLayout::WithHeader, patch, std::nullopt); }).substr(0, 43),
-            "the patch was made for another file: CRC-32");
-}
-
-TEST(PatchLayout, AnIpsGoesWhereOnlyOneReadingKeepsItInsideTheTeamRecords) {
-  const Bytes rom = HeaderedRom();
-  struct Row {
+  const std::string otherWhole = CrcText(Crc32(other));
+  const std::string otherData = CrcText(Crc32(WithoutHeader(other)));
+  const Bytes fromRom = MakeBps(rom, edited);
+  const Bytes fromData = MakeBps(WithoutHeader(rom), WithoutHeader(edited));
+  const struct {
     const char* name;
     Bytes rom;
     RomLayout layout;
-    std::size_t offset, size;  // the record the patch holds
-    Placement placement;
-    std::size_t landsAt;
-    const char* text;
+    const Bytes& patch;
+    std::optional<Placement> told;
+    std::string why;
+  } rows[] = {
+      {"made with the header, given the dump", WithoutHeader(rom), RomLayout::Headerless, fromRom, std::nullopt,
+       "the patch was made for another file: CRC-32 " + whole + " of 109,865 bytes expected, this file has " + data +
+           " of 109,849 bytes; if it was made on a copy with the 16-byte iNES header this dump lacks, it cannot be "
+           "applied to it: the header's bytes are not known"},
+      {"told it was made with the header", WithoutHeader(rom), RomLayout::Headerless, fromRom, Placement::MinusHeader,
+       "a BPS cannot go 16 bytes earlier: the CRC-32 of the file it was made for covers a 16-byte iNES header, whose "
+       "bytes this dump lacks"},
+      {"another ROM of the same size", other, RomLayout::WithHeader, fromRom, std::nullopt,
+       "the patch was made for another file: CRC-32 " + whole + " expected, this file has " + otherWhole},
+      // The size of this ROM's data, but not its checksum: both are named, neither blamed on the size.
+      {"another ROM's headerless dump", other, RomLayout::WithHeader, fromData, std::nullopt,
+       "the patch was made for another file: CRC-32 " + data + " of 109,849 bytes expected, this file has " +
+           otherWhole + " of 109,865 bytes, its data after the 16-byte iNES header " + otherData},
+      {"told after the header, made on the whole", rom, RomLayout::WithHeader, fromRom, Placement::AfterHeader,
+       "the patch was made for another file: CRC-32 " + whole +
+           " of 109,865 bytes expected, this ROM's data after its 16-byte iNES header has " + data +
+           " of 109,849 bytes"},
+      {"told as written, made on the data", rom, RomLayout::WithHeader, fromData, Placement::AsWritten,
+       "the patch was made for another file: CRC-32 " + data + " of 109,849 bytes expected, this file has " + whole +
+           " of 109,865 bytes"},
   };
-  const Row rows[] = {
-      // Nekketsu's first members in a headerless patch: before the records as written.
-      {"headerless patch, headered ROM", rom, RomLayout::WithHeader, kFirstRecord - kHeader, 16, Placement::AfterHeader,
-       kFirstRecord, "p.ips was made for a headerless dump; applied after this ROM's header"},
-      // Oklahoma's last members in a headered patch: past a dump's records as written.
-      {"headered patch, headerless dump", WithoutHeader(rom), RomLayout::Headerless, kRecordsEnd - 16, 16,
-       Placement::WithoutHeader, kRecordsEnd - 32,
-       "p.ips was made for a copy with its 16-byte iNES header; applied 16 bytes earlier in this headerless dump"},
-      {"in the 84 bytes both share", rom, RomLayout::WithHeader, kFirstRecord + 40, 4, Placement::AsWritten,
-       kFirstRecord + 40,
-       "p.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout headerless "
-       "reads it as made on a headerless dump)"},
-      {"outside the records either way", rom, RomLayout::WithHeader, 0x8000, 4, Placement::AsWritten, 0x8000,
-       "p.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout headerless "
-       "reads it as made on a headerless dump)"},
-      {"a dump's edit in both readings", WithoutHeader(rom), RomLayout::Headerless, kFirstRecord, 4,
-       Placement::AsWritten, kFirstRecord,
-       "p.ips: an IPS patch cannot tell which header it was made for; applied as written (--patch-layout headered "
-       "reads it as made on a copy with its 16-byte iNES header)"},
-  };
-  for (const Row& row : rows) {
-    const Bytes bytes(row.size, 0xEE);
-    const PlacedPatch placed =
-        ApplyToRom(row.rom, row.layout, Ips({{static_cast<std::uint32_t>(row.offset), bytes}}), std::nullopt);
-    Bytes expected = row.rom;
-    std::fill_n(expected.begin() + static_cast<long>(row.landsAt), row.size, 0xEE);
-    EXPECT_EQ(placed.patched.target, expected) << row.name;
-    EXPECT_EQ(placed.placement, row.placement) << row.name;
-    const std::string way = "--patch-layout " + std::string(LayoutName(placed.otherReading));
-    EXPECT_EQ(PlacementText(placed, "p.ips", way), row.text) << row.name;
-  }
+  for (const auto& row : rows)
+    EXPECT_EQ(Failure([&] { ApplyToRom(row.rom, row.layout, row.patch, row.told); }), row.why) << row.name;
+  // The data's own patch, told so, goes where it was made.
+  EXPECT_EQ(ApplyToRom(rom, RomLayout::WithHeader, fromData, Placement::AfterHeader).patched.target, edited);
 }
 
-TEST(PatchLayout, TheUsersWordPlacesAPatchThatCannotTell) {
+// An IPS carries no checksum, and any record fits either layout: it is applied as written unless
+// told otherwise. Where the other reading would change the team records differently, both
+// readings' changes are given; where it would change them alike (or cannot be applied), nothing.
+TEST(PatchLayout, AnIpsIsAppliedAsWrittenAndItsOtherReadingShownWhereTheRecordsDiffer) {
+  const Bytes rom = HeaderedRom();
+  const Bytes dump = WithoutHeader(rom);
+  const std::size_t oklahoma5Defense = kRecordsEnd - 1;
+  Bytes twice = rom;
+  twice[kFirstRecord + 56] = twice[kFirstRecord + 40];
+  struct Row {
+    const char* name;
+    const Bytes& rom;
+    RomLayout layout;
+    std::vector<IpsRecord> records;
+    std::vector<std::string> readings;  // ReadingsText's lines after the first; none for no note
+  };
+  const Row rows[] = {
+      // Made on a headerless dump: Oklahoma member 5 DEFENSE and the three bytes after the table,
+      // which as written land 16 bytes earlier.
+      {"a dump's last value and the bytes after it",
+       rom,
+       RomLayout::WithHeader,
+       {{static_cast<std::uint32_t>(oklahoma5Defense - kHeader), {1, 2, 3, 4}}},
+       {"  as written: " + Line(rom, oklahoma5Defense - 16, 1), "  as written: " + Line(rom, oklahoma5Defense - 15, 2),
+        "  as written: " + Line(rom, oklahoma5Defense - 14, 3), "  as written: " + Line(rom, oklahoma5Defense - 13, 4),
+        "  made on a headerless dump: " + Line(rom, oklahoma5Defense, 1)}},
+      // Just before the table, as `patch --whole` writes a change there: as written no value changes.
+      {"the byte before the table",
+       rom,
+       RomLayout::WithHeader,
+       {{static_cast<std::uint32_t>(kFirstRecord - 5), {0xEE}}},
+       {"  as written: no team value changes", "  made on a headerless dump: " + Line(rom, kFirstRecord + 11, 0xEE)}},
+      {"in the 84 bytes both readings share",
+       rom,
+       RomLayout::WithHeader,
+       {{static_cast<std::uint32_t>(kFirstRecord + 40), {0xEE}}},
+       {"  as written: " + Line(rom, kFirstRecord + 40, 0xEE),
+        "  made on a headerless dump: " + Line(rom, kFirstRecord + 56, 0xEE)}},
+      {"outside the records either way", rom, RomLayout::WithHeader, {{0x8000, {1, 2, 3, 4}}}, {}},
+      // As an undo patch applied a second time: the value it writes is already there in both readings.
+      {"the value each reading finds there already",
+       twice,
+       RomLayout::WithHeader,
+       {{static_cast<std::uint32_t>(kFirstRecord + 40), {twice[kFirstRecord + 40]}}},
+       {}},
+      // On a dump the other reading is 16 bytes earlier; one that writes the header it lacks has none.
+      {"a dump's edit",
+       dump,
+       RomLayout::Headerless,
+       {{static_cast<std::uint32_t>(kFirstRecord - kHeader), {0xEE}}},
+       {"  as written: " + Line(rom, kFirstRecord, 0xEE),
+        "  made on a copy with its 16-byte iNES header: no team value changes"}},
+      {"a dump's edit and a header",
+       dump,
+       RomLayout::Headerless,
+       {{4, {0}}, {static_cast<std::uint32_t>(kFirstRecord - kHeader), {0xEE}}},
+       {}},
+  };
+  for (const Row& row : rows) {
+    const Bytes patch = Ips(row.records);
+    const PlacedPatch placed = ApplyToRom(row.rom, row.layout, patch, std::nullopt);
+    EXPECT_EQ(placed.patched.target, ApplyIps(row.rom, patch).target) << row.name;
+    EXPECT_EQ(placed.placement, Placement::AsWritten) << row.name;
+    EXPECT_EQ(placed.reason, PlacementReason::AsWritten) << row.name;
+    EXPECT_EQ(PlacementText(placed, "p.ips"), "") << row.name;
+    const std::string way = "--patch-layout " + std::string(PlacementName(placed.other));
+    std::vector<std::string> lines = ReadingsText(placed, "p.ips", way);
+    if (row.readings.empty()) {
+      EXPECT_TRUE(lines.empty()) << row.name << ": " << (lines.empty() ? "" : lines[0]);
+      continue;
+    }
+    ASSERT_FALSE(lines.empty()) << row.name;
+    EXPECT_EQ(lines.front(), row.layout == RomLayout::WithHeader
+                                 ? "p.ips: an IPS patch cannot tell which header it was made for; applied as written, "
+                                   "and --patch-layout after-header reads it as made on a headerless dump:"
+                                 : "p.ips: an IPS patch cannot tell which header it was made for; applied as written, "
+                                   "and --patch-layout minus-header reads it as made on a copy with its 16-byte iNES "
+                                   "header:")
+        << row.name;
+    lines.erase(lines.begin());
+    EXPECT_EQ(lines, row.readings) << row.name;
+  }
+  // A reading that leaves the file too short for the records says so: a cut 9 bytes before the
+  // table's end, which read after the header falls 7 bytes past it.
+  const Bytes cut = {'P', 'A', 'T', 'C', 'H', 'E', 'O', 'F', 0x01, 0xAC, 0xE0};
+  const PlacedPatch cutShort = ApplyToRom(rom, RomLayout::WithHeader, cut, std::nullopt);
+  EXPECT_EQ(cutShort.patched.target.size(), 0x1ACE0u);
+  ASSERT_TRUE(cutShort.apart);
+  EXPECT_EQ(cutShort.apart->asWritten,
+            std::vector<std::string>{"the result has 109,792 bytes, too short to hold the team records"});
+  EXPECT_EQ(cutShort.apart->other, std::vector<std::string>{"no team value changes"});
+}
+
+TEST(PatchLayout, TheUsersWordPlacesAnIps) {
   const Bytes rom = HeaderedRom();
   const Bytes patch = Ips({{static_cast<std::uint32_t>(kFirstRecord + 40), {1, 2, 3, 4}}});
   Bytes after = rom;
   std::copy_n(Bytes{1, 2, 3, 4}.begin(), 4, after.begin() + static_cast<long>(kFirstRecord + 56));
-  const PlacedPatch told = ApplyToRom(rom, RomLayout::WithHeader, patch, RomLayout::Headerless);
+  const PlacedPatch told = ApplyToRom(rom, RomLayout::WithHeader, patch, Placement::AfterHeader);
   EXPECT_EQ(told.patched.target, after);
   EXPECT_EQ(told.reason, PlacementReason::Told);
-  EXPECT_EQ(PlacementText(told, "p.ips", kWay),
-            "p.ips was made for a headerless dump; applied after this ROM's header");
-  // The layout the ROM has: as written, and nothing to say.
-  const PlacedPatch same = ApplyToRom(rom, RomLayout::WithHeader, patch, RomLayout::WithHeader);
-  EXPECT_EQ(PlacementText(same, "p.ips", kWay), "");
+  EXPECT_EQ(PlacementText(told, "p.ips"), "p.ips was made for a headerless dump; applied after this ROM's header");
+  EXPECT_TRUE(ReadingsText(told, "p.ips", "--patch-layout after-header").empty());
+  // Told as written: the offsets it holds, and nothing to say.
+  const PlacedPatch same = ApplyToRom(rom, RomLayout::WithHeader, patch, Placement::AsWritten);
+  EXPECT_EQ(PlacementText(same, "p.ips"), "");
+  EXPECT_TRUE(ReadingsText(same, "p.ips", "").empty());
   EXPECT_EQ(same.patched.target[kFirstRecord + 40], 1);
-  // A patch that writes the header cannot be moved into a dump that has none.
+  // Into a dump, 16 bytes earlier; a patch that writes the header cannot go there.
+  const PlacedPatch minus = ApplyToRom(WithoutHeader(rom), RomLayout::Headerless,
+                                       Ips({{static_cast<std::uint32_t>(kFirstRecord), {9}}}), Placement::MinusHeader);
+  EXPECT_EQ(minus.patched.target[kFirstRecord - kHeader], 9);
+  EXPECT_EQ(PlacementText(minus, "p.ips"),
+            "p.ips was made for a copy with its 16-byte iNES header; applied 16 bytes earlier in this headerless dump");
   EXPECT_EQ(Failure([&] {
-              ApplyToRom(WithoutHeader(rom), RomLayout::Headerless, Ips({{4, {0}}}), RomLayout::WithHeader);
+              ApplyToRom(WithoutHeader(rom), RomLayout::Headerless, Ips({{4, {0}}}), Placement::MinusHeader);
             }),
             "the patch changes the 16-byte iNES header at 0x4, which this dump lacks");
-  EXPECT_EQ(LayoutNamed("HeaderLess"), RomLayout::Headerless);
-  EXPECT_EQ(LayoutNamed("headered"), RomLayout::WithHeader);
-  EXPECT_EQ(LayoutNamed("header"), std::nullopt);
+  // Each placement only where the ROM's layout allows it.
+  EXPECT_EQ(Failure([&] { ApplyToRom(WithoutHeader(rom), RomLayout::Headerless, patch, Placement::AfterHeader); }),
+            "after-header puts a patch after a 16-byte iNES header, and this file has none");
+  EXPECT_EQ(Failure([&] { ApplyToRom(rom, RomLayout::WithHeader, patch, Placement::MinusHeader); }),
+            "minus-header puts a patch 16 bytes earlier in a dump without the iNES header, and this file has one");
+  EXPECT_EQ(PlacementNamed("After-Header"), Placement::AfterHeader);
+  EXPECT_EQ(PlacementNamed("as-written"), Placement::AsWritten);
+  EXPECT_EQ(PlacementNamed("minus-header"), Placement::MinusHeader);
+  EXPECT_EQ(PlacementNamed("headerless"), std::nullopt);
   // The readings a user chooses between, by name.
-  EXPECT_EQ(ReadingText(std::nullopt), "as written");
-  EXPECT_EQ(ReadingText(RomLayout::Headerless), "made on a headerless dump");
-  EXPECT_EQ(ReadingText(RomLayout::WithHeader), "made on a copy with its 16-byte iNES header");
+  EXPECT_EQ(ReadingText(Placement::AsWritten), "as written");
+  EXPECT_EQ(ReadingText(Placement::AfterHeader), "made on a headerless dump");
+  EXPECT_EQ(ReadingText(Placement::MinusHeader), "made on a copy with its 16-byte iNES header");
 }
 
 // A ROM read with the room a patch asks for is patched where it lies, even when the patch grows
-// it: a large file is not copied again. A patch that cannot use the room asks for none.
+// it, and placed after the header: a large file is not copied again. A patch that cannot use the
+// room asks for none.
 TEST(PatchLayout, ARomReadWithTheRoomAskedForIsPatchedWhereItLies) {
   const Bytes rom = HeaderedRom();
   const Bytes grows = Ips({{0x200, {9}}, {static_cast<std::uint32_t>(rom.size() + 4000), Bytes(100, 7)}});
-  ASSERT_EQ(RoomToApply(grows), rom.size() + 4100);
-  Bytes read;
-  read.reserve(RoomToApply(grows));
-  read.assign(rom.begin(), rom.end());
-  const std::uint8_t* const where = read.data();
-  const PlacedPatch placed = ApplyToRom(std::move(read), RomLayout::WithHeader, grows, std::nullopt);
-  EXPECT_EQ(placed.patched.target.data(), where);
-  EXPECT_EQ(placed.patched.target, ApplyToRom(rom, RomLayout::WithHeader, grows, std::nullopt).patched.target);
+  ASSERT_EQ(RoomToApply(grows), rom.size() + 4100 + kHeader);
+  for (const std::optional<Placement> told : {std::optional<Placement>(), std::optional(Placement::AfterHeader)}) {
+    Bytes read;
+    read.reserve(RoomToApply(grows));
+    read.assign(rom.begin(), rom.end());
+    const std::uint8_t* const where = read.data();
+    const PlacedPatch placed = ApplyToRom(std::move(read), RomLayout::WithHeader, grows, told);
+    EXPECT_EQ(placed.patched.target.data(), where);
+    EXPECT_EQ(placed.patched.target, ApplyToRom(rom, RomLayout::WithHeader, grows, told).patched.target);
+    EXPECT_EQ(placed.patched.target.size(), rom.size() + 4100 + (told ? kHeader : 0));
+  }
 
   // A run record counts to its end; a BPS makes a new buffer; a broken patch is refused later.
   Bytes run = {'P', 'A', 'T', 'C', 'H', 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x30, 0xAA, 'E', 'O', 'F'};
-  EXPECT_EQ(RoomToApply(run), 0x10000u + 0x30);
+  EXPECT_EQ(RoomToApply(run), 0x10000u + 0x30 + kHeader);
   EXPECT_EQ(RoomToApply(MakePatch(PatchKind::Bps, rom, Bytes(rom.size() * 2, 1))), 0u);
   run.pop_back();
   EXPECT_EQ(RoomToApply(run), 0u);

@@ -164,6 +164,30 @@ TEST(Ips, RecordPastTheEndExtendsTheOutput) {
   EXPECT_EQ(ApplyIps(B("abc"), patch).target, Concat({B("abc"), {0, 0, 0}, B("x")}));
 }
 
+// Moved by a shift, every record and the cut land that far from where they say; a window of the
+// result is the same bytes as the whole result holds there, and its size the result's.
+TEST(Ips, MovedRecordsAndAWindowOfTheResult) {
+  // A run over the first bytes, a record across the end that grows the file, and a cut.
+  const Bytes patch = Concat({B("PATCH"), {0, 0, 0, 0, 0, 0, 3, 'r'}, {0, 0, 7, 0, 3, 'x', 'y', 'z'}, B("EOF")});
+  const Bytes cut = Concat({B("PATCH"), {0, 0, 2, 0, 1, 'q'}, B("EOF"), {0, 0, 5}});
+  const Bytes source = B("abcdefgh");
+  EXPECT_EQ(ApplyIps(source, patch, 2).target, Concat({B("abrrrfgh"), {0}, B("xyz")}));
+  EXPECT_EQ(ApplyIps(source, cut, 2).target, B("abcdqfg"));
+  for (const Bytes& each : {patch, cut})
+    for (const std::int64_t shift : {0, 2, 16})
+      for (const auto& [first, end] : {std::pair<std::uint64_t, std::uint64_t>{0, 4}, {3, 9}, {6, 30}, {12, 20}}) {
+        const Bytes whole = ApplyIps(source, each, shift).target;
+        const IpsWindow window = ApplyIpsWindow(source, each, shift, first, end);
+        EXPECT_EQ(window.size, whole.size()) << shift << " " << first;
+        const Bytes expected(whole.begin() + static_cast<long>(std::min<std::uint64_t>(first, whole.size())),
+                             whole.begin() + static_cast<long>(std::min<std::uint64_t>(end, whole.size())));
+        EXPECT_EQ(window.bytes, expected) << shift << " " << first;
+      }
+  // Moved earlier, a record may not fall before the file.
+  EXPECT_EQ(Failure([&] { ApplyIps(source, patch, -2); }),
+            "the patch writes at 0x0, which moved 2 bytes earlier lies before the file's start");
+}
+
 TEST(Ips, NoRecordStartsAtTheOffsetThatReadsEof) {
   constexpr std::size_t kEof = 0x454F46;
   Bytes source(kEof + 8, 0);
@@ -276,8 +300,10 @@ TEST(Bps, RefusesDamagedOrForeignPatches) {
              std::snprintf(text, sizeof text, "%08X", Crc32(B("ABCDEFGI")));
              return std::string(text);
            }()},
+      // Refused by the checksum, whose file's size is said beside it.
       {"OtherFileOfAnotherSize", B("ABC"), good,
-       "the patch was made for another file: 8 bytes expected, this file has 3"},
+       "the patch was made for another file: CRC-32 " + CrcText(Crc32(source)) +
+           " of 8 bytes expected, this file has " + CrcText(Crc32(B("ABC"))) + " of 3 bytes"},
       {"SourceCopyBeforeTheStart", source, Bps(source, B("AB"), Concat({Action(2, 2), Offset(-1)})),
        "the BPS patch is malformed: a source copy before the start"},
       {"TargetCopyOfNothingYet", source, Bps(source, B("AB"), Concat({Action(3, 2), Offset(0)})),

@@ -4,6 +4,7 @@
 // tests that check it applies what we write. POSIX only: the script is a shell script.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +31,25 @@ inline std::string BuildCommonPatcher(const std::string& peersFolder, const std:
   while (std::fgets(line, sizeof line, pipe.get())) program = line;
   while (!program.empty() && program.back() == '\n') program.pop_back();
   return program;
+}
+
+// The common patcher, built as BuildCommonPatcher builds it; empty when the peers folder has no
+// build script, so that a test can say it has nothing to compare with.
+inline std::string CommonPatcher(const std::string& peersFolder, const std::string& buildFolder) {
+  if (!std::filesystem::exists(CommonPatcherScript(peersFolder))) return "";
+  return BuildCommonPatcher(peersFolder, buildFolder);
+}
+
+// Applies the patch at `patch` to the file at `source` with the common patcher, as its users do,
+// writing `output` afresh; true when it did.
+inline bool CommonPatcherApplies(const std::string& patcher, const std::string& patch, const std::string& source,
+                                 const std::string& output) {
+  std::error_code ignored;
+  std::filesystem::remove(output, ignored);
+  const auto quoted = [](const std::string& path) { return "'" + path + "'"; };
+  const std::string command = quoted(patcher) + " --apply --exact " + quoted(patch) + " " + quoted(source) + " " +
+                              quoted(output) + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
 
 }  // namespace zelvano::testing

@@ -4,6 +4,7 @@ import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 import { execFileSync } from 'node:child_process';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { readFile, writeFile, mkdtemp, rm, truncate } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -138,6 +139,19 @@ async function downloaded(buttonName) {
   const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: buttonName }).click()]);
   await settled();
   return { name: download.suggestedFilename(), bytes: new Uint8Array(await readFile(await download.path())) };
+}
+
+// What the common patcher makes of `source` with `patch`, as its users apply it: the program
+// scripts/test-web builds from the shared peers folder (ZELVANO_COMMON_PATCHER); null without one.
+function commonPatcherApplied(source, patch) {
+  const patcher = process.env.ZELVANO_COMMON_PATCHER;
+  if (!patcher) return null;
+  const [from, with_, to] = ['common-source.nes', 'common-patch', 'common-out.nes'].map((name) => join(folder, name));
+  writeFileSync(from, source);
+  writeFileSync(with_, patch);
+  rmSync(to, { force: true });
+  execFileSync(patcher, ['--apply', '--exact', with_, from, to], { stdio: 'ignore' });
+  return new Uint8Array(readFileSync(to));
 }
 
 function differences(a, b) {
@@ -1137,19 +1151,20 @@ test('a patch first lists what it changes: team values, bytes outside the record
   const grown = new Uint8Array(16 * 2 ** 20);
   grown.set(edited);
   const cases = [
-    { name: 'power.ips', bytes: ipsOf([0x01, 0xac, 0xdf, 0x00, 0x01, 60]),
-      lines: [`Oklahoma member 3 POWER: ${power} -> 60`] },
     { name: 'outside.bps', bytes: bpsOf(edited, outside),
-      lines: [`Oklahoma member 3 POWER: ${power} -> 60`, 'also changes 0x10-0x13, 4 bytes outside the team records',
-        'outside.bps was made for this file'] },
-    { name: 'none.ips', bytes: ipsOf(), lines: ['nothing changes'] },
+      readings: [[`Oklahoma member 3 POWER: ${power} -> 60`, 'also changes 0x10-0x13, 4 bytes outside the team records',
+        'outside.bps was made for this file']] },
+    // Outside the records both ways: one reading, as written.
+    { name: 'far.ips', bytes: ipsOf([0x00, 0x80, 0x00, 0x00, 0x01, edited[0x8000] ^ 1]),
+      readings: [['also changes 0x8000, 1 byte outside the team records']] },
+    { name: 'none.ips', bytes: ipsOf(), readings: [['nothing changes']] },
     { name: 'grow.bps', bytes: bpsOf(edited, grown),
-      lines: [`the file grows from ${edited.length.toLocaleString('en')} to 16,777,216 bytes`, 'grow.bps was made for this file'] },
+      readings: [[`the file grows from ${edited.length.toLocaleString('en')} to 16,777,216 bytes`, 'grow.bps was made for this file']] },
   ];
-  for (const { name, bytes, lines } of cases) {
+  for (const { name, bytes, readings } of cases) {
     await applyPatchFile(await fileOf(bytes, name), null);
     assert.ok(await preview().isVisible(), name);
-    assert.deepEqual(await previewText(), { title: `Apply ${name}?`, readings: [lines] }, name);
+    assert.deepEqual(await previewText(), { title: `Apply ${name}?`, readings }, name);
     // Cancel leaves the ROM in memory as it was.
     await preview().getByRole('button', { name: 'Cancel', exact: true }).click();
     await settled();
@@ -1165,7 +1180,7 @@ test('a patch first lists what it changes: team values, bytes outside the record
   assert.deepEqual(differences(rom.bytes, grown), []);
 });
 
-test('a BPS made on a headerless dump, and an IPS that shows it was, are shown and applied after the header of a headered ROM', async () => {
+test('a BPS made on a headerless dump is shown and applied after the header of a headered ROM, as its CRC-32 proves', async () => {
   await openRom(demo);
   const data = demo.slice(16);
   const target = data.slice();
@@ -1179,16 +1194,11 @@ test('a BPS made on a headerless dump, and an IPS that shows it was, are shown a
   const expected = demo.slice();
   expected[TABLE + 45] = 60;
   assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), [], 'the header is kept');
-  // Nekketsu's first member, 16 bytes before the records of a headered ROM.
-  await drop(ipsOf([0x01, 0xac, 0x75, 0x00, 0x01, 61]), 'first.ips', null);
-  assert.deepEqual((await previewText()).readings, [[`Nekketsu member 1 HP: ${demo[TABLE]} -> 61`,
-    "first.ips was made for a headerless dump; applied after this ROM's header"]]);
-  await answerPreview('Apply');
-  expected[TABLE] = 61;
-  assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), []);
 });
 
-test('an IPS that cannot tell its header shows the changes under each reading, and the one chosen is applied', async () => {
+// An IPS proves nothing of its layout: applied as written, as the common patcher applies it, unless
+// the user picks the other reading, which is offered where it changes the team records otherwise.
+test('an IPS is applied as written unless the user picks the other reading, shown where the records differ', async () => {
   await openRom(demo);
   const patch = await fileOf(ipsOf([0x01, 0xac, 0xb2, 0x00, 0x01, 60]), 'speed.ips');  // Reihou member 2 SPEED as written
   await applyPatchFile(patch, null);
@@ -1203,12 +1213,33 @@ test('an IPS that cannot tell its header shows the changes under each reading, a
   expected[TABLE + 61] = 60;
   assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), []);
   assert.equal(await changedText(), '1 value changed');
-  // Applied as written, with nothing chosen.
+  // Applied as written, with nothing chosen: what the common patcher makes of it.
   await openRom(demo);
   await applyPatchFile(patch);
   expected.set(demo);
   expected[TABLE + 45] = 60;
   assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), []);
+  const common = commonPatcherApplied(demo, await readFile(patch));
+  if (common) assert.deepEqual(differences(common, expected), [], 'the common patcher');
+  // Nekketsu member 1 HP in a patch made on a headerless dump lands 16 bytes before the records
+  // as written, which is what is applied unless the user says.
+  await openRom(demo);
+  const first = ipsOf([0x01, 0xac, 0x75, 0x00, 0x01, 61]);
+  await drop(first, 'first.ips', null);
+  assert.deepEqual((await previewText()).readings, [
+    ['as written:', 'also changes 0x1AC75, 1 byte outside the team records'],
+    ['made on a headerless dump:', `Nekketsu member 1 HP: ${demo[TABLE]} -> 61`],
+  ]);
+  await answerPreview('Apply');
+  expected.set(demo);
+  expected[TABLE - 16] = 61;
+  assert.deepEqual(differences((await downloaded('Download ROM')).bytes, expected), []);
+  const firstCommon = commonPatcherApplied(demo, first);
+  if (firstCommon) assert.deepEqual(differences(firstCommon, expected), [], 'the common patcher');
+  // Outside the records both ways: no choice to make.
+  await drop(ipsOf([0x00, 0x80, 0x00, 0x00, 0x01, 61]), 'far.ips', null);
+  assert.equal(await preview().getByRole('radio').count(), 0);
+  await answerPreview('Cancel');
 });
 
 test('the preview takes the focus, and gives it back on Cancel, Escape and Apply', async () => {

@@ -614,9 +614,10 @@ function readingList(reading) {
 }
 
 // Shows what the patch `name` would do, as the core read it, and waits for the user: resolves
-// to the chosen reading's `madeOn` on Apply, or null on Cancel (or Escape). Where the patch
-// cannot tell which header it was made for, each reading is listed to choose from. The focus
-// goes to the preview, and back to where it was once it closes.
+// to the chosen reading's `placement` on Apply, or null on Cancel (or Escape). Where the core
+// gives two readings (an IPS, which cannot tell which header it was made for, whose other
+// reading changes the team records differently), each is listed to choose from, the first
+// (as written) chosen. The focus goes to the preview, and back to where it was once it closes.
 function askToApply(name, readings) {
   const dialog = $('preview');
   const back = document.activeElement;  // the body after a drop
@@ -648,7 +649,7 @@ function askToApply(name, readings) {
   }
   return modal(dialog, 'preview-apply', 'preview-cancel', () => {
     const chosen = shown.querySelector('input[name="reading"]:checked');
-    return readings[chosen ? Number(chosen.value) : 0].madeOn;
+    return readings[chosen ? Number(chosen.value) : 0].placement;
   }, back, $('preview-apply'));
 }
 
@@ -672,9 +673,9 @@ async function applyPatch(file) {
     return;
   }
   say('');
-  const madeOn = await askToApply(name, previewed.readings);
-  if (madeOn === null) return;
-  const applied = await task(`Applying ${name}`, 'applyPatch', { file, name, madeOn, romName: rom.name });
+  const placement = await askToApply(name, previewed.readings);
+  if (placement === null) return;
+  const applied = await task(`Applying ${name}`, 'applyPatch', { file, name, placement, romName: rom.name });
   if (!applied.ok) {
     say(applied.error);
     return;

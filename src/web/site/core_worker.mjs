@@ -44,10 +44,10 @@ const operations = {
   save: ({ team, texts }) => session.saveTeam(team, texts),
   // What the patch would change, under each way of reading it the user may choose; nothing written.
   async previewPatch({ file, name }, id) { return session.previewPatch(await readFile(file, id), name); },
-  // `madeOn` is the chosen reading's, "" for the core's own placement; `romName` names the ROM in
-  // the layout line the answer carries.
-  async applyPatch({ file, name, madeOn, romName }, id) {
-    return session.applyPatch(await readFile(file, id), name, madeOn, romName);
+  // `placement` is the chosen reading's, "" for the core's own; `romName` names the ROM in the
+  // layout line the answer carries.
+  async applyPatch({ file, name, placement, romName }, id) {
+    return session.applyPatch(await readFile(file, id), name, placement, romName);
   },
   makePatch: ({ format }) => session.makePatch(format),
   romBytes: () => session.romBytes(),
