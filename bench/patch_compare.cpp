@@ -1,8 +1,9 @@
 // Our patches against the common patcher's on the same ROM pairs: the size of each patch, the
-// time and peak memory to make it and to apply it (each a process that reads two files and writes
-// one), and whether each patcher's result, applied by the other one, gives the target. Ours are
-// made by MAKE_PATCH and applied by zelvano-teams apply; both appliers apply our patch. On the
-// 16 MiB pairs, zelvano-teams merge of the source and our patch is timed against apply too.
+// processor time, time and peak memory to make it and to apply it (each a process that reads two
+// files and writes one), and whether each patcher's result, applied by the other one, gives the
+// target. Ours are made by MAKE_PATCH and applied by zelvano-teams apply; both appliers apply our
+// patch. On the 16 MiB pairs, zelvano-teams merge of the source and our patch is timed against
+// apply too.
 // Usage: patch_compare FLIPS MAKE_PATCH TEAMS [RUNS]   (ZELVANO_ONLY_PAIR=TEXT,
 // ZELVANO_ONLY_KIND=ips|bps narrow it down; ZELVANO_KEEP_PAIRS=1 keeps the files.)
 
@@ -167,9 +168,11 @@ Bytes Read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One run of a program: its time in milliseconds (-1 when it failed) and its peak resident size.
+// One run of a program: its time in milliseconds (-1 when it failed), the processor time it took
+// (user and system), and its peak resident size.
 struct Run {
   double ms = -1;
+  double cpuMs = 0;
   double peakMib = 0;
 };
 
@@ -190,6 +193,8 @@ Run RunHere(char** argv) {
   Run run;
   if (!ran || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return run;
   run.ms = std::chrono::duration<double, std::milli>(end - start).count();
+  const auto millis = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + time.tv_usec / 1e3; };
+  run.cpuMs = millis(usage.ru_utime) + millis(usage.ru_stime);
   run.peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // Linux gives KiB
   return run;
 }
@@ -215,13 +220,14 @@ Run Timed(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_destroy(&actions);
   Run run;
   if (!ran) return run;
-  std::ifstream(runReport) >> run.ms >> run.peakMib;
+  std::ifstream(runReport) >> run.ms >> run.cpuMs >> run.peakMib;
   return run;
 }
 
-// Medians of time and of peak memory over the runs; a failed run fails them all.
+// Medians of time, processor time and peak memory over the runs; a failed run fails them all.
 struct Measured {
   double ms = -1;
+  double cpuMs = 0;
   double peakMib = 0;
 };
 
@@ -231,13 +237,14 @@ double Median(std::vector<double> values) {
 }
 
 Measured Summary(const std::vector<Run>& runs) {
-  std::vector<double> times, peaks;
+  std::vector<double> times, cpuTimes, peaks;
   for (const Run& run : runs) {
     if (run.ms < 0) return {};
     times.push_back(run.ms);
+    cpuTimes.push_back(run.cpuMs);
     peaks.push_back(run.peakMib);
   }
-  return {Median(times), Median(peaks)};
+  return {Median(times), Median(cpuTimes), Median(peaks)};
 }
 
 // Runs `ours` and `theirs` alternately, `runs` times each, `prepare` before every run.
@@ -252,6 +259,23 @@ std::pair<Measured, Measured> Alternating(int runs, const std::vector<std::strin
     other.push_back(Timed(theirs));
   }
   return {Summary(mine), Summary(other)};
+}
+
+// How the two patchers' medians compare: processor time, time and peak memory, ours then Flips's.
+constexpr const char* kTimesHead = "cpu: ours ms Flips ms  time  wall: ours ms Flips ms  time  ours MB Flips MB";
+std::string Times(const Measured& ours, const Measured& theirs) {
+  char text[160];
+  std::snprintf(text, sizeof text, "cpu: %8.2f %8.2f %5.2f  wall: %8.2f %8.2f %5.2f  %7.1f %8.1f", ours.cpuMs,
+                theirs.cpuMs, ours.cpuMs / theirs.cpuMs, ours.ms, theirs.ms, ours.ms / theirs.ms, ours.peakMib,
+                theirs.peakMib);
+  return text;
+}
+
+// The system's load average over the last minute (0 where it does not say).
+double LoadAverage() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
 }
 
 // merge against apply on one pair and kind: the medians, and whether both made the same file.
@@ -272,7 +296,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 2 && std::string(argv[1]) == "--run") {
     const Run run = RunHere(argv + 2);
-    std::printf("%.4f %.2f\n", run.ms, run.peakMib);
+    std::printf("%.4f %.4f %.2f\n", run.ms, run.cpuMs, run.peakMib);
     return run.ms < 0;
   }
   if (argc < 4) {
@@ -294,11 +318,12 @@ int main(int argc, char** argv) {
   self = fs::canonical("/proc/self/exe").string();
   runReport = (folder / "run.txt").string();
 
+  // The machine may be shared: how busy it was is said with the times.
+  const double startLoad = LoadAverage();
   int failures = 0;
   std::vector<MergeRow> mergeRows;
-  std::printf("%-52s %4s %10s %10s %5s | make: %8s %8s %5s %7s %7s | apply: %8s %8s %5s %7s %7s | %s\n", "pair", "kind",
-              "ours B", "Flips B", "size", "ours ms", "Flips ms", "time", "ours MB", "Flips MB", "ours ms", "Flips ms",
-              "time", "ours MB", "Flips MB", "cross-applied");
+  std::printf("%-52s %4s %10s %10s %5s | make: %s | apply: %s | %s\n", "pair", "kind", "ours B", "Flips B", "size",
+              kTimesHead, kTimesHead, "cross-applied");
   for (const Pair& pair : Pairs()) {
     if (const char* only = std::getenv("ZELVANO_ONLY_PAIR"); only && pair.name.find(only) == std::string::npos)
       continue;
@@ -334,14 +359,10 @@ int main(int argc, char** argv) {
         oursTakesFlips = zelvano::patch::ApplyPatch(pair.source, Read(theirsFile)).target == pair.target;
       } catch (const std::exception&) {}
       failures += !flipsTakesOurs + !oursTakesFlips;
-      std::printf(
-          "%-52s %4s %10ju %10ju %5.2f | make: %8.2f %8.2f %5.2f %7.1f %7.1f | apply: %8.2f %8.2f %5.2f %7.1f %7.1f | "
-          "%s\n",
-          pair.name.c_str(), kind, static_cast<std::uintmax_t>(ourSize), static_cast<std::uintmax_t>(theirSize),
-          static_cast<double>(ourSize) / static_cast<double>(theirSize), makeOurs.ms, makeTheirs.ms,
-          makeOurs.ms / makeTheirs.ms, makeOurs.peakMib, makeTheirs.peakMib, applyOurs.ms, applyTheirs.ms,
-          applyOurs.ms / applyTheirs.ms, applyOurs.peakMib, applyTheirs.peakMib,
-          flipsTakesOurs && oursTakesFlips ? "both ok" : "MISMATCH");
+      std::printf("%-52s %4s %10ju %10ju %5.2f | make: %s | apply: %s | %s\n", pair.name.c_str(), kind,
+                  static_cast<std::uintmax_t>(ourSize), static_cast<std::uintmax_t>(theirSize),
+                  static_cast<double>(ourSize) / static_cast<double>(theirSize), Times(makeOurs, makeTheirs).c_str(),
+                  Times(applyOurs, applyTheirs).c_str(), flipsTakesOurs && oursTakesFlips ? "both ok" : "MISMATCH");
       std::fflush(stdout);
       // Merging a patch into its source reads and writes what applying it does, and compares each
       // byte once: at 16 MiB it takes no more than twice applying's time.
@@ -367,9 +388,10 @@ int main(int argc, char** argv) {
     std::printf("%-52s merge: %8.2f apply: %8.2f %5.2f %s merge/apply\n", row.name.c_str(), row.merge.ms, row.apply.ms,
                 row.merge.ms / row.apply.ms, row.same ? "same" : "MISMATCH");
   std::printf(
-      "size and time: ours / Flips; MB: peak resident size; medians of %d alternating runs each (making a BPS: %d); "
-      "%u cores\n",
-      runs, std::min(runs, 3), std::thread::hardware_concurrency());
+      "size and time: ours / Flips; cpu: user and system time, wall: from start to exit; MB: peak resident size; "
+      "medians of %d alternating runs each (making a BPS: %d); "
+      "load average %.1f at the start, %.1f at the end; %u cores\n",
+      runs, std::min(runs, 3), startLoad, LoadAverage(), std::thread::hardware_concurrency());
   if (!std::getenv("ZELVANO_KEEP_PAIRS")) fs::remove_all(folder);
   return failures == 0 ? 0 : 1;
 }

@@ -102,11 +102,13 @@ public:
   // Waits for the emulator's end or an interrupt, restarting it meanwhile on every change when
   // `watching`; returns the exit status.
   int Run(bool watching) {
-    std::optional<Clock::time_point> first, last;
+    // The first and the latest change since the records were last looked at, once `changed`.
+    bool changed = false;
+    Clock::time_point first{}, last{};
     for (;;) {
       std::optional<milliseconds> limit;
-      if (first) {
-        const auto due = std::min(*last + kQuiet, *first + kAtMost);
+      if (changed) {
+        const auto due = std::min(last + kQuiet, first + kAtMost);
         limit = std::max(milliseconds(0), std::chrono::ceil<milliseconds>(due - Clock::now()));
       }
       switch (watch_.Wait(limit)) {
@@ -120,10 +122,11 @@ public:
         }
         case host::Wake::FileChanged:
           last = Clock::now();
-          if (!first) first = last;
+          if (!changed) first = last;
+          changed = true;
           break;
         case host::Wake::TimedOut:
-          first.reset();
+          changed = false;
           if (watching) LookAgain();
           break;
       }

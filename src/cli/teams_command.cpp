@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -76,10 +78,12 @@ std::string Bounded(std::string_view message) {
   return bounded;
 }
 
-// The parser with every command of the command table on it.
+// The parser with the commands of the command table on it: all of them, or only the one named
+// first on the command line (a run parses one command, and declaring the others' options was
+// most of the work of a short run).
 class Program {
 public:
-  Program()
+  explicit Program(std::string_view chosen = {})
       : table_(CommandTable()),
         app_(
             "Shows, exports, imports and compares the five team records of a ROM, makes, applies and merges "
@@ -90,8 +94,12 @@ public:
     app_.allow_windows_style_options(false);
     app_.set_version_flag("--version", std::string(kProgram) + " " + ZELVANO_VERSION);
     app_.require_subcommand(1);
-    app_.footer(ProgramFooter(table_));
+    const bool one =
+        std::any_of(table_.begin(), table_.end(), [&](const CommandRow& row) { return row.name == chosen; });
+    // The program's footer is read only by the program's help.
+    if (!one) app_.footer(ProgramFooter(table_));
     for (const CommandRow& row : table_) {
+      if (one && row.name != chosen) continue;
       CLI::App& command = *app_.add_subcommand(row.name);
       // A subcommand starts with a copy of the program's footer; its notes are its own.
       command.footer("");
@@ -182,7 +190,7 @@ int RunTeamsCommand(int argc, const char* const* argv, Host& host) {
   try {
     // Before anything is opened, so that no file takes the place of a closed stream.
     OpenStandardDescriptors();
-    Program program;
+    Program program(argc > 1 ? argv[1] : "");
     int status = 0;
     if (const Command* command = program.Parse(argc, argv, out)) {
       failureStatus = command->FailureStatus();

@@ -119,6 +119,8 @@ public:
     if (!bytes_) throw std::bad_alloc();
   }
   std::uint32_t Get(std::size_t at) const { return Word(at) & kMask; }
+  // Where the entry lies, to fetch it ahead of its use.
+  const void* Address(std::size_t at) const { return bytes_.get() + at * Width; }
   // Stores just the entry's bytes: reading the word back first would wait on the store before it,
   // which overlaps it when the table is filled in order.
   void Set(std::size_t at, std::uint32_t value) { std::memcpy(bytes_.get() + at * Width, &value, Width); }
@@ -144,46 +146,107 @@ constexpr std::uint32_t kNoPosition = 0xFFFFFFFF;
 // Whether every entry of the tables of a `size`-byte buffer (a position plus one) fits in three bytes.
 constexpr bool PositionsFitThreeBytes(std::size_t size) { return size < kGram || size - kGram + 1 <= 0xFFFFFF; }
 
-// Where each four-byte string of a buffer occurs, latest first: a hash of the four bytes leads
-// to the latest position, and each position to the previous one with the same hash. Entries hold
-// a position plus one, so an entry never written reads as none.
+// The hash of the four bytes of `of` at `at`, in `bits` bits.
+std::uint32_t GramHash(ByteView of, std::size_t at, int bits) {
+  std::uint32_t word;
+  std::memcpy(&word, of.data() + at, sizeof word);
+  return (word * 2654435761u) >> (32 - bits);
+}
+
+// The bits of the hashes of a `size`-byte buffer: one hash for every four positions or so. More
+// would cost more memory than the positions themselves; fewer, reads of candidates whose bytes
+// only share a hash.
+int HashBits(std::size_t size) {
+  int bits = 12;
+  while (bits < 22 && (std::size_t{1} << (bits + 3)) <= size) ++bits;
+  return bits;
+}
+
+// Where each four-byte string of the source occurs, latest first: the positions sorted by the
+// hash of their four bytes, so that those of one hash lie together and are read in one sweep
+// rather than along a chain of reads at random.
+template <std::size_t Width>
+class SourceIndex {
+public:
+  explicit SourceIndex(ByteView data)
+      : bits_(HashBits(data.size())),
+        indexed_(data.size() >= kGram ? data.size() - kGram + 1 : 0),
+        starts_((std::size_t{1} << bits_) + 1),
+        positions_(indexed_) {
+    const std::size_t buckets = std::size_t{1} << bits_;
+    // Each hash's count, then where its positions end; placing them from the end down, in order,
+    // leaves the latest first and each entry at its hash's start. Both passes write at random, so
+    // the entries a few positions on are fetched meanwhile.
+    for (std::size_t at = 0; at < indexed_; ++at) {
+      if (at + kBuildAhead < indexed_) __builtin_prefetch(starts_.Address(GramHash(data, at + kBuildAhead, bits_)));
+      const std::uint32_t hash = GramHash(data, at, bits_);
+      starts_.Set(hash, starts_.Get(hash) + 1);
+    }
+    std::uint32_t sum = 0;
+    for (std::size_t hash = 0; hash < buckets; ++hash) starts_.Set(hash, sum += starts_.Get(hash));
+    starts_.Set(buckets, sum);
+    for (std::size_t at = 0; at < indexed_; ++at) {
+      if (at + kBuildAhead < indexed_) {
+        __builtin_prefetch(starts_.Address(GramHash(data, at + kBuildAhead, bits_)));
+        if (const std::uint32_t end = starts_.Get(GramHash(data, at + kBuildAhead / 2, bits_)); end > 0)
+          __builtin_prefetch(positions_.Address(end - 1));
+      }
+      const std::uint32_t hash = GramHash(data, at, bits_);
+      const std::uint32_t slot = starts_.Get(hash) - 1;
+      starts_.Set(hash, slot);
+      positions_.Set(slot, static_cast<std::uint32_t>(at));
+    }
+  }
+  // The slots [first, second) of the positions whose hash is that of the four bytes at `at`.
+  std::pair<std::size_t, std::size_t> Slots(ByteView of, std::size_t at) const {
+    if (at + kGram > of.size() || indexed_ == 0) return {0, 0};
+    const std::uint32_t hash = GramHash(of, at, bits_);
+    return {starts_.Get(hash), starts_.Get(hash + 1)};
+  }
+  std::uint32_t Position(std::size_t slot) const { return positions_.Get(slot); }
+  // Where Slots(of, at) will look; `at` must leave four bytes of `of`.
+  const void* SlotsAddress(ByteView of, std::size_t at) const { return starts_.Address(GramHash(of, at, bits_)); }
+  const void* PositionAddress(std::size_t slot) const { return positions_.Address(slot); }
+
+private:
+  static constexpr std::size_t kBuildAhead = 32;
+  int bits_;
+  std::size_t indexed_;
+  ZeroedTable<Width> starts_;
+  ZeroedTable<Width> positions_;
+};
+
+// Where each four-byte string of the target made so far occurs, latest first: a hash of the four
+// bytes leads to the latest position, and each position to the previous one with the same hash.
+// Entries hold a position plus one, so an entry never written reads as none.
 template <std::size_t Width>
 class Positions {
 public:
   explicit Positions(ByteView data)
       : data_(data),
-        bits_(Bits(data.size())),
+        bits_(HashBits(data.size())),
         indexed_(data.size() >= kGram ? data.size() - kGram + 1 : 0),
         head_(std::size_t{1} << bits_),
         previous_(indexed_) {}
   void Add(std::size_t at) {
     if (at >= indexed_) return;
-    const std::uint32_t hash = Hash(at);
+    const std::uint32_t hash = GramHash(data_, at, bits_);
     previous_.Set(at, head_.Get(hash));
     head_.Set(hash, static_cast<std::uint32_t>(at + 1));
   }
   std::uint32_t First(ByteView of, std::size_t at) const {
-    return at + kGram <= of.size() && indexed_ > 0 ? head_.Get(Hash(of, at)) - 1 : kNoPosition;
+    return at + kGram <= of.size() && indexed_ > 0 ? head_.Get(GramHash(of, at, bits_)) - 1 : kNoPosition;
   }
   std::uint32_t Next(std::uint32_t at) const { return previous_.Get(at) - 1; }
+  // Where First(of, at) and Next(at) will look; `at` must leave four bytes of `of`.
+  const void* FirstAddress(ByteView of, std::size_t at) const { return head_.Address(GramHash(of, at, bits_)); }
+  const void* NextAddress(std::uint32_t at) const { return previous_.Address(at); }
 
 private:
-  static int Bits(std::size_t size) {
-    int bits = 12;
-    while (bits < 22 && (std::size_t{1} << bits) < size) ++bits;
-    return bits;
-  }
-  std::uint32_t Hash(std::size_t at) const { return Hash(data_, at); }
-  std::uint32_t Hash(ByteView of, std::size_t at) const {
-    const std::uint32_t word = static_cast<std::uint32_t>(of[at]) | static_cast<std::uint32_t>(of[at + 1]) << 8 |
-                               static_cast<std::uint32_t>(of[at + 2]) << 16 |
-                               static_cast<std::uint32_t>(of[at + 3]) << 24;
-    return (word * 2654435761u) >> (32 - bits_);
-  }
   ByteView data_;
   int bits_;
   std::size_t indexed_;
-  ZeroedTable<4> head_;  // small beside the chain, and read at random
+  ZeroedTable<Width> head_;
   ZeroedTable<Width> previous_;
 };
 
@@ -194,14 +257,30 @@ template <std::size_t Width>
 class DeltaWriter {
 public:
   DeltaWriter(Bytes& out, ByteView source, ByteView target)
-      : out_(out), source_(source), target_(target), sourcePositions_(source), targetPositions_(target) {
-    for (std::size_t at = 0; at < source.size(); ++at) sourcePositions_.Add(at);
-  }
+      : out_(out), source_(source), target_(target), sourcePositions_(source), targetPositions_(target) {}
 
   void Write() {
     std::size_t literalFrom = 0;
     std::size_t at = 0;
     while (at < target_.size()) {
+      // The tables and the candidates are read at random: what the search a few bytes on will
+      // read is fetched meanwhile, a step further at each byte (the heads, the first entries they
+      // lead to, the source's bytes there). A function that only fetched would count as having no
+      // effect and its calls be dropped, so it is done here.
+      if (at + kAhead + kGram <= target_.size()) {
+        __builtin_prefetch(sourcePositions_.SlotsAddress(target_, at + kAhead));
+        __builtin_prefetch(targetPositions_.FirstAddress(target_, at + kAhead));
+        const auto [first, end] = sourcePositions_.Slots(target_, at + kAhead / 2);
+        if (first < end) __builtin_prefetch(sourcePositions_.PositionAddress(first));
+        const std::uint32_t latest = targetPositions_.First(target_, at + kAhead / 2);
+        if (latest != kNoPosition) {
+          __builtin_prefetch(targetPositions_.NextAddress(latest));
+          __builtin_prefetch(target_.data() + latest);
+        }
+        const auto [soon, soonEnd] = sourcePositions_.Slots(target_, at + kAhead / 4);
+        for (std::size_t slot = soon; slot < std::min(soonEnd, soon + kAheadCandidates); ++slot)
+          __builtin_prefetch(source_.data() + sourcePositions_.Position(slot));
+      }
       Choice best = Best(at);
       // A copy that starts here may cover bytes that reading the source in place would cover
       // for less, starting a byte or two later: then this byte is stored.
@@ -253,6 +332,8 @@ private:
   static constexpr std::size_t kLongEnough = 64;
   static constexpr std::size_t kIndexedCopy = 4096;
   static constexpr std::size_t kDeletion = 256;
+  static constexpr std::size_t kAhead = 8;
+  static constexpr std::size_t kAheadCandidates = 4;
 
   struct Choice {
     std::uint64_t action = kTargetRead;
@@ -303,8 +384,17 @@ private:
   }
   static std::size_t Common(ByteView a, std::size_t aAt, ByteView b, std::size_t bAt) {
     const std::size_t limit = std::min(a.size() - aAt, b.size() - bAt);
+    const std::uint8_t* x = a.data() + aAt;
+    const std::uint8_t* y = b.data() + bAt;
     std::size_t length = 0;
-    while (length < limit && a[aAt + length] == b[bAt + length]) ++length;
+    // Eight bytes at a time: the first that differs is the lowest set byte of their difference.
+    for (; length + 8 <= limit; length += 8) {
+      std::uint64_t p, q;
+      std::memcpy(&p, x + length, 8);
+      std::memcpy(&q, y + length, 8);
+      if (p != q) return length + static_cast<std::size_t>(std::countr_zero(p ^ q) >> 3);
+    }
+    while (length < limit && x[length] == y[length]) ++length;
     return length;
   }
   std::size_t SameInPlace(std::size_t at) const { return at < source_.size() ? Common(source_, at, target_, at) : 0; }
@@ -313,8 +403,14 @@ private:
     Choice best;
     const std::size_t inPlace = SameInPlace(at);
     best = {kSourceRead, inPlace, at, 0, Saving(kSourceRead, inPlace, 0)};
-    const auto consider = [&](std::uint64_t action, std::size_t from, std::size_t length, std::size_t cursor) {
+    // A copy from `from` in `of`: it can save more than the best only when it is longer than the
+    // best's saving and its own header and move, so one byte that far on rules most out.
+    const auto consider = [&](std::uint64_t action, ByteView of, std::size_t from, std::size_t cursor) {
       const std::uint64_t move = Move(cursor, from);
+      const std::size_t need = static_cast<std::size_t>(best.saving) + 2 + NumberSize(move);
+      if (need > of.size() - from || need > target_.size() - at || of[from + need - 1] != target_[at + need - 1])
+        return;
+      const std::size_t length = Common(of, from, target_, at);
       const std::int64_t saving = Saving(action, length, move);
       if (saving > best.saving) best = {action, length, from, move, saving};
     };
@@ -322,26 +418,23 @@ private:
     // stretch ended, which a common string's chain may not reach, and which may go on far longer
     // than the bytes that happen to match in place.
     if (sourceEnd_ < source_.size() && sourceEnd_ != sourceCursor_)
-      consider(kSourceCopy, sourceEnd_, Common(source_, sourceEnd_, target_, at), sourceCursor_);
+      consider(kSourceCopy, source_, sourceEnd_, sourceCursor_);
     // Right after a stretch from the source, a few bytes of it may have been deleted.
     if (at == actionEnd_)
       for (std::size_t gap = 1; gap <= kDeletion && sourceEnd_ + gap < source_.size(); ++gap)
-        consider(kSourceCopy, sourceEnd_ + gap, Common(source_, sourceEnd_ + gap, target_, at), sourceCursor_);
+        consider(kSourceCopy, source_, sourceEnd_ + gap, sourceCursor_);
     if (best.length >= kLongEnough) return best;
     // Going on from where the last copy of each kind stopped costs the least, and the chains may
     // not reach that far back.
-    if (sourceCursor_ < source_.size())
-      consider(kSourceCopy, sourceCursor_, Common(source_, sourceCursor_, target_, at), sourceCursor_);
-    if (targetCursor_ < at)
-      consider(kTargetCopy, targetCursor_, Common(target_, targetCursor_, target_, at), targetCursor_);
+    if (sourceCursor_ < source_.size()) consider(kSourceCopy, source_, sourceCursor_, sourceCursor_);
+    if (targetCursor_ < at) consider(kTargetCopy, target_, targetCursor_, targetCursor_);
+    const auto [first, end] = sourcePositions_.Slots(target_, at);
+    for (std::size_t slot = first; slot < std::min(end, first + kDepth); ++slot)
+      consider(kSourceCopy, source_, sourcePositions_.Position(slot), sourceCursor_);
     int depth = 0;
-    for (std::uint32_t from = sourcePositions_.First(target_, at); from != kNoPosition && depth < kDepth;
-         from = sourcePositions_.Next(from), ++depth)
-      consider(kSourceCopy, from, Common(source_, from, target_, at), sourceCursor_);
-    depth = 0;
     for (std::uint32_t from = targetPositions_.First(target_, at); from != kNoPosition && depth < kDepth;
          from = targetPositions_.Next(from), ++depth)
-      consider(kTargetCopy, from, Common(target_, from, target_, at), targetCursor_);
+      consider(kTargetCopy, target_, from, targetCursor_);
     return best;
   }
 
@@ -354,7 +447,7 @@ private:
   Bytes& out_;
   ByteView source_;
   ByteView target_;
-  Positions<Width> sourcePositions_;
+  SourceIndex<Width> sourcePositions_;
   Positions<Width> targetPositions_;
   std::size_t sourceCursor_ = 0;
   std::size_t sourceEnd_ = 0;  // where the last read or copy from the source stopped

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -45,6 +44,9 @@ public:
     at_ += size;
     return taken;
   }
+  // The next `size` bytes when they are all at hand, else null.
+  const std::uint8_t* Peek(std::size_t size) const { return data_.size() - at_ >= size ? data_.data() + at_ : nullptr; }
+  void Skip(std::size_t size) { at_ += size; }
   bool StartsWith(std::string_view text) {
     if (left() < text.size()) return false;
     Need(text.size());
@@ -75,6 +77,22 @@ struct Record {
 template <typename Visit>
 std::optional<std::uint32_t> ReadRecords(Reader& reader, Visit&& visit) {
   while (true) {
+    // A record's header and a run's count and byte, when all eight are at hand and they do not
+    // start with "EOF", are read at once: a patch is read several times over, record by record.
+    if (const std::uint8_t* head = reader.Peek(8); head && !(head[0] == 'E' && head[1] == 'O' && head[2] == 'F')) {
+      Record record{static_cast<std::uint32_t>(head[0] << 16 | head[1] << 8 | head[2]), {}, 0, 0};
+      if (const std::uint32_t length = static_cast<std::uint32_t>(head[3] << 8 | head[4]); length > 0) {
+        reader.Skip(5);
+        record.bytes = reader.Take(length);
+      } else {
+        record.count = static_cast<std::uint32_t>(head[5] << 8 | head[6]);
+        record.value = head[7];
+        reader.Skip(8);
+        if (record.count == 0) throw PatchError("the IPS patch has an empty run at " + Hex(record.offset));
+      }
+      visit(record);
+      continue;
+    }
     // "EOF" ends the records: no record may start at the offset that reads so.
     if (reader.StartsWith("EOF")) {
       reader.Take(3);
@@ -281,127 +299,173 @@ Bytes WriteIps(const std::vector<IpsRecord>& records) {
   return out;
 }
 
-Bytes MakeIps(ByteView source, ByteView target) {
-  // Bytes past the source's end always differ; a shorter target is cut with the length after EOF.
-  const std::size_t common = std::min(source.size(), target.size());
-  const auto nextDifference = [&](std::size_t i) {
-    // Eight bytes at a time through the long unchanged stretches.
-    while (i + 8 <= common && std::memcmp(source.data() + i, target.data() + i, 8) == 0) i += 8;
-    while (i < common && source[i] == target[i]) ++i;
-    return i;
-  };
-  if (const std::size_t beyond = nextDifference(std::min<std::size_t>(kIpsReach, target.size()));
-      beyond < target.size())
-    throw PatchError("a difference at " + Hex(beyond) + " lies beyond IPS's 16 MiB reach; BPS has no such limit");
-  if (target.size() < source.size() && target.size() >= kIpsReach)
-    throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
+namespace {
 
-  // The cheapest patch, found byte by byte: for each byte, the least size of a patch of the bytes
-  // so far that ends with this byte left as it is (when unchanged), in a plain record, or in a run
-  // record; and, for each of the three, which of the three the byte before was in. The 65,535-byte
-  // limit of a record is left to the writer, which splits.
-  enum State : std::uint8_t { kLeft = 0, kPlain = 1, kRun = 2, kRunGoesOn = 3 };
-  constexpr std::uint64_t kNever = std::uint64_t{1} << 62;
-  const std::size_t size = target.size();
-  const std::unique_ptr<std::uint8_t[]> before(new std::uint8_t[size]);  // left's, plain's and run's, 2 bits each
-  std::vector<std::pair<std::size_t, std::size_t>> skipped;    // unchanged stretches where leaving was cheapest
-  std::vector<std::pair<std::size_t, std::size_t>> stretches;  // changed stretches where every byte came after plain
-  std::uint64_t left = 0, plain = kNever, run = kNever;
-  for (std::size_t at = 0; at < size;) {
-    const bool unchanged = at < common && source[at] == target[at];
-    if (unchanged && plain >= left + kRecordHeader && run >= left + kRunRecord) {
-      // Nothing can beat leaving the bytes as they are until the next difference.
-      const std::size_t next = nextDifference(at);
-      skipped.emplace_back(at, next);
-      plain = run = kNever;
-      at = next;
-      continue;
+// The cheapest patch, found byte by byte: for each byte, the least size of a patch of the bytes so
+// far that ends with this byte left as it is (when unchanged), in a plain record, or in a run
+// record; and, for each of the three, which of the three the byte before was in. The 65,535-byte
+// limit of a record is left to the writer, which splits.
+//
+// Two kinds of stretch fix the way back through them, whatever follows: unchanged bytes where
+// leaving them beats any record (left throughout, and left before), and changed bytes that repeat
+// neither neighbour (in the plain record, and plain before). Only the bytes between two such
+// stretches keep what each state came from, and they are traced back and written as soon as the
+// next stretch starts, so the memory this takes is that of the longest stretch between, not the
+// file's.
+class CheapestRecords {
+public:
+  CheapestRecords(ByteView source, ByteView target, Bytes& out)
+      : source_(source), target_(target), common_(std::min(source.size(), target.size())), writer_(out, target) {}
+
+  void Write() {
+    const std::size_t size = target_.size();
+    for (std::size_t at = 0; at < size;) {
+      const bool unchanged = at < common_ && source_[at] == target_[at];
+      if (unchanged && plain_ >= left_ + kRecordHeader && run_ >= left_ + kRunRecord) {
+        // Nothing can beat leaving the bytes as they are until the next difference.
+        const std::size_t next = NextDifference(at);
+        EndBetween(at, kLeft);
+        fixed_ = {true, at, next};
+        plain_ = run_ = kNever;
+        at = betweenStart_ = next;
+        continue;
+      }
+      if (plain_ <= run_ && plain_ <= left_ && !unchanged && Lone(at)) {
+        // Changed bytes that repeat neither neighbour, with the plain record cheapest: each goes on
+        // in the plain record, and a run record there would start from it.
+        std::size_t end = at + 1;
+        while (end + 8 <= common_ && AllLone(source_.data() + end, target_.data() + end)) end += 8;
+        while (end < size && Lone(end)) ++end;
+        EndBetween(at, kPlain);
+        fixed_ = {false, at, end};
+        plain_ += end - at;
+        run_ = plain_ - 1 + kRunRecord;
+        left_ = kNever;
+        at = betweenStart_ = end;
+        continue;
+      }
+      std::uint64_t least = left_;
+      std::uint8_t leastIn = kLeft;
+      if (plain_ < least) least = plain_, leastIn = kPlain;
+      if (run_ < least) least = run_, leastIn = kRun;
+      const std::uint64_t outside = std::min(left_, run_);
+      const std::uint8_t outsideIn = left_ <= run_ ? kLeft : kRun;
+      std::uint8_t plainFrom = kPlain;
+      std::uint64_t newPlain = plain_ + 1;
+      if (outside + kRecordHeader < plain_) newPlain = outside + kRecordHeader + 1, plainFrom = outsideIn;
+      std::uint8_t runFrom = leastIn;
+      std::uint64_t newRun = least + kRunRecord;
+      if (at > 0 && target_[at] == target_[at - 1] && run_ <= newRun) newRun = run_, runFrom = kRunGoesOn;
+      before_.push_back(static_cast<std::uint8_t>(leastIn | plainFrom << 2 | runFrom << 4));
+      left_ = unchanged ? least : kNever;
+      plain_ = newPlain;
+      run_ = newRun;
+      ++at;
     }
-    const auto lone = [&](std::size_t i) {
-      return (i >= common || source[i] != target[i]) && (i == 0 || target[i] != target[i - 1]);
-    };
-    if (plain <= run && plain <= left && !unchanged && lone(at)) {
-      // Changed bytes that repeat neither neighbour, with the plain record cheapest: each goes on
-      // in the plain record, and a run record there would start from it.
-      std::size_t end = at + 1;
-      while (end + 8 <= common && AllLone(source.data() + end, target.data() + end)) end += 8;
-      while (end < size && lone(end)) ++end;
-      std::memset(before.get() + at, kPlain | kPlain << 2 | kPlain << 4, end - at);
-      stretches.emplace_back(at, end);
-      plain += end - at;
-      run = plain - 1 + kRunRecord;
-      left = kNever;
-      at = end;
-      continue;
-    }
-    std::uint64_t least = left;
-    std::uint8_t leastIn = kLeft;
-    if (plain < least) least = plain, leastIn = kPlain;
-    if (run < least) least = run, leastIn = kRun;
-    const std::uint64_t outside = std::min(left, run);
-    const std::uint8_t outsideIn = left <= run ? kLeft : kRun;
-    std::uint8_t plainFrom = kPlain;
-    std::uint64_t newPlain = plain + 1;
-    if (outside + kRecordHeader < plain) newPlain = outside + kRecordHeader + 1, plainFrom = outsideIn;
-    std::uint8_t runFrom = leastIn;
-    std::uint64_t newRun = least + kRunRecord;
-    if (at > 0 && target[at] == target[at - 1] && run <= newRun) newRun = run, runFrom = kRunGoesOn;
-    before[at] = static_cast<std::uint8_t>(leastIn | plainFrom << 2 | runFrom << 4);
-    left = unchanged ? least : kNever;
-    plain = newPlain;
-    run = newRun;
-    ++at;
+    EndBetween(size, left_ <= plain_ && left_ <= run_ ? kLeft : plain_ <= run_ ? kPlain : kRun);
+    if (held_.to > held_.from) writer_.Plain(held_.from, held_.to);
   }
 
-  // Back from the end, the records of the cheapest patch, last first.
+  // The bytes after the first difference, whatever the records: a bound on the patch's size.
+  std::size_t Reach() const { return target_.size() - std::min(NextDifference(0), target_.size()); }
+
+  // The next byte at or after `at` that differs, or the end of the shorter file.
+  std::size_t NextDifference(std::size_t at) const {
+    // Eight bytes at a time through the long unchanged stretches.
+    while (at + 8 <= common_ && std::memcmp(source_.data() + at, target_.data() + at, 8) == 0) at += 8;
+    while (at < common_ && source_[at] == target_[at]) ++at;
+    return at;
+  }
+
+private:
+  enum State : std::uint8_t { kLeft = 0, kPlain = 1, kRun = 2, kRunGoesOn = 3 };
+  static constexpr std::uint64_t kNever = std::uint64_t{1} << 62;
+
   struct Piece {
     bool run;
     std::size_t from, to;
   };
-  std::vector<Piece> pieces;
-  std::uint8_t state = left <= plain && left <= run ? kLeft : plain <= run ? kPlain : kRun;
-  std::size_t pieceEnd = size;
-  for (std::size_t at = size; at-- > 0;) {
-    if (state == kLeft && !skipped.empty() && skipped.back().second == at + 1) {
-      at = skipped.back().first;  // left throughout, and left before it
-      pieceEnd = at;
-      skipped.pop_back();
-      continue;
-    }
-    if (!stretches.empty() && stretches.back().second == at + 1) {
-      // Every byte here came after a plain one: a run can only be this last byte alone.
-      const std::size_t first = stretches.back().first;
-      stretches.pop_back();
-      if (state == kRun) {
-        pieces.push_back({true, at, pieceEnd});
-        pieceEnd = at;
-        if (at == first) {
-          state = kPlain;
-          continue;
-        }
-      }
-      state = kPlain;  // and so it was before the first: a stretch never starts the file
-      at = first;
-      continue;
-    }
-    const auto from = static_cast<std::uint8_t>(before[at] >> (2 * state) & 3);
-    const bool starts = (state == kPlain && from != kPlain) || (state == kRun && from != kRunGoesOn);
-    if (starts) pieces.push_back({state == kRun, at, pieceEnd});
-    if (starts || state == kLeft) pieceEnd = at;
-    state = from == kRunGoesOn ? std::uint8_t{kRun} : from;
+  // A stretch whose way back is fixed: left throughout, or in the plain record throughout.
+  struct Fixed {
+    bool left = true;
+    std::size_t from = 0, to = 0;
+  };
+
+  bool Lone(std::size_t i) const {
+    return (i >= common_ || source_[i] != target_[i]) && (i == 0 || target_[i] != target_[i - 1]);
   }
 
-  Bytes out{'P', 'A', 'T', 'C', 'H'};
-  // The records' size as counted, and a header for each 64 KiB a record may be split at.
-  const std::uint64_t counted = std::min({left, plain, run});
-  out.reserve(static_cast<std::size_t>(counted + counted / kMaxRecord * kRecordHeader + 16));
-  RecordWriter writer(out, target);
-  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
-    if (piece->run)
-      writer.Run(piece->from, piece->to);
-    else
-      writer.Plain(piece->from, piece->to);
+  // The bytes between the last fixed stretch and `end`, the byte before `end` being in `state`:
+  // traced back, then written after the fixed stretch before them, whose last byte they tell.
+  void EndBetween(std::size_t end, std::uint8_t state) {
+    pieces_.clear();
+    std::size_t pieceEnd = end;
+    for (std::size_t at = end; at-- > betweenStart_;) {
+      const auto from = static_cast<std::uint8_t>(before_[at - betweenStart_] >> (2 * state) & 3);
+      const bool starts = (state == kPlain && from != kPlain) || (state == kRun && from != kRunGoesOn);
+      if (starts) pieces_.push_back({state == kRun, at, pieceEnd});
+      if (starts || state == kLeft) pieceEnd = at;
+      state = from == kRunGoesOn ? std::uint8_t{kRun} : from;
+    }
+    before_.clear();
+    // `state` is now the fixed stretch's last byte's, and a record still open at the start goes
+    // on into it. The plain one does: every byte of it came after a plain one. A run can only be
+    // its last byte, going on to `pieceEnd`.
+    if (!fixed_.left) {
+      if (state == kRun) {
+        Put({false, fixed_.from, fixed_.to - 1});
+        Put({true, fixed_.to - 1, pieceEnd});
+      } else {
+        Put({false, fixed_.from, pieceEnd});
+      }
+    }
+    for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) Put(*piece);
   }
+
+  // Pieces arrive in order; a plain one that starts where the one held ended is the same record.
+  void Put(const Piece& piece) {
+    if (piece.to <= piece.from) return;
+    if (!piece.run && held_.to == piece.from && held_.to > held_.from) {
+      held_.to = piece.to;
+      return;
+    }
+    if (held_.to > held_.from) writer_.Plain(held_.from, held_.to);
+    held_ = {false, 0, 0};
+    if (piece.run)
+      writer_.Run(piece.from, piece.to);
+    else
+      held_ = piece;
+  }
+
+  ByteView source_;
+  ByteView target_;
+  std::size_t common_;
+  RecordWriter writer_;
+  std::uint64_t left_ = 0, plain_ = kNever, run_ = kNever;
+  std::size_t betweenStart_ = 0;
+  Bytes before_;  // for each byte since betweenStart_: left's, plain's and run's, 2 bits each
+  std::vector<Piece> pieces_;
+  Fixed fixed_;
+  Piece held_{false, 0, 0};
+};
+
+}  // namespace
+
+Bytes MakeIps(ByteView source, ByteView target) {
+  Bytes out{'P', 'A', 'T', 'C', 'H'};
+  // Bytes past the source's end always differ; a shorter target is cut with the length after EOF.
+  CheapestRecords records(source, target, out);
+  if (const std::size_t beyond = records.NextDifference(std::min<std::size_t>(kIpsReach, target.size()));
+      beyond < target.size())
+    throw PatchError("a difference at " + Hex(beyond) + " lies beyond IPS's 16 MiB reach; BPS has no such limit");
+  if (target.size() < source.size() && target.size() >= kIpsReach)
+    throw PatchError("a cut at " + Hex(target.size()) + " lies beyond IPS's 16 MiB reach");
+  // Room for the bytes from the first difference to the last (below IPS's reach) in one plain
+  // record, split at each 64 KiB with a header (a run's for a run), and the ends: the records are
+  // written as they are found, and the pages the patch leaves unwritten are never handed out.
+  const std::size_t reach = std::min<std::size_t>(records.Reach(), kIpsReach);
+  out.reserve(reach + (reach / kMaxRecord + 2) * kRunRecord + 32);
+  records.Write();
   out.insert(out.end(), {'E', 'O', 'F'});
   if (target.size() < source.size()) PutBig(out, static_cast<std::uint32_t>(target.size()), 3);
   return out;

@@ -487,10 +487,11 @@ TEST(PatchKind, RandomPairsRoundTripInBothKinds) {
   }
 }
 
-// The common patcher applies what we make: built from the project's shared peers folder beside
-// the checkout when it is there.
+// The common patcher applies what we make, and makes no smaller IPS of the same pair (ours is the
+// cheapest the records allow; a BPS is found greedily by both, and the patch benchmark compares
+// their sizes): built from the project's shared peers folder beside the checkout when it is there.
 #ifndef _WIN32
-TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
+TEST(PatchKind, TheCommonPatcherAppliesOurPatchesAndMakesNoSmallerIps) {
   const std::filesystem::path script = zelvano::testing::CommonPatcherScript(ZELVANO_PEERS_DIR);
   if (!std::filesystem::exists(script)) GTEST_SKIP() << "no " << script.string() << ": nothing to compare with";
   const zelvano::testing::TempFolder folder;
@@ -510,16 +511,25 @@ TEST(PatchKind, TheCommonPatcherAppliesOurPatches) {
     if (pair == 40) target = Concat({source, Bytes(5000, 0x3C)});
     if (pair == 41) target = Bytes(source.begin(), source.begin() + static_cast<long>(source.size() / 3));
     write(folder / "source.bin", source);
+    write(folder / "target.bin", target);
     for (const PatchKind kind : {PatchKind::Ips, PatchKind::Bps}) {
-      const std::filesystem::path patch = folder / ("ours." + std::string(KindName(kind)));
-      write(patch, MakePatch(kind, source, target));
+      const std::string name(KindName(kind));
+      const std::filesystem::path patch = folder / ("ours." + name);
+      const Bytes ours = MakePatch(kind, source, target);
+      write(patch, ours);
       std::filesystem::remove(folder / "out.bin");
       const std::string command = flips + " --apply --exact " + patch.string() + " " + (folder / "source.bin") + " " +
                                   (folder / "out.bin") + " >/dev/null 2>&1";
-      ASSERT_EQ(std::system(command.c_str()), 0) << pair << " " << KindName(kind);
+      ASSERT_EQ(std::system(command.c_str()), 0) << pair << " " << name;
       std::ifstream in(folder / "out.bin", std::ios::binary);
       EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), target)
-          << pair << " " << KindName(kind);
+          << pair << " " << name;
+      if (kind != PatchKind::Ips) continue;
+      const std::filesystem::path theirs = folder / "theirs.ips";
+      const std::string create = flips + " --create --exact --ips " + (folder / "source.bin") + " " +
+                                 (folder / "target.bin") + " " + theirs.string() + " >/dev/null 2>&1";
+      ASSERT_EQ(std::system(create.c_str()), 0) << pair;
+      EXPECT_LE(ours.size(), std::filesystem::file_size(theirs)) << pair;
     }
   }
 }
