@@ -422,9 +422,6 @@ struct DialogWay {
 class RealWindowDialog : public RealWindow, public ::testing::WithParamInterface<DialogWay> {};
 
 TEST_P(RealWindowDialog, IsWindowsOwnAndLeavesNothingBehind) {
-  if (GetParam().choose)
-    GTEST_SKIP() << "under Wine a name typed into its dialog's name box does not open the file (the dialog "
-                    "stays); a non-ASCII path is checked through the command line";
   Editor editor(Install(L"zelvano_editor.exe"), {rom_.wstring()}, elsewhere_);
   ASSERT_NE(editor.MainWindow(), nullptr);
   ASSERT_TRUE(editor.OnlyTheMainWindowLeft());
@@ -451,6 +448,9 @@ TEST_P(RealWindowDialog, IsWindowsOwnAndLeavesNothingBehind) {
     RECT box{};
     ::GetWindowRect(name, &box);
     ClickOnScreen({(box.left + box.right) / 2, (box.top + box.bottom) / 2});
+    // The box proposes the open ROM's name, and the click leaves the caret inside it: the whole
+    // name is selected so that what is typed takes its place, as a user would select it.
+    ::SendMessageW(name, EM_SETSEL, 0, -1);
     TypeText(other.filename().wstring());
     Press(VK_RETURN);
   } else {
