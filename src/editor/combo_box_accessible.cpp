@@ -13,6 +13,78 @@
 
 namespace zelvano {
 
+namespace {
+
+// The box's popup list if it has been made: Qt makes it when it is first asked for, and making
+// it at start (its frame, its view, their styles) took half a megabyte and a fifth of a
+// millisecond before the window's first paint.
+QAbstractItemView* MadeList(const QComboBox& box) { return box.findChild<QAbstractItemView*>(); }
+
+// Makes `box`'s current item the one selected item of its popup list `list`. Only the selection
+// moves, not the list's current index, which would move a screen reader's focus into the closed
+// popup.
+void SelectCurrentItem(const QComboBox& box, QAbstractItemView& list) {
+  QItemSelectionModel* selection = list.selectionModel();
+  const QModelIndex current = box.model()->index(box.currentIndex(), box.modelColumn(), box.rootModelIndex());
+  if (!current.isValid())
+    selection->clearSelection();
+  else if (selection->selectedIndexes() != QModelIndexList{current})
+    selection->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
+// Lives as the box's child: selects its current item in its popup list whenever the current
+// item changes or the popup closes, and announces the box's new text. The list is left unmade
+// until something asks for it (the popup, a screen reader); it is watched from then on.
+class CurrentItemExposer : public QObject {
+public:
+  explicit CurrentItemExposer(QComboBox* box) : QObject(box), box_(box), shown_(box->currentText()) {
+    connect(box, &QComboBox::currentIndexChanged, this, &CurrentItemExposer::Changed);
+    box->installEventFilter(this);
+    Select();
+  }
+
+  // Selects the current item in the list, once the list is made.
+  void Select() {
+    if (list_ == nullptr) {
+      list_ = MadeList(*box_);
+      if (list_ == nullptr) return;
+      box_->removeEventFilter(this);
+      list_->installEventFilter(this);
+    }
+    SelectCurrentItem(*box_, *list_);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The list's frame is added to the box before the list is put into it, so the list is
+    // looked for once that is done.
+    if (watched == box_ && event->type() == QEvent::ChildAdded) QTimer::singleShot(0, this, [this] { Select(); });
+    // After the popup closes, once a click on an item has made it current: an Escape leaves the
+    // item last highlighted selected, and a click selects it a moment later, which is then current.
+    if (watched == list_ && event->type() == QEvent::Hide) QTimer::singleShot(0, this, [this] { Select(); });
+    return false;
+  }
+
+private:
+  void Changed() {
+    Select();
+    const QString now = box_->currentText();
+#ifdef Q_OS_UNIX
+    // Only there does the box offer its current item as its text (see ComboBoxAccessible).
+    if (QAccessible::isActive() && now != shown_) {
+      QAccessibleTextUpdateEvent event(box_, 0, shown_, now);
+      QAccessible::updateAccessibility(&event);
+    }
+#endif
+    shown_ = now;
+  }
+
+  QComboBox* box_;
+  QAbstractItemView* list_ = nullptr;  // the popup list, once made
+  QString shown_;                      // the text a screen reader was last told
+};
+
+}  // namespace
+
 #ifdef Q_OS_UNIX
 namespace {
 
@@ -45,20 +117,30 @@ public:
   QAccessible::State state() const override {
     QAccessible::State state = QAccessibleWidget::state();
     state.expandable = true;
-    state.expanded = box()->view()->isVisible();
+    const QAbstractItemView* list = MadeList(*box());
+    state.expanded = list != nullptr && list->isVisible();
     return state;
   }
 
   int childCount() const override { return box()->isEditable() ? 2 : 1; }
 
   QAccessibleInterface* child(int index) const override {
-    if (index == 0) return QAccessible::queryAccessibleInterface(box()->view());
+    if (index == 0) {
+      // A list made here, as it is asked for, has the current item selected before it is read
+      // where the box exposes it; other boxes' lists stay as Qt makes them.
+      const bool made = MadeList(*box()) != nullptr;
+      QAbstractItemView* list = box()->view();
+      if (!made)
+        for (QObject* child : box()->children())
+          if (auto* exposer = dynamic_cast<CurrentItemExposer*>(child)) exposer->Select();
+      return QAccessible::queryAccessibleInterface(list);
+    }
     if (index == 1 && box()->isEditable()) return QAccessible::queryAccessibleInterface(box()->lineEdit());
     return nullptr;
   }
 
   int indexOfChild(const QAccessibleInterface* child) const override {
-    if (child->object() == box()->view()) return 0;
+    if (child->object() != nullptr && child->object() == MadeList(*box())) return 0;
     if (box()->isEditable() && child->object() == box()->lineEdit()) return 1;
     return -1;
   }
@@ -132,56 +214,6 @@ void InstallComboBoxAccessible() {
   static_cast<void>(installed);
 #endif
 }
-
-namespace {
-
-// Lives as the box's child: selects its current item in its popup list whenever the current
-// item changes or the popup closes, and announces the box's new text.
-class CurrentItemExposer : public QObject {
-public:
-  explicit CurrentItemExposer(QComboBox* box) : QObject(box), box_(box), shown_(box->currentText()) {
-    connect(box, &QComboBox::currentIndexChanged, this, &CurrentItemExposer::Changed);
-    box->view()->installEventFilter(this);
-    Select();
-  }
-
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    // After the popup closes, once a click on an item has made it current: an Escape leaves the
-    // item last highlighted selected, and a click selects it a moment later, which is then current.
-    if (watched == box_->view() && event->type() == QEvent::Hide) QTimer::singleShot(0, this, [this] { Select(); });
-    return false;
-  }
-
-private:
-  void Changed() {
-    Select();
-    const QString now = box_->currentText();
-#ifdef Q_OS_UNIX
-    // Only there does the box offer its current item as its text (see ComboBoxAccessible).
-    if (QAccessible::isActive() && now != shown_) {
-      QAccessibleTextUpdateEvent event(box_, 0, shown_, now);
-      QAccessible::updateAccessibility(&event);
-    }
-#endif
-    shown_ = now;
-  }
-
-  // Only the selection moves, not the list's current index, which would move a screen reader's
-  // focus into the closed popup.
-  void Select() {
-    QItemSelectionModel* selection = box_->view()->selectionModel();
-    const QModelIndex current = box_->model()->index(box_->currentIndex(), box_->modelColumn(), box_->rootModelIndex());
-    if (!current.isValid())
-      selection->clearSelection();
-    else if (selection->selectedIndexes() != QModelIndexList{current})
-      selection->select(current, QItemSelectionModel::ClearAndSelect);
-  }
-
-  QComboBox* box_;
-  QString shown_;  // the text a screen reader was last told
-};
-
-}  // namespace
 
 void ExposeCurrentItem(QComboBox* box) { new CurrentItemExposer(box); }
 

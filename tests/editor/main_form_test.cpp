@@ -242,12 +242,17 @@ TEST_F(MainFormTest, AListsCurrentItemIsItsSelectedItemAtAllTimes) {
   box.addItems({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")});
   box.setAccessibleName(QStringLiteral("Pick"));
   ExposeCurrentItem(&box);
+  // The popup list is made only when something asks for it: a screen reader, through the box.
+  EXPECT_EQ(box.findChild<QAbstractItemView*>(), nullptr);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&box);
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->child(0), nullptr);
   const auto selected = [&] {
     std::vector<int> rows;
     for (const QModelIndex& index : box.view()->selectionModel()->selectedIndexes()) rows.push_back(index.row());
     return rows;
   };
-  EXPECT_EQ(selected(), std::vector<int>{0});
+  QTRY_COMPARE(selected(), std::vector<int>{0});
   box.setCurrentIndex(2);
   EXPECT_EQ(selected(), std::vector<int>{2});
 
@@ -258,8 +263,6 @@ TEST_F(MainFormTest, AListsCurrentItemIsItsSelectedItemAtAllTimes) {
   QTRY_COMPARE(selected(), std::vector<int>{2});
   EXPECT_EQ(box.currentIndex(), 2);
 
-  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&box);
-  ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->text(QAccessible::Value).toStdString(), "third");
 #ifdef _WIN32
   EXPECT_EQ(list->textInterface(), nullptr);
