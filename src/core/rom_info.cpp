@@ -55,53 +55,57 @@ std::string SizeAgainstHeader(const RomInfo& info) {
 
 }  // namespace
 
-FileSums SumsOfFile(const std::string& path, std::int64_t from, Host& host) {
-  RomFileObject file(host);
-  file.Bind(path);
-  file.OpenForRead();
-  const std::int64_t size = file.Size();
-  std::vector<std::uint8_t> piece(std::size_t{1} << 16);
-  std::uint32_t crc = 0;
-  Md5 md5;
-  Sha1 sha1;
-  FileSums sums;
-  for (std::int64_t at = std::min(from, size); at < size;) {
-    const auto count =
-        static_cast<std::size_t>(std::min<std::int64_t>(size - at, static_cast<std::int64_t>(piece.size())));
-    const std::span<std::uint8_t> read(piece.data(), count);
-    file.Seek(at);
-    file.ReadExact(read);
-    crc = Crc32(read, crc);
-    md5.Update(read);
-    sha1.Update(read);
-    at += static_cast<std::int64_t>(count);
-    sums.size += count;
+namespace {
+
+// The three sums of a run of bytes, gathered a piece at a time.
+class SumsOfBytes {
+public:
+  void Add(std::span<const std::uint8_t> bytes) {
+    crc_ = Crc32(bytes, crc_);
+    md5_.Update(bytes);
+    sha1_.Update(bytes);
+    size_ += bytes.size();
   }
-  file.Close();
-  sums.crc32 = CrcText(crc);
-  sums.md5 = Md5Hex(md5.Digest());
-  sums.sha1 = Sha1Hex(sha1.Digest());
-  return sums;
-}
+
+  FileSums Done() { return {size_, CrcText(crc_), Md5Hex(md5_.Digest()), Sha1Hex(sha1_.Digest())}; }
+
+private:
+  std::uint32_t crc_ = 0;
+  Md5 md5_;
+  Sha1 sha1_;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace
 
 RomInfo DescribeRom(const std::string& name, RomLayout layout, Host& host) {
   RomInfo info;
   info.name = name;
   info.layout = layout;
-  {
-    RomFileObject file(host);
-    file.Bind(name);
-    file.OpenForRead();
-    info.size = static_cast<std::uint64_t>(file.Size());
-    if (HasInesHeader(layout) && info.size >= 16) {
-      std::array<std::uint8_t, 16> header{};
-      file.ReadExact(header);
-      info.header = ReadInesHeader(header);
+  // One read of the file gives the header and both sets of sums: the data's are the file's from
+  // the byte after the header on.
+  RomFileObject file(host);
+  file.Bind(name);
+  file.OpenForRead();
+  info.size = static_cast<std::uint64_t>(file.Size());
+  const bool headed = HasInesHeader(layout) && info.size >= kInesHeaderSize;
+  SumsOfBytes whole;
+  SumsOfBytes data;
+  std::vector<std::uint8_t> piece(std::size_t{1} << 16);
+  for (std::uint64_t at = 0; at < info.size;) {
+    const std::span<std::uint8_t> read(piece.data(),
+                                       static_cast<std::size_t>(std::min<std::uint64_t>(info.size - at, piece.size())));
+    file.ReadExact(read);
+    whole.Add(read);
+    if (headed) {
+      if (at == 0) info.header = ReadInesHeader(read.first<kInesHeaderSize>());
+      data.Add(read.subspan(at == 0 ? kInesHeaderSize : 0));
     }
-    file.Close();
+    at += read.size();
   }
-  info.file = SumsOfFile(name, 0, host);
-  if (info.header) info.data = SumsOfFile(name, kInesHeaderSize, host);
+  file.Close();
+  info.file = whole.Done();
+  if (info.header) info.data = data.Done();
   info.tableStart = TeamOffset(0, layout);
   info.tableEnd = TeamOffset(kTeamCount - 1, layout) + kTeamRecordSize;
   return info;

@@ -23,9 +23,6 @@ struct FileSums {
   std::string sha1;   // 40 lower-case digits
 };
 
-// The sums of the file at `path` from byte `from` on, read through `host` a piece at a time.
-FileSums SumsOfFile(const std::string& path, std::int64_t from, Host& host);
-
 // One line of what a ROM is: a label and its value in words ("Mapper", "2 (UxROM)").
 struct InfoLine {
   std::string key;    // for scripts: "mapper"
